@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class QIODevice;
+
+namespace quillary {
+
+// Little-endian reads from a byte buffer. Every read is checked: a read past the end fails,
+// leaves the position where it was and never allocates more than the bytes left.
+class ByteReader {
+public:
+    explicit ByteReader(QByteArrayView data) : m_data(data) {}
+
+    bool u8(uint8_t& out);
+    bool u16(uint16_t& out);
+    bool i16(int16_t& out);
+    bool u32(uint32_t& out);
+    bool bytes(size_t n, std::string& out);
+    bool skip(size_t n);
+    // A stored text: 16-bit length, then that many bytes.
+    bool text(std::string& out);
+
+    size_t position() const { return m_pos; }
+    size_t remaining() const { return static_cast<size_t>(m_data.size()) - m_pos; }
+    bool atEnd() const { return remaining() == 0; }
+    void seek(size_t pos) { m_pos = pos <= static_cast<size_t>(m_data.size()) ? pos : m_pos; }
+
+private:
+    QByteArrayView m_data;
+    size_t m_pos = 0;
+};
+
+// Little-endian writes into a growing buffer; the buffer is written out whole afterwards.
+class ByteWriter {
+public:
+    void u8(uint8_t v) { m_out.append(static_cast<char>(v)); }
+    void u16(uint16_t v);
+    void i16(int16_t v) { u16(static_cast<uint16_t>(v)); }
+    void u32(uint32_t v);
+    void bytes(std::string_view v) { m_out.append(v.data(), static_cast<qsizetype>(v.size())); }
+    // A stored text: 16-bit length, then the bytes. Longer texts are cut at 65,535 bytes.
+    void text(std::string_view v);
+
+    void reserve(qsizetype n) { m_out.reserve(n); }
+    const QByteArray& data() const { return m_out; }
+    QByteArray take() { return std::move(m_out); }
+
+private:
+    QByteArray m_out;
+};
+
+// Reads everything the device holds, up to maxBytes; false when the device reports an error or
+// holds more than maxBytes.
+bool readWholeDevice(QIODevice& device, QByteArray& out, qint64 maxBytes = qint64(1) << 30);
+
+// Writes all bytes, checking every returned count; a short or failed write gives false.
+bool writeAllChecked(QIODevice& device, QByteArrayView data);
+
+}  // namespace quillary

@@ -1,0 +1,216 @@
+#include "data_file.h"
+
+#include "ansi_text.h"
+#include "byte_io.h"
+#include "save_file.h"
+#include "stored_collection.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace quillary {
+namespace {
+
+using namespace data_file;
+
+// Smallest stored record: type, count, limit, delta.
+constexpr size_t kMinStoredRecord = 8;
+
+Notice cannotOpenNotice() {
+    return {QStringLiteral("Cannot open the data file!\rA new file will be created."),
+            QStringLiteral("WARNING"), MessageIcon::Information};
+}
+
+Notice corruptedNotice(MessageIcon icon) {
+    return {QStringLiteral("Data file corrupted or in the wrong format!\rFile not loaded."),
+            QStringLiteral("ERROR"), icon};
+}
+
+bool readRecord(ByteReader& reader, std::vector<RecordPtr>& out) {
+    uint16_t type;
+    if (!reader.u16(type) || type != kPersonRecordTypeId) return false;
+    int16_t count, limit, delta;
+    if (!reader.i16(count) || !reader.i16(limit) || !reader.i16(delta) || count < 0) return false;
+    // Every text needs at least its length word.
+    if (reader.remaining() < static_cast<size_t>(count) * 2) return false;
+    auto record = std::make_unique<PersonRecord>();
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        if (!reader.text(text)) return false;
+        record->appendText(text);
+    }
+    out.push_back(std::move(record));
+    return true;
+}
+
+}  // namespace
+
+DataFileContent parseDataFile(QByteArrayView bytes) {
+    DataFileContent content;
+    ByteReader reader(bytes);
+    uint16_t magic = 0;
+    if (reader.u16(magic) && magic == kMagic) {
+        uint8_t length = 0;
+        std::string name;
+        const bool nameRead = reader.u8(length) && reader.bytes(length, name);
+        if (!nameRead || name.empty()) {
+            content.emptyCreatorName = nameRead;
+            content.outcome = ReadOutcome::BadHeader;
+            return content;
+        }
+        if (name != kCreatorName) {
+            content.creatorName = name;
+            content.outcome = ReadOutcome::OtherCreator;
+            return content;
+        }
+        uint8_t first = 0, last = 0;
+        if (reader.u8(first) && reader.u8(last)) {
+            content.keys = {first, last};
+            content.headerRead = true;
+        } else {
+            content.outcome = ReadOutcome::Corrupted;
+            return content;
+        }
+    } else {
+        reader.seek(0);
+    }
+
+    int16_t declared = 0;
+    {
+        ByteReader peek = reader;
+        if (peek.i16(declared) && (declared < 0 || declared > Book::kCapacity ||
+                                   peek.remaining() < static_cast<size_t>(declared) * kMinStoredRecord)) {
+            content.outcome = ReadOutcome::Corrupted;
+            return content;
+        }
+    }
+    std::vector<RecordPtr> records;
+    records.reserve(static_cast<size_t>(std::max<int16_t>(declared, 0)));
+    const CollectionReadResult result =
+        readStoredCollection(reader, [&records](ByteReader& r) { return readRecord(r, records); });
+    if (!result.complete()) {
+        content.outcome = ReadOutcome::Corrupted;
+        return content;
+    }
+    content.records = std::move(records);
+    content.duplicates = result.flag;
+
+    uint16_t trailer = 0;
+    if (reader.u16(trailer) && trailer == kTrailerMagic && reader.remaining() >= 10) {
+        std::array<uint8_t, 10> block{};
+        for (auto& b : block) reader.u8(b);
+        content.trailer = block;
+    }
+    content.outcome = ReadOutcome::Read;
+    return content;
+}
+
+QByteArray serializeBook(const Book& book) {
+    const std::vector<const PersonRecord*> records = book.allRecordsInKeyOrder();
+    ByteWriter w;
+    size_t size = 32;
+    for (const PersonRecord* r : records) size += 8 + 2 * r->textCount() + r->buffer().size();
+    w.reserve(static_cast<qsizetype>(size));
+    w.u16(kMagic);
+    const std::string_view creator(kCreatorName);
+    w.u8(static_cast<uint8_t>(creator.size()));
+    w.bytes(creator);
+    w.u8(book.sortKeys().firstKeyField);
+    w.u8(book.sortKeys().lastKeyField);
+    const auto count = static_cast<int16_t>(records.size());
+    writeStoredCollection(w, CollectionHeader{count, count, 1}, records, book.duplicatesFlag(),
+                          [](ByteWriter& out, const PersonRecord* r) {
+                              const auto texts = static_cast<int16_t>(r->textCount());
+                              out.u16(kPersonRecordTypeId);
+                              out.i16(texts);
+                              out.i16(texts);
+                              out.i16(1);
+                              for (int i = 0; i < r->textCount(); ++i) out.text(r->text(i));
+                          });
+    w.u16(kTrailerMagic);
+    for (uint8_t b : book.trailerBlock()) w.u8(b);
+    return w.take();
+}
+
+bool writeBook(QIODevice& device, const Book& book) {
+    return writeAllChecked(device, serializeBook(book));
+}
+
+QString backupPathFor(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    // A dot that starts the file name, or one in a folder name, is no extension.
+    if (dot > slash + 1) return path.left(dot) + QStringLiteral(".$$$");
+    return path + QStringLiteral(".$$$");
+}
+
+std::vector<Notice> loadBook(Book& book) {
+    std::vector<Notice> notices;
+    book.setState(BookState::Loading);
+    book.clear();
+    QFile file(book.filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        notices.push_back(cannotOpenNotice());
+        book.setState(BookState::Idle);
+        return notices;
+    }
+    QByteArray bytes;
+    if (!readWholeDevice(file, bytes)) {
+        notices.push_back(corruptedNotice(MessageIcon::Information));
+        return notices;
+    }
+    DataFileContent content = parseDataFile(bytes);
+    switch (content.outcome) {
+        case ReadOutcome::OtherCreator:
+            notices.push_back({QStringLiteral("You are trying to open a data file created by ") +
+                                   fromAnsi(content.creatorName) +
+                                   QStringLiteral(". A new file (with the same name) is created."),
+                               QStringLiteral("ERROR"), MessageIcon::Exclamation});
+            book.setState(BookState::Idle);
+            break;
+        case ReadOutcome::BadHeader:
+            notices.push_back(corruptedNotice(MessageIcon::Exclamation));
+            // An empty name was read without a read error; an unreadable one leaves Loading.
+            if (content.emptyCreatorName) book.setState(BookState::Idle);
+            break;
+        case ReadOutcome::Corrupted:
+            notices.push_back(corruptedNotice(MessageIcon::Information));
+            break;
+        case ReadOutcome::Read:
+            if (content.headerRead) book.setSortKeys(content.keys);
+            book.setLoadedRecords(std::move(content.records));
+            book.setDuplicatesFlag(content.duplicates);
+            if (content.trailer) book.trailerBlock() = *content.trailer;
+            book.setState(BookState::Idle);
+            break;
+    }
+    return notices;
+}
+
+std::optional<Notice> saveBook(Book& book) {
+    book.setState(BookState::Saving);
+    if (!saveFileAtomically(book.filePath(), serializeBook(book), backupPathFor(book.filePath()))) {
+        return Notice{QStringLiteral("Error Saving data to a file!"), QStringLiteral("ERROR"),
+                      MessageIcon::Exclamation};
+    }
+    book.setState(BookState::Idle);
+    return std::nullopt;
+}
+
+std::vector<Notice> loadOtherBook(Book& book, const QString& path) {
+    std::vector<Notice> notices;
+    if (auto failed = saveBook(book)) {
+        notices.push_back(*failed);
+        return notices;
+    }
+    const QString previous = book.filePath();
+    book.setFilePath(QFileInfo(path).absoluteFilePath());
+    for (Notice& n : loadBook(book)) notices.push_back(std::move(n));
+    if (book.state() != BookState::Idle) {
+        book.setFilePath(previous);
+        for (Notice& n : loadBook(book)) notices.push_back(std::move(n));
+    }
+    return notices;
+}
+
+}  // namespace quillary

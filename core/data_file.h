@@ -1,0 +1,63 @@
+#pragma once
+
+#include "book.h"
+#include "notice.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QIODevice;
+
+namespace quillary {
+
+namespace data_file {
+constexpr uint16_t kMagic = 0xFEEF;
+constexpr uint16_t kTrailerMagic = 0x9412;
+constexpr uint16_t kPersonRecordTypeId = 9991;
+constexpr const char* kCreatorName = "Quillary";
+}  // namespace data_file
+
+// What reading a data file's bytes gave.
+enum class ReadOutcome {
+    Read,           // header (or none) and records read
+    OtherCreator,   // the header names another program: nothing read
+    BadHeader,      // the creator name is missing, empty or unreadable: nothing read
+    Corrupted,      // the record collection could not be read: nothing kept
+};
+
+struct DataFileContent {
+    ReadOutcome outcome = ReadOutcome::Corrupted;
+    std::string creatorName;            // as read, for the "created by" message
+    bool emptyCreatorName = false;      // BadHeader because the name read was empty
+    bool headerRead = false;            // a header with an accepted creator name
+    SortKeyRange keys;                  // valid when headerRead
+    std::vector<RecordPtr> records;     // in file order
+    uint8_t duplicates = 1;
+    std::optional<std::array<uint8_t, 10>> trailer;  // when the file ends with a trailer
+};
+
+// Parses a data file's bytes; never trusts a count beyond the bytes present.
+DataFileContent parseDataFile(QByteArrayView bytes);
+// The bytes of the book as a data file: header, every record (hidden ones too) in key order,
+// trailer.
+QByteArray serializeBook(const Book& book);
+// Writes serializeBook(book) to a device with checked writes.
+bool writeBook(QIODevice& device, const Book& book);
+
+// The backup name: the extension of the file name replaced by "$$$", or ".$$$" appended.
+QString backupPathFor(const QString& path);
+
+// Reads the book's file into it; returns the messages to show.
+std::vector<Notice> loadBook(Book& book);
+// Writes the book to its file keeping the previous file as the backup; the message to show when
+// that failed.
+std::optional<Notice> saveBook(Book& book);
+// Saves the current book, then reads another file in its place, going back to the previous file
+// when the new one cannot be read. When the current book cannot be saved it stays open.
+std::vector<Notice> loadOtherBook(Book& book, const QString& path);
+
+}  // namespace quillary

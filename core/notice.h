@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace quillary {
+
+enum class MessageIcon { Information, Exclamation, Stop, Question };
+
+// A message that a logic operation asks its window to show. Logic never shows anything itself.
+struct Notice {
+    QString text;
+    QString caption;
+    MessageIcon icon = MessageIcon::Information;
+
+    friend bool operator==(const Notice&, const Notice&) = default;
+};
+
+}  // namespace quillary

@@ -1,0 +1,1 @@
+// The resources library carries the compiled-in templates and pictures.

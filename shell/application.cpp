@@ -1,0 +1,33 @@
+#include "application.h"
+
+#include "main_frame.h"
+#include "services.h"
+
+#include <QDir>
+
+namespace quillary {
+
+Application::Application(const QString& workingDirectory) {
+    m_context.workingDirectory = QDir(workingDirectory).absolutePath();
+}
+
+Application::~Application() = default;
+
+bool Application::start() {
+    // One copy per working directory. The lock names its process, so a lock left behind by a
+    // crash is recognised as stale and taken over.
+    m_lock = std::make_unique<QLockFile>(QDir(m_context.workingDirectory).filePath(kLockFileName));
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0) && m_lock->error() == QLockFile::LockFailedError) {
+        services().messageBox(nullptr, QStringLiteral("Program is already running."),
+                              QStringLiteral("INFO"), MessageIcon::Information);
+        return false;
+    }
+    // Options and the start-up password: here once they exist.
+    // Colour scheme: here once it exists.
+    m_frame = std::make_unique<MainFrame>(m_context);
+    m_frame->show();
+    return true;
+}
+
+}  // namespace quillary

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app_context.h"
+
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+namespace quillary {
+
+class MainFrame;
+
+// Starts the program in its fixed order and owns the main frame.
+class Application {
+public:
+    explicit Application(const QString& workingDirectory);
+    ~Application();
+
+    // Runs the start-up order up to the shown main frame. False when the program must end
+    // instead (another copy runs here, or the start-up password was refused).
+    bool start();
+    MainFrame* frame() const { return m_frame.get(); }
+    AppContext& context() { return m_context; }
+
+    static constexpr const char* kLockFileName = "quillary.lck";
+
+private:
+    AppContext m_context;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<MainFrame> m_frame;
+};
+
+}  // namespace quillary

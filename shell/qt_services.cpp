@@ -1,0 +1,71 @@
+#include "qt_services.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace quillary {
+
+QString messageLines(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+MessageResult QtServices::messageBox(QWidget* owner, const QString& text, const QString& caption,
+                                     MessageIcon icon, MessageButtons buttons) {
+    QMessageBox box(owner);
+    box.setWindowTitle(caption);
+    box.setText(messageLines(text));
+    box.setTextFormat(Qt::PlainText);
+    switch (icon) {
+        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MessageIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+        case MessageIcon::Stop: box.setIcon(QMessageBox::Critical); break;
+        case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    if (buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int result = box.exec();
+    if (buttons == MessageButtons::YesNo) {
+        return result == QMessageBox::Yes ? MessageResult::Yes : MessageResult::No;
+    }
+    return MessageResult::Ok;
+}
+
+std::optional<QString> QtServices::openFile(QWidget* owner, const QString& caption,
+                                            const QString& pattern) {
+    const QString path = QFileDialog::getOpenFileName(owner, caption, QDir::currentPath(),
+                                                      pattern + QStringLiteral(";;*"));
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> QtServices::saveFile(QWidget* owner, const QString& caption,
+                                            const QString& pattern) {
+    const QString path = QFileDialog::getSaveFileName(owner, caption, QDir::currentPath(),
+                                                      pattern + QStringLiteral(";;*"));
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+bool QtServices::runModal(QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }
+
+void QtServices::beep() { QApplication::beep(); }
+
+QDate QtServices::today() { return QDate::currentDate(); }
+
+void QtServices::singleShot(QObject* context, int ms, std::function<void()> action) {
+    QTimer::singleShot(ms, context, std::move(action));
+}
+
+}  // namespace quillary

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/notice.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QObject;
+class QWidget;
+
+namespace quillary {
+
+enum class MessageButtons { Ok, YesNo };
+enum class MessageResult { Ok, Yes, No };
+
+// The only way windows reach the user: messages, file dialogs, modal runs, beeps, timers and
+// today's date. Production code installs QtServices; tests install ScriptedServices.
+class Services {
+public:
+    virtual ~Services() = default;
+
+    // "\r" and "\n" in the text are line breaks.
+    virtual MessageResult messageBox(QWidget* owner, const QString& text, const QString& caption,
+                                     MessageIcon icon, MessageButtons buttons = MessageButtons::Ok) = 0;
+    // Full path of the chosen file, or nothing when cancelled. `pattern` is like "*.dat".
+    virtual std::optional<QString> openFile(QWidget* owner, const QString& caption,
+                                            const QString& pattern) = 0;
+    virtual std::optional<QString> saveFile(QWidget* owner, const QString& caption,
+                                            const QString& pattern) = 0;
+    // Runs the dialog modally; true when it was accepted (OK).
+    virtual bool runModal(QDialog& dialog) = 0;
+    virtual void beep() = 0;
+    virtual QDate today() = 0;
+    // Calls `action` once after `ms` milliseconds, unless `context` is gone by then.
+    virtual void singleShot(QObject* context, int ms, std::function<void()> action) = 0;
+
+    MessageResult show(QWidget* owner, const Notice& notice,
+                       MessageButtons buttons = MessageButtons::Ok) {
+        return messageBox(owner, notice.text, notice.caption, notice.icon, buttons);
+    }
+
+    static Services& instance();
+    // Installs the services for the run; the caller keeps ownership.
+    static void install(Services* services);
+};
+
+inline Services& services() { return Services::instance(); }
+
+}  // namespace quillary

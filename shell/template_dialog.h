@@ -1,0 +1,37 @@
+#pragma once
+
+#include "dialog_template.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QAbstractButton;
+
+namespace quillary {
+
+// A modal dialog built from a template. Buttons 1 (OK) and 2 (Cancel) accept and reject unless
+// a subclass handles them; Escape acts as Cancel.
+class TemplateDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TemplateDialog(const QString& templateName, QWidget* parent = nullptr,
+                            const ControlFactory& factory = {});
+
+    QWidget* control(int id) const { return m_controls.value(id); }
+    template <typename T>
+    T* control(int id) const {
+        return qobject_cast<T*>(m_controls.value(id));
+    }
+    const DialogTemplate& dialogTemplate() const { return m_template; }
+
+protected:
+    // Called for every push button's click with its id; the default handles 1 and 2.
+    virtual void onCommand(int id);
+    QAbstractButton* button(int id) const;
+
+private:
+    const DialogTemplate& m_template;
+    QHash<int, QWidget*> m_controls;
+};
+
+}  // namespace quillary

@@ -1,0 +1,89 @@
+#include "shell/dialog_template.h"
+#include "shell/shaded_panel.h"
+
+#include "support/test_support.h"
+
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace quillary {
+namespace {
+
+const char* kSample = R"({
+  "name": "SAMPLE", "caption": "Sample", "size": [100, 50], "font": ["MS Sans Serif", 8],
+  "controls": [
+    {"id": 127, "kind": "shade", "text": "Frame", "rect": [2, 2, 96, 30]},
+    {"id": 100, "kind": "edit", "rect": [4, 10, 40, 12], "limit": 12, "flags": ["password"], "name": "Enter password:"},
+    {"id": 101, "kind": "radio", "text": "&One", "group": "a", "rect": [50, 10, 30, 10]},
+    {"id": 102, "kind": "radio", "text": "Two", "group": "a", "rect": [50, 20, 30, 10]},
+    {"id": 103, "kind": "radio", "text": "Three", "group": "b", "rect": [50, 30, 30, 10]},
+    {"id": 1, "kind": "bitmap", "text": "&OK", "rect": [10, 36, 30, 12], "flags": ["default", "disabled"]},
+    {"kind": "text", "text": "Label", "rect": [4, 36, 0, 0]}
+  ]})";
+
+TEST(DialogTemplate, ParsesAndBuildsEveryControlById) {
+    auto tmpl = parseDialogTemplate(kSample);
+    ASSERT_TRUE(tmpl);
+    EXPECT_EQ(tmpl->caption, "Sample");
+    EXPECT_EQ(tmpl->size, QSize(100, 50));
+    QWidget host;
+    const auto controls = buildControls(host, *tmpl);
+    EXPECT_EQ(controls.size(), 6);
+    EXPECT_EQ(host.windowTitle(), "Sample");
+    const DialogUnits du(host.font());
+    EXPECT_EQ(host.size(), QSize(du.x(100), du.y(50)));
+
+    auto* edit = qobject_cast<QLineEdit*>(controls.value(100));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->objectName(), "id100");
+    EXPECT_EQ(edit->maxLength(), 12);
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(edit->accessibleName(), "Enter password:");
+    EXPECT_EQ(edit->geometry(), du.rect(QRect(4, 10, 40, 12)));
+
+    auto* ok = qobject_cast<QPushButton*>(controls.value(1));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(ok->accessibleName(), "OK");
+    EXPECT_NE(qobject_cast<ShadedPanel*>(controls.value(127)), nullptr);
+}
+
+TEST(DialogTemplate, RadioGroupsAreExclusiveByName) {
+    auto tmpl = parseDialogTemplate(kSample);
+    QWidget host;
+    const auto controls = buildControls(host, *tmpl);
+    auto radio = [&](int id) { return qobject_cast<QRadioButton*>(controls.value(id)); };
+    radio(101)->setChecked(true);
+    radio(103)->setChecked(true);
+    radio(102)->setChecked(true);
+    EXPECT_FALSE(radio(101)->isChecked());
+    EXPECT_TRUE(radio(103)->isChecked());
+}
+
+TEST(DialogTemplate, MalformedTextIsRefused) {
+    EXPECT_FALSE(parseDialogTemplate("{"));
+    EXPECT_FALSE(parseDialogTemplate(R"({"name": "X"})"));
+    EXPECT_FALSE(parseDialogTemplate(R"({"name": "X", "size": [1, 1], "controls": [{"id": 1}]})"));
+}
+
+TEST(DialogTemplate, DialogUnitsFollowTheFontsBaseUnits) {
+    QFont font("MS Sans Serif");
+    font.setPointSize(8);
+    const DialogUnits du(font);
+    const QFontMetrics fm(font);
+    EXPECT_EQ(du.y(8), fm.height());
+    EXPECT_EQ(du.x(0), 0);
+    EXPECT_GT(du.x(4), 2);
+}
+
+TEST(DialogTemplate, PlainCaptionDropsShortcutMarks) {
+    EXPECT_EQ(plainCaption("&Search"), "Search");
+    EXPECT_EQ(plainCaption("Find Ne&xt"), "Find Next");
+    EXPECT_EQ(plainCaption("A && B"), "A & B");
+}
+
+}  // namespace
+}  // namespace quillary

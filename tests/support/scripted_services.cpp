@@ -1,0 +1,114 @@
+#include "scripted_services.h"
+
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace quillary::testing {
+
+struct ScriptedServices::Timer {
+    QPointer<QObject> context;
+    bool hadContext;
+    std::function<void()> action;
+};
+
+ScriptedServices::ScriptedServices() = default;
+ScriptedServices::~ScriptedServices() = default;
+
+MessageResult ScriptedServices::messageBox(QWidget*, const QString& text, const QString& caption,
+                                           MessageIcon icon, MessageButtons buttons) {
+    m_messages.push_back({text, caption, icon, buttons, m_beepPending});
+    m_beepPending = false;
+    if (buttons == MessageButtons::Ok) return MessageResult::Ok;
+    if (m_answers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString() << " [" << caption.toStdString()
+                      << "]";
+        return MessageResult::No;
+    }
+    const MessageResult answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedServices::openFile(QWidget*, const QString& caption, const QString&) {
+    if (m_files.empty()) {
+        ADD_FAILURE() << "unexpected file dialog: " << caption.toStdString();
+        return std::nullopt;
+    }
+    auto answer = m_files.front();
+    m_files.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedServices::saveFile(QWidget* owner, const QString& caption,
+                                                  const QString& pattern) {
+    return openFile(owner, caption, pattern);
+}
+
+bool ScriptedServices::runModal(QDialog& dialog) {
+    m_modalsRun.push_back(dialog.windowTitle());
+    if (m_modals.empty()) {
+        ADD_FAILURE() << "unexpected modal dialog: " << dialog.windowTitle().toStdString() << " ("
+                      << dialog.objectName().toStdString() << ")";
+        return false;
+    }
+    DialogScript script = std::move(m_modals.front());
+    m_modals.pop_front();
+    dialog.setResult(-1);
+    dialog.show();
+    script(dialog);
+    const bool accepted = dialog.result() == QDialog::Accepted;
+    if (dialog.result() == -1) {
+        ADD_FAILURE() << "the script left dialog " << dialog.objectName().toStdString() << " open";
+    }
+    dialog.hide();
+    return accepted;
+}
+
+void ScriptedServices::beep() {
+    ++m_beeps;
+    m_beepPending = true;
+}
+
+void ScriptedServices::singleShot(QObject* context, int, std::function<void()> action) {
+    m_timers.push_back(std::make_unique<Timer>(Timer{context, context != nullptr, std::move(action)}));
+}
+
+void ScriptedServices::fireTimers() {
+    while (!m_timers.empty()) {
+        auto timers = std::move(m_timers);
+        m_timers.clear();
+        for (auto& t : timers) {
+            if (t->hadContext && !t->context) continue;
+            t->action();
+        }
+    }
+}
+
+std::vector<RecordedMessage> ScriptedServices::takeMessages() {
+    auto out = std::move(m_messages);
+    m_messages.clear();
+    return out;
+}
+
+void ScriptedServices::verifyAndReset() {
+    EXPECT_TRUE(m_answers.empty()) << m_answers.size() << " scripted answer(s) left unused";
+    EXPECT_TRUE(m_modals.empty()) << m_modals.size() << " scripted dialog(s) left unused";
+    EXPECT_TRUE(m_files.empty()) << m_files.size() << " scripted file answer(s) left unused";
+    m_answers.clear();
+    m_modals.clear();
+    m_files.clear();
+    m_messages.clear();
+    m_modalsRun.clear();
+    m_timers.clear();
+    m_beeps = 0;
+    m_beepPending = false;
+}
+
+ScopedScriptedServices::ScopedScriptedServices() { Services::install(&m_services); }
+
+ScopedScriptedServices::~ScopedScriptedServices() {
+    m_services.verifyAndReset();
+    Services::install(nullptr);
+}
+
+}  // namespace quillary::testing
