@@ -78,19 +78,23 @@ std::optional<DialogTemplate> parseDialogTemplate(const QByteArray& json) {
     return t;
 }
 
-const DialogTemplate& dialogTemplate(const QString& name) {
+const DialogTemplate* findDialogTemplate(const QString& name) {
     static std::map<QString, std::unique_ptr<DialogTemplate>> cache;
     auto it = cache.find(name);
-    if (it != cache.end()) return *it->second;
+    if (it != cache.end()) return it->second.get();
     QFile file(QStringLiteral(":/templates/%1.json").arg(name));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qFatal("dialog template %s is missing", qPrintable(name));
-    }
+    if (!file.open(QIODevice::ReadOnly)) return nullptr;
     auto parsed = parseDialogTemplate(file.readAll());
     if (!parsed) qFatal("dialog template %s is malformed", qPrintable(name));
     auto& slot = cache[name];
     slot = std::make_unique<DialogTemplate>(std::move(*parsed));
-    return *slot;
+    return slot.get();
+}
+
+const DialogTemplate& dialogTemplate(const QString& name) {
+    const DialogTemplate* found = findDialogTemplate(name);
+    if (!found) qFatal("dialog template %s is missing", qPrintable(name));
+    return *found;
 }
 
 DialogUnits::DialogUnits(const QFont& font) {

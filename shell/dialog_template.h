@@ -45,8 +45,10 @@ struct DialogTemplate {
 
 // Parses a template's JSON text; nothing on malformed input.
 std::optional<DialogTemplate> parseDialogTemplate(const QByteArray& json);
-// The template of that name from the program's resources; aborts if it is missing, since every
-// template ships with the program.
+// The template of that name from the program's resources, or nullptr when there is none.
+const DialogTemplate* findDialogTemplate(const QString& name);
+// The same for a template the program cannot do without; aborts when it is missing, since every
+// such template ships with the program.
 const DialogTemplate& dialogTemplate(const QString& name);
 
 // Converts dialog units to pixels from the font's measured base units (average character width
