@@ -1,0 +1,238 @@
+#include "pages/record_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillary {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+PageTexts page(const Texts& t) {
+    PageTexts p;
+    for (size_t i = 0; i < t.size() && i < p.size(); ++i) p[i] = t[i];
+    return p;
+}
+
+PageTexts person(const std::string& first, const std::string& last,
+                 const std::string& date = "93/09/29") {
+    return page({first, last, date, "North", "Sales", "Clerk", "555-1234", "", "a@b.c", "notes"});
+}
+
+// A book sorted by last name: "L00" ... with first names "F00" ...
+void fill(Book& book, int n) {
+    book.setSortKeys({1, 1});
+    for (int i = 0; i < n; ++i) {
+        RecordPtr r = book.createRecord();
+        const std::string k = (i < 10 ? "0" : "") + std::to_string(i);
+        const PageTexts p = person("F" + k, "L" + k);
+        r->setTexts(Texts(p.begin(), p.end()));
+        ASSERT_EQ(book.insert(r), Book::InsertResult::Inserted);
+    }
+}
+
+Texts lastNames(const Book& book) {
+    Texts out;
+    for (int i = 0; i < book.count(); ++i) out.emplace_back(book.at(i).text(FieldId::LastName));
+    return out;
+}
+
+struct AcceptCase {
+    const char* name;
+    Texts texts;
+    bool acceptable;
+};
+
+class PageAcceptance : public ::testing::TestWithParam<AcceptCase> {};
+
+TEST_P(PageAcceptance, NeedsNameAndDateOrBlank) {
+    EXPECT_EQ(isPageAcceptable(page(GetParam().texts)), GetParam().acceptable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageAcceptance,
+    ::testing::Values(AcceptCase{"Complete", {"Ann", "Lee", "93/09/29"}, true},
+                      AcceptCase{"Blank", {}, true},
+                      AcceptCase{"SpacesAreText", {" ", " ", " "}, true},
+                      AcceptCase{"NoLastName", {"Ann", "", "93/09/29"}, false},
+                      AcceptCase{"NoDate", {"Ann", "Lee", ""}, false},
+                      AcceptCase{"OnlyDescription", {"", "", "", "", "", "", "", "", "", "x"}, false},
+                      AcceptCase{"SpaceFirstNameOnly", {" "}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordPages, OpensOnTheEvenIndexAndGivesTenTexts) {
+    Book book;
+    fill(book, 6);
+    RecordPtr shortRecord = book.createRecord();
+    shortRecord->setTexts({"Zoe", "L99"});
+    ASSERT_EQ(book.insert(shortRecord), Book::InsertResult::Inserted);
+
+    RecordPages pages(book, 5);
+    EXPECT_EQ(pages.leftIndex(), 4);
+    EXPECT_TRUE(pages.startsOnRightPage());
+    EXPECT_EQ(pages.texts(RecordPages::kRight)[0], "F05");
+
+    RecordPages atEnd(book, 7);  // Count, odd: the last record on the left, a blank right page
+    EXPECT_EQ(atEnd.leftIndex(), 6);
+    EXPECT_TRUE(atEnd.startsOnRightPage());
+    EXPECT_EQ(atEnd.texts(RecordPages::kLeft), page({"Zoe", "L99"}));
+    EXPECT_EQ(atEnd.texts(RecordPages::kRight), PageTexts{});
+}
+
+TEST(RecordPages, CommitMovesTheEditedRecordAndKeepsItsLoadOrder) {
+    Book book;
+    fill(book, 40);
+    RecordPages pages(book, 2);
+    const int32_t order = book.at(2).loadOrder();
+    const PersonRecord* shown = pages.record(RecordPages::kLeft);
+
+    const auto result = pages.commitPages({person("F02", "L99"), pages.texts(RecordPages::kRight)});
+    EXPECT_TRUE(result.accepted);
+    EXPECT_FALSE(result.full);
+    ASSERT_EQ(book.count(), 40);
+    EXPECT_EQ(&book.at(39), shown);  // the same object, now last
+    EXPECT_EQ(book.at(39).loadOrder(), order);
+    EXPECT_EQ(book.at(2).text(FieldId::LastName), "L03");
+    EXPECT_EQ(pages.leftIndex(), 2);
+}
+
+TEST(RecordPages, RefusedPageStaysBoundToItsRecordsUntilTheNextCommit) {
+    Book book;
+    fill(book, 40);
+    RecordPages pages(book, 10);
+    // Left page moves to the end, the right page loses its last name: refused.
+    const PageTexts left = person("F10", "L95");
+    PageTexts right = pages.texts(RecordPages::kRight);
+    const int32_t rightOrder = pages.record(RecordPages::kRight)->loadOrder();
+    right[1].clear();
+
+    auto result = pages.commitPages({left, right});
+    EXPECT_FALSE(result.accepted);
+    EXPECT_EQ(book.count(), 39);
+    EXPECT_TRUE(pages.holdsRecordOutsideBook(RecordPages::kRight));
+    EXPECT_EQ(pages.texts(RecordPages::kRight), right);
+    // What now sits at indexes 10 and 11 belongs to other pages and must survive.
+    const Texts others = {"L12", "L13"};
+    EXPECT_EQ(book.at(10).text(FieldId::LastName), others[0]);
+
+    right[1] = "L00";
+    result = pages.commitPages({person("F10", "L96"), right});
+    EXPECT_TRUE(result.accepted);
+    Texts expected = {"L00", "L00"};
+    for (int i = 1; i < 40; ++i) {
+        if (i != 10 && i != 11) expected.push_back((i < 10 ? "L0" : "L") + std::to_string(i));
+    }
+    expected.push_back("L96");
+    EXPECT_EQ(lastNames(book), expected);
+    EXPECT_EQ(book.at(1).loadOrder(), rightOrder);  // equal key: after the older L00
+}
+
+TEST(RecordPages, DiscardingARefusedPageLosesOnlyItsRecord) {
+    Book book;
+    fill(book, 4);
+    RecordPages pages(book, 0);
+    PageTexts left = pages.texts(RecordPages::kLeft);
+    left[2].clear();
+    EXPECT_FALSE(pages.commitPages({left, pages.texts(RecordPages::kRight)}).accepted);
+    pages.discardRefused();
+    EXPECT_EQ(lastNames(book), (Texts{"L01", "L02", "L03"}));
+    EXPECT_EQ(pages.record(RecordPages::kLeft), nullptr);
+}
+
+TEST(RecordPages, BlankAndNewPages) {
+    Book book;
+    fill(book, 3);
+    RecordPtr shortRecord = book.createRecord();
+    shortRecord->setTexts({"Ann", "L50", "99/01/01"});
+    ASSERT_EQ(book.insert(shortRecord), Book::InsertResult::Inserted);
+    RecordPages pages(book, 2);  // L02 and the short record
+
+    // The left page emptied completely goes without a question; the short record gets ten texts.
+    auto result = pages.commitPages({PageTexts{}, pages.texts(RecordPages::kRight)});
+    EXPECT_TRUE(result.accepted);
+    EXPECT_EQ(lastNames(book), (Texts{"L00", "L01", "L50"}));
+    EXPECT_EQ(book.at(2).textCount(), 10);
+
+    // A new record typed on the blank page after the last gets the next load order.
+    pages.newRecord();
+    EXPECT_EQ(pages.leftIndex(), 2);
+    const int32_t next = book.nextLoadOrder() + 1;
+    result = pages.commitPages({pages.texts(RecordPages::kLeft), person("Bob", "L10")});
+    EXPECT_TRUE(result.accepted);
+    EXPECT_EQ(lastNames(book), (Texts{"L00", "L01", "L10", "L50"}));
+    EXPECT_EQ(book.at(2).loadOrder(), next);
+}
+
+TEST(RecordPages, AFullBookKeepsTheNewRecordOnItsPage) {
+    Book book;
+    fill(book, 1);
+    for (int i = 1; i < Book::kCapacity; ++i) {
+        RecordPtr r = book.createRecord();
+        r->setTexts({"F", "L" + std::to_string(i), "93/09/29"});
+        ASSERT_EQ(book.insert(r), Book::InsertResult::Inserted);
+    }
+    RecordPages pages(book, book.count());
+    const auto result = pages.commitPages({PageTexts{}, person("New", "Person")});
+    EXPECT_TRUE(result.full);
+    EXPECT_EQ(book.count(), Book::kCapacity);
+    EXPECT_TRUE(pages.holdsRecordOutsideBook(RecordPages::kRight));
+    EXPECT_EQ(pages.texts(RecordPages::kRight), person("New", "Person"));
+    EXPECT_EQ(RecordPages::fullNotice().caption, "WARNING");
+}
+
+struct PagingCase {
+    const char* name;
+    int count;
+    int start;
+    int (RecordPages::*command)();
+    int left;
+    int focusPage;
+};
+
+class Paging : public ::testing::TestWithParam<PagingCase> {};
+
+TEST_P(Paging, MovesTheLeftIndex) {
+    const PagingCase& c = GetParam();
+    Book book;
+    fill(book, c.count);
+    RecordPages pages(book, c.start);
+    EXPECT_EQ((pages.*c.command)(), c.focusPage);
+    EXPECT_EQ(pages.leftIndex(), c.left);
+    EXPECT_EQ(pages.canPageUp(), c.left > 0);
+    EXPECT_EQ(pages.canPageDown(), c.left + 1 < c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, Paging,
+    ::testing::Values(PagingCase{"FirstFromFour", 9, 4, &RecordPages::first, 0, 0},
+                      PagingCase{"PageUpStopsAtZero", 9, 0, &RecordPages::pageUp, 0, 0},
+                      PagingCase{"PageUp", 9, 4, &RecordPages::pageUp, 2, 0},
+                      PagingCase{"PageDownToBlankPages", 2, 0, &RecordPages::pageDown, 2, 0},
+                      PagingCase{"PageDownOnBlankPages", 2, 2, &RecordPages::pageDown, 2, 0},
+                      PagingCase{"LastOdd", 9, 0, &RecordPages::last, 8, 0},
+                      PagingCase{"LastEven", 8, 0, &RecordPages::last, 6, 1},
+                      PagingCase{"NewOddCount", 9, 0, &RecordPages::newRecord, 8, 1},
+                      PagingCase{"NewEvenCount", 8, 0, &RecordPages::newRecord, 8, 0},
+                      PagingCase{"NewEmptyBook", 0, 0, &RecordPages::newRecord, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordPages, DeleteRemovesTheShownRecordEvenAfterItMoved) {
+    Book book;
+    fill(book, 10);
+    RecordPages pages(book, 4);
+    PageTexts right = pages.texts(RecordPages::kRight);
+    right[2].clear();
+    // The left record moves to the front; the right page stays incomplete.
+    EXPECT_FALSE(pages.commitPages({person("F04", "A"), right}).accepted);
+    EXPECT_EQ(pages.deletePage(RecordPages::kLeft), RecordPages::DeleteResult::Deleted);
+    EXPECT_EQ(lastNames(book), (Texts{"L00", "L01", "L02", "L03", "L06", "L07", "L08", "L09"}));
+
+    RecordPages blank(book, book.count());
+    EXPECT_EQ(blank.deletePage(RecordPages::kLeft), RecordPages::DeleteResult::Cleared);
+    EXPECT_EQ(book.count(), 8);
+}
+
+}  // namespace
+}  // namespace quillary
