@@ -1,0 +1,388 @@
+#include "detail_window.h"
+
+#include "core/ansi_text.h"
+#include "core/data_file.h"
+#include "page_fields.h"
+#include "search_dialog.h"
+#include "shell/dialog_template.h"
+#include "shell/services.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextCursor>
+
+namespace quillary {
+namespace {
+
+constexpr int kDate = toIndex(FieldId::EntryDate);
+constexpr int kDescription = toIndex(FieldId::Description);
+constexpr int kPhone = toIndex(FieldId::Phone);
+constexpr int kFax = toIndex(FieldId::Fax);
+
+bool isDropDown(int k) { return k >= toIndex(FieldId::Division) && k <= toIndex(FieldId::Position); }
+
+// The first occurrence of `needle` in `hay` at or after `from`, a-z folded; -1 when none.
+int findFolded(std::string_view hay, std::string_view needle, int from) {
+    if (needle.empty() || from < 0) return -1;
+    const std::string h = upperAZ(hay);
+    const std::string n = upperAZ(needle);
+    const auto at = h.find(n, static_cast<size_t>(from));
+    return at == std::string::npos ? -1 : static_cast<int>(at);
+}
+
+}  // namespace
+
+DetailWindow::DetailWindow(Book& book, int startIndex, RecordPagesContext context,
+                           std::optional<SearchHandOver> handOver, QWidget* parent)
+    : QWidget(parent),
+      m_book(book),
+      m_context(context),
+      m_pages(book, startIndex),
+      m_handOver(std::move(handOver)) {
+    setObjectName(QStringLiteral("DETAIL_DLG"));
+    setAccessibleName(QStringLiteral("Record pages"));
+    setAutoFillBackground(true);
+    buildFields();
+    showPages();
+    focusFirstName(m_pages.startsOnRightPage() ? RecordPages::kRight : RecordPages::kLeft);
+}
+
+DetailWindow::~DetailWindow() = default;
+
+void DetailWindow::buildFields() {
+    const DialogTemplate& tmpl = dialogTemplate(QStringLiteral("DETAIL_DLG"));
+    auto factory = [](const ControlTemplate& c, QWidget* parent) -> QWidget* {
+        if (c.kind == QLatin1String("edit")) {
+            if (c.hasFlag(QStringLiteral("multiline"))) return new DescriptionEdit(c.limit, parent);
+            auto* edit = new PageLineEdit(parent);
+            edit->setMaxLength(c.limit);
+            return edit;
+        }
+        if (c.kind == QLatin1String("custom") && c.className == QLatin1String("DATEEDIT")) {
+            auto* edit = new PageLineEdit(parent);
+            edit->setMaxLength(8);
+            return edit;
+        }
+        if (c.kind == QLatin1String("custom")) return new QWidget(parent);
+        return nullptr;
+    };
+    m_controls = buildControls(*this, tmpl, factory);
+
+    for (int page = 0; page < 2; ++page) {
+        for (int k = 0; k < kFieldCount; ++k) {
+            const int position = page * kFieldsPerPage + k;
+            QWidget* w = m_controls.value(kFieldIds[static_cast<size_t>(k)] + page);
+            m_fields[static_cast<size_t>(position)] = w;
+            w->setAccessibleDescription(page == 0 ? QStringLiteral("Left page")
+                                                  : QStringLiteral("Right page"));
+            if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+                const bool phone = k == kPhone || k == kFax;
+                edit->setValidator(new CharacterFilter(
+                    edit, phone ? &CharacterFilter::phone : &CharacterFilter::ansi));
+                connect(edit, &QLineEdit::textEdited, this, &DetailWindow::firstNameTyped);
+                if (phone) edit->installEventFilter(this);
+            } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                combo->lineEdit()->setValidator(
+                    new CharacterFilter(combo->lineEdit(), &CharacterFilter::ansi));
+            }
+        }
+    }
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        if (auto* button = qobject_cast<QAbstractButton*>(it.value())) {
+            const int id = it.key();
+            connect(button, &QAbstractButton::clicked, this, [this, id] { command(id); });
+        }
+    }
+    // The hidden buttons cannot take their shortcut letters; the window takes them instead.
+    for (auto [key, id] : {std::pair{Qt::ALT | Qt::Key_1, int(kTodayLeft)},
+                           std::pair{Qt::ALT | Qt::Key_2, int(kTodayRight)}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, id = id] { command(id); });
+    }
+    for (int id : {int(kPrintLeft), int(kPrintRight), int(kDialLeft), int(kDialRight)}) {
+        m_controls.value(id)->setEnabled(false);
+    }
+}
+
+void DetailWindow::setFieldText(int position, const std::string& text) {
+    QWidget* w = field(position);
+    const int k = position % kFieldsPerPage;
+    if (k == kDescription) {
+        static_cast<DescriptionEdit*>(w)->setStoredText(text);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->setEditText(fromAnsi(text));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(fromAnsi(text));
+    }
+}
+
+std::string DetailWindow::fieldText(int position) const {
+    QWidget* w = field(position);
+    const int k = position % kFieldsPerPage;
+    if (k == kDescription) return static_cast<DescriptionEdit*>(w)->storedText();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return toAnsi(combo->currentText());
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return toAnsi(edit->text());
+    return {};
+}
+
+PageTexts DetailWindow::readPage(int page) const {
+    PageTexts texts;
+    for (int k = 0; k < kFieldCount; ++k) {
+        texts[static_cast<size_t>(k)] = fieldText(page * kFieldsPerPage + k);
+    }
+    return texts;
+}
+
+void DetailWindow::showPages() {
+    for (int page = 0; page < 2; ++page) {
+        const PageTexts texts = m_pages.texts(page);
+        for (int k = 0; k < kFieldCount; ++k) {
+            setFieldText(page * kFieldsPerPage + k, texts[static_cast<size_t>(k)]);
+        }
+    }
+    updatePaging();
+    if (m_handOver && !m_handOver->text.empty() && m_handOver->field >= 0 &&
+        m_handOver->field < 2 * kFieldCount) {
+        services().singleShot(this, 200, [this] { showHandOver(); });
+    }
+    static_cast<QLabel*>(m_controls.value(kLeftPageNumber))
+        ->setText(QString::number(m_pages.leftIndex() + 1).rightJustified(4));
+    static_cast<QLabel*>(m_controls.value(kRightPageNumber))
+        ->setText(QString::number(m_pages.leftIndex() + 2).rightJustified(4));
+}
+
+void DetailWindow::updatePaging() {
+    m_controls.value(kPageUp)->setEnabled(m_pages.canPageUp());
+    m_controls.value(kPageDown)->setEnabled(m_pages.canPageDown());
+}
+
+void DetailWindow::addTypedValues() {
+    // Hooked to the category lists once they are part of the run.
+}
+
+bool DetailWindow::leavePages() {
+    addTypedValues();
+    const auto result = m_pages.commitPages({readPage(RecordPages::kLeft),
+                                             readPage(RecordPages::kRight)});
+    if (result.full) {
+        services().beep();
+        services().show(this, RecordPages::fullNotice());
+        return false;
+    }
+    if (result.accepted) return true;
+    services().beep();
+    if (services().show(this, RecordPages::incompleteNotice(), MessageButtons::YesNo) ==
+        MessageResult::Yes) {
+        m_pages.discardRefused();
+        return true;
+    }
+    return false;
+}
+
+void DetailWindow::focusField(int position) {
+    QWidget* w = field(position);
+    m_focusTarget = w;
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+void DetailWindow::activate() { focusFirstName(RecordPages::kLeft); }
+
+void DetailWindow::command(int id) {
+    switch (id) {
+    case kFirst:
+    case kPageUp:
+    case kPageDown:
+    case kNew: {
+        if (!leavePages()) return;
+        const int page = id == kFirst      ? m_pages.first()
+                         : id == kPageUp   ? m_pages.pageUp()
+                         : id == kPageDown ? m_pages.pageDown()
+                                           : m_pages.newRecord();
+        showPages();
+        focusFirstName(page);
+        return;
+    }
+    case kLast: {
+        if (m_book.count() == 0) return;
+        if (!leavePages()) return;
+        const int page = m_pages.last();
+        showPages();
+        focusFirstName(page);
+        return;
+    }
+    case kDeleteLeft: deletePage(RecordPages::kLeft); return;
+    case kDeleteRight: deletePage(RecordPages::kRight); return;
+    case kTodayLeft: putToday(RecordPages::kLeft); return;
+    case kTodayRight: putToday(RecordPages::kRight); return;
+    case kSearch: search(); return;
+    case kFindNext: findNext(); return;
+    case kSave:
+        if (auto failed = saveBook(m_book)) services().show(this, *failed);
+        return;
+    case kTableOfContents: requestClose(); return;
+    default: return;
+    }
+}
+
+void DetailWindow::deletePage(int page) {
+    if (services().messageBox(this, QStringLiteral("Are you sure that you want to Delete the item?"),
+                              QStringLiteral("CONFIRM"), MessageIcon::Question,
+                              MessageButtons::YesNo) != MessageResult::Yes) {
+        return;
+    }
+    m_pages.deletePage(page);
+    focusFirstName(page);
+    showPages();
+}
+
+void DetailWindow::putToday(int page) {
+    const QDate today = services().today();
+    const QString stored = QStringLiteral("%1/%2/%3")
+                               .arg(today.year() % 100, 2, 10, QLatin1Char('0'))
+                               .arg(today.month(), 2, 10, QLatin1Char('0'))
+                               .arg(today.day(), 2, 10, QLatin1Char('0'));
+    setFieldText(page * kFieldsPerPage + kDate, toAnsi(stored));
+}
+
+void DetailWindow::firstNameTyped(const QString& text) {
+    // A field that became empty or got its first character may have completed both names.
+    if (text.size() > 1) return;
+    if (!fieldText(0).empty() && !fieldText(kFieldsPerPage).empty()) {
+        m_controls.value(kPageDown)->setEnabled(true);
+    }
+}
+
+void DetailWindow::search() {
+    std::string typed;
+    int scope = 1;
+    if (!runSearchDialog(this, m_context.search.text, typed, scope)) return;
+    takeSearchText(m_context.search, typed);
+    afterSearch(runSearch(m_context.search, m_book, scope, [this] { return leavePages(); }));
+}
+
+void DetailWindow::findNext() {
+    afterSearch(runSearch(m_context.search, m_book, m_context.search.lastScope,
+                          [this] { return leavePages(); }));
+}
+
+void DetailWindow::afterSearch(SearchOutcome outcome) {
+    SearchState& s = m_context.search;
+    switch (outcome) {
+    case SearchOutcome::NoText: services().show(this, noTextNotice()); return;
+    case SearchOutcome::NotFound: services().show(this, notFoundNotice()); return;
+    case SearchOutcome::Abandoned:
+    case SearchOutcome::NothingSearched: return;
+    case SearchOutcome::Found: {
+        const int page = m_pages.showRecord(s.hitRecord);
+        showPages();
+        showHit(page * kFieldsPerPage + s.hitField, s.text, s.hitPosition);
+        s.hitPosition += 1;
+        return;
+    }
+    }
+}
+
+void DetailWindow::showHit(int position, const std::string& text, int from) {
+    focusField(position);
+    const int k = position % kFieldsPerPage;
+    if (isDropDown(k)) return;
+    if (k == kDescription) {
+        auto* edit = static_cast<DescriptionEdit*>(field(position));
+        const int at = findFolded(edit->storedText(), text, from);
+        if (at < 0) return;
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(edit->shownPosition(at));
+        cursor.setPosition(edit->shownPosition(at + static_cast<int>(text.size())),
+                           QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(field(position))) {
+        const int at = findFolded(toAnsi(edit->text()), text, from);
+        if (at >= 0) edit->setSelection(at, static_cast<int>(text.size()));
+    }
+}
+
+void DetailWindow::showHandOver() {
+    if (!m_handOver || m_handOver->field < 0) return;
+    const SearchHandOver handOver = *m_handOver;
+    m_handOver.reset();
+    const int position = m_pages.leftIndex() == m_context.search.hitRecord
+                             ? handOver.field
+                             : kFieldsPerPage + handOver.field;
+    if (position >= 2 * kFieldCount) return;
+    showHit(position, handOver.text, 0);
+    m_context.search.hitPosition += 1;
+}
+
+bool DetailWindow::phoneFieldAcceptable(int position) {
+    auto* edit = static_cast<QLineEdit*>(field(position));
+    if (CharacterFilter::accepts(edit->text(), &CharacterFilter::phone)) return true;
+    m_checkingField = true;
+    services().messageBox(this, QStringLiteral("Invalid character in input"),
+                          QStringLiteral("Validator"), MessageIcon::Exclamation);
+    focusField(position);
+    m_checkingField = false;
+    return false;
+}
+
+bool DetailWindow::checkPhoneFields() {
+    for (int page = 0; page < 2; ++page) {
+        for (int k : {kPhone, kFax}) {
+            if (!phoneFieldAcceptable(page * kFieldsPerPage + k)) return false;
+        }
+    }
+    return true;
+}
+
+bool DetailWindow::requestClose() {
+    if (m_closed) return true;
+    if (!leavePages()) return false;
+    if (!checkPhoneFields()) return false;
+    addTypedValues();
+    m_closed = true;
+    hide();
+    emit closed();
+    return true;
+}
+
+bool DetailWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && !m_checkingField && !m_closed) {
+        for (int position = 0; position < 2 * kFieldCount; ++position) {
+            if (field(position) == watched) {
+                const auto reason = static_cast<QFocusEvent*>(event)->reason();
+                // Only a move to another control of this window is checked.
+                if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                    phoneFieldAcceptable(position);
+                }
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DetailWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();  // Escape does nothing on the record pages
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DetailWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        if (m_focusTarget) m_focusTarget->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+}  // namespace quillary

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "record_pages.h"
+#include "search.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+#include <string>
+
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace quillary {
+
+class DescriptionEdit;
+
+// What the record pages use of the run besides the book.
+struct RecordPagesContext {
+    SearchState& search;
+};
+
+// Where a search from the book window found its text: shown once, 200 ms after the pages are
+// first shown.
+struct SearchHandOver {
+    int field = -1;
+    std::string text;
+};
+
+// The record pages: two facing pages editing the records at the left index and the one after
+// it. A child of the main frame that takes the book window's place while open; it emits
+// closed() when the user has gone back to the table of contents, and its owner deletes it then.
+class DetailWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum Command {
+        kFirst = 122,
+        kPageUp = 136,
+        kPageDown = 135,
+        kLast = 123,
+        kNew = 131,
+        kDeleteLeft = 112,
+        kDeleteRight = 138,
+        kPrintLeft = 150,
+        kPrintRight = 118,
+        kCalendarLeft = 142,
+        kCalendarRight = 143,
+        kTodayLeft = 140,
+        kTodayRight = 141,
+        kDialLeft = 230,
+        kDialRight = 233,
+        kSearch = 113,
+        kFindNext = 115,
+        kLists = 234,
+        kSave = 120,
+        kTableOfContents = 144,
+    };
+    static constexpr int kLeftPageNumber = 231;
+    static constexpr int kRightPageNumber = 232;
+    static constexpr int kFieldsPerPage = kFieldCount;
+    // The control id of each field of the left page; the right page's are one higher.
+    static constexpr std::array<int, kFieldCount> kFieldIds = {204, 206, 208, 210, 212,
+                                                                214, 216, 218, 220, 222};
+
+    DetailWindow(Book& book, int startIndex, RecordPagesContext context,
+                 std::optional<SearchHandOver> handOver = std::nullopt, QWidget* parent = nullptr);
+    ~DetailWindow() override;
+
+    // Carries out the command of the button with that id.
+    void command(int id);
+    // The window's own OK ("Table o&f"): leaves the pages, runs every field's check and closes.
+    // False when the window stays open.
+    bool requestClose();
+    bool isClosed() const { return m_closed; }
+    // The frame was activated: the focus goes to the left page's First Name.
+    void activate();
+
+    int leftIndex() const { return m_pages.leftIndex(); }
+    // Field position 0-9 of the left page, 10-19 of the right page.
+    QWidget* field(int position) const { return m_fields[static_cast<size_t>(position)]; }
+    QWidget* control(int id) const { return m_controls.value(id); }
+    // The widget that was last given the focus by the window (the platform may not show it).
+    QWidget* focusTarget() const { return m_focusTarget; }
+
+    // Leaves the pages: commits them and, when a page is incomplete, asks whether to go on.
+    bool leavePages();
+
+signals:
+    void closed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildFields();
+    void showPages();
+    void updatePaging();
+    PageTexts readPage(int page) const;
+    void setFieldText(int position, const std::string& text);
+    std::string fieldText(int position) const;
+    void addTypedValues();
+    void focusField(int position);
+    void focusFirstName(int page) { focusField(page * kFieldsPerPage); }
+    void deletePage(int page);
+    void putToday(int page);
+    void search();
+    void findNext();
+    void afterSearch(SearchOutcome outcome);
+    void showHit(int position, const std::string& text, int from);
+    void showHandOver();
+    void firstNameTyped(const QString& text);
+    bool checkPhoneFields();
+    bool phoneFieldAcceptable(int position);
+
+    Book& m_book;
+    RecordPagesContext m_context;
+    RecordPages m_pages;
+    std::optional<SearchHandOver> m_handOver;
+    QHash<int, QWidget*> m_controls;
+    std::array<QWidget*, 2 * kFieldCount> m_fields{};
+    QPointer<QWidget> m_focusTarget;
+    bool m_checkingField = false;
+    bool m_closed = false;
+    bool m_shownOnce = false;
+};
+
+}  // namespace quillary

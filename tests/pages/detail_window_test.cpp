@@ -1,0 +1,307 @@
+#include "pages/detail_window.h"
+
+#include "core/data_file.h"
+#include "support/test_support.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <memory>
+
+namespace quillary {
+namespace {
+
+using testing::Bytes;
+using Texts = std::vector<std::string>;
+
+Texts person(const std::string& first, const std::string& last, const std::string& date = "93/09/29") {
+    return {first, last, date, "North", "Sales", "Clerk", "555-1234", "", "a@b.c", "notes"};
+}
+
+class DetailWindowTest : public testing::WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        book.setFilePath(path("DATA.dat"));
+        book.setState(BookState::Idle);
+    }
+    void TearDown() override {
+        window.reset();
+        WidgetTest::TearDown();
+    }
+    // Records sorted by last name.
+    void fill(const std::vector<Texts>& records) {
+        book.setSortKeys({1, 1});
+        for (const Texts& t : records) {
+            RecordPtr r = book.createRecord();
+            r->setTexts(t);
+            ASSERT_EQ(book.insert(r), Book::InsertResult::Inserted);
+        }
+    }
+    void fillNumbered(int n) {
+        std::vector<Texts> records;
+        for (int i = 0; i < n; ++i) {
+            const std::string k = (i < 10 ? "0" : "") + std::to_string(i);
+            records.push_back(person("F" + k, "L" + k));
+        }
+        fill(records);
+    }
+    DetailWindow& open(int index) {
+        window = std::make_unique<DetailWindow>(book, index, RecordPagesContext{search});
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return *window;
+    }
+    QLineEdit* edit(int position) { return qobject_cast<QLineEdit*>(window->field(position)); }
+    QString text(int position) {
+        QWidget* w = window->field(position);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+        if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+        return qobject_cast<QPlainTextEdit*>(w)->toPlainText();
+    }
+    void setText(int position, const QString& value) {
+        auto* e = edit(position);
+        e->clear();
+        if (!value.isEmpty()) QTest::keyClicks(e, value);
+    }
+    void press(int id) { window->command(id); }
+    bool enabled(int id) { return window->control(id)->isEnabled(); }
+    QString pageNumber(int id) { return static_cast<QLabel*>(window->control(id))->text(); }
+    Texts lastNames() {
+        Texts out;
+        for (int i = 0; i < book.count(); ++i) out.emplace_back(book.at(i).text(FieldId::LastName));
+        return out;
+    }
+
+    Book book;
+    SearchState search;
+    std::unique_ptr<DetailWindow> window;
+};
+
+TEST_F(DetailWindowTest, OpensOnTheSpreadOfTheIndex) {
+    fillNumbered(9);
+    open(5);
+    EXPECT_EQ(window->leftIndex(), 4);
+    EXPECT_EQ(text(0), "F04");
+    EXPECT_EQ(text(10), "F05");
+    EXPECT_EQ(text(13), "North");
+    EXPECT_EQ(text(19), "notes");
+    EXPECT_EQ(window->focusTarget(), window->field(10));
+    EXPECT_EQ(pageNumber(231), "   5");
+    EXPECT_EQ(pageNumber(232), "   6");
+    EXPECT_TRUE(enabled(136));
+    EXPECT_TRUE(enabled(135));
+
+    open(9);  // Count, odd: the last record on the left and a blank right page
+    EXPECT_EQ(window->leftIndex(), 8);
+    EXPECT_EQ(text(0), "F08");
+    EXPECT_EQ(text(10), "");
+    EXPECT_EQ(window->focusTarget(), window->field(10));
+    EXPECT_FALSE(enabled(135));
+}
+
+TEST_F(DetailWindowTest, BlankPagesAfterTheLastRecordAndPageDownOnTypedNames) {
+    fillNumbered(2);
+    open(0);
+    ASSERT_TRUE(enabled(135));
+    press(135);
+    EXPECT_EQ(window->leftIndex(), 2);
+    EXPECT_EQ(pageNumber(231), "   3");
+    EXPECT_EQ(pageNumber(232), "   4");
+    EXPECT_FALSE(enabled(135));
+
+    QTest::keyClicks(edit(0), "Ann");
+    EXPECT_FALSE(enabled(135));
+    QTest::keyClicks(edit(10), "B");
+    EXPECT_TRUE(enabled(135));
+    // Clearing a name later never disables it again.
+    setText(10, "");
+    EXPECT_TRUE(enabled(135));
+}
+
+TEST_F(DetailWindowTest, NewRecordOnTheRightBlankPageGoesToItsSortedPlace) {
+    fill({person("Ann", "Baker"), person("Bob", "Young"), person("Cy", "Zane")});
+    open(3);
+    setText(10, "Dora");
+    setText(11, "Adams");
+    setText(12, "05/01/05");
+    press(122);
+    EXPECT_EQ(lastNames(), (Texts{"Adams", "Baker", "Young", "Zane"}));
+    EXPECT_EQ(book.at(0).textCount(), 10);
+    EXPECT_EQ(text(0), "Dora");
+    EXPECT_EQ(window->focusTarget(), window->field(0));
+    EXPECT_TRUE(script().messages().empty());
+}
+
+TEST_F(DetailWindowTest, ClearingAWholePageDeletesWithoutAQuestion) {
+    fillNumbered(4);
+    open(0);
+    for (int k = 0; k < 10; ++k) {
+        if (auto* e = edit(k)) e->clear();
+        else if (auto* c = qobject_cast<QComboBox*>(window->field(k))) c->setEditText("");
+        else qobject_cast<QPlainTextEdit*>(window->field(k))->clear();
+    }
+    press(135);
+    EXPECT_EQ(lastNames(), (Texts{"L01", "L02", "L03"}));
+    EXPECT_TRUE(script().messages().empty());
+    EXPECT_EQ(text(0), "F03");
+    EXPECT_EQ(window->leftIndex(), 2);
+}
+
+TEST_F(DetailWindowTest, IncompletePageAsksAndYesDropsTheRecord) {
+    fillNumbered(4);
+    open(0);
+    setText(1, "");
+    script().answerNext(MessageResult::Yes);
+    press(135);
+    const auto messages = script().takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].beepBefore);
+    EXPECT_EQ(messages[0].notice(),
+              (Notice{"The First, Last Name, Date fields cannot be empty!\r"
+                      "Do you want to continue anyway?",
+                      "WARNING", MessageIcon::Information}));
+    EXPECT_EQ(messages[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(lastNames(), (Texts{"L01", "L02", "L03"}));
+    EXPECT_EQ(window->leftIndex(), 2);
+    EXPECT_EQ(text(0), "F03");
+}
+
+TEST_F(DetailWindowTest, IncompletePageAnsweredNoStaysAndLaterReplacesOnlyItsRecords) {
+    fillNumbered(30);
+    open(10);
+    setText(1, "L99");  // the left record moves to the end
+    setText(11, "");    // the right one is incomplete
+    script().answerNext(MessageResult::No);
+    press(135);
+    script().takeMessages();
+    EXPECT_EQ(window->leftIndex(), 10);
+    EXPECT_EQ(text(1), "L99");
+    EXPECT_EQ(text(11), "");
+    EXPECT_EQ(book.count(), 29);
+
+    setText(11, "L11");
+    press(135);
+    EXPECT_TRUE(script().messages().empty());
+    Texts expected;
+    for (int i = 0; i < 30; ++i) {
+        if (i != 10) expected.push_back((i < 10 ? "L0" : "L") + std::to_string(i));
+    }
+    expected.push_back("L99");
+    EXPECT_EQ(lastNames(), expected);
+    EXPECT_EQ(window->leftIndex(), 12);
+}
+
+TEST_F(DetailWindowTest, ChangingTheSortKeyMovesTheRecord) {
+    fillNumbered(10);
+    open(4);
+    setText(1, "A");
+    press(136);
+    EXPECT_EQ(lastNames()[0], "A");
+    EXPECT_EQ(window->leftIndex(), 2);
+    EXPECT_EQ(text(0), "F01");  // the spread now at index 2: L01 and L02
+    EXPECT_EQ(text(10), "F02");
+}
+
+TEST_F(DetailWindowTest, DeleteAsksAndRemovesOrClears) {
+    fillNumbered(3);
+    open(0);
+    setText(10, "Edited");
+    script().answerNext(MessageResult::No);
+    press(112);
+    EXPECT_EQ(book.count(), 3);
+    EXPECT_EQ(script().takeMessages()[0].notice(),
+              (Notice{"Are you sure that you want to Delete the item?", "CONFIRM",
+                      MessageIcon::Question}));
+
+    script().answerNext(MessageResult::Yes);
+    press(112);
+    script().takeMessages();
+    EXPECT_EQ(lastNames(), (Texts{"L01", "L02"}));
+    EXPECT_EQ(text(0), "F01");  // the right record moved over; its edit was dropped
+
+    press(135);  // L&ast page: L02 on the left, a blank right page
+    ASSERT_EQ(window->leftIndex(), 2);
+    setText(10, "Typed");
+    script().answerNext(MessageResult::Yes);
+    press(138);
+    script().takeMessages();
+    EXPECT_EQ(text(10), "");
+    EXPECT_EQ(book.count(), 2);
+}
+
+TEST_F(DetailWindowTest, SaveWritesTheBookWithoutTheUncommittedEdit) {
+    fillNumbered(2);
+    open(0);
+    setText(1, "Changed");
+    press(120);
+    QByteArray saved = testing::readFile(path("DATA.dat"));
+    EXPECT_TRUE(saved.contains("L00"));
+    EXPECT_FALSE(saved.contains("Changed"));
+    press(135);
+    press(120);
+    saved = testing::readFile(path("DATA.dat"));
+    EXPECT_TRUE(saved.contains("Changed"));
+}
+
+TEST_F(DetailWindowTest, AltTwoPutsTodayIntoTheRightDate) {
+    fillNumbered(2);
+    open(0);
+    script().setToday(QDate(2005, 1, 5));
+    QTest::keyClick(edit(0), Qt::Key_2, Qt::AltModifier);
+    EXPECT_EQ(text(12), "05/01/05");
+    EXPECT_EQ(text(2), "93/09/29");
+    press(122);
+    EXPECT_EQ(book.at(1).text(FieldId::EntryDate), "05/01/05");
+}
+
+TEST_F(DetailWindowTest, ShortRecordIsStoredWithTenTexts) {
+    fill({{"Ann", "Lee", "93/09/29"}});
+    ASSERT_EQ(book.at(0).textCount(), 3);
+    open(0);
+    EXPECT_EQ(text(3), "");
+    press(122);
+    EXPECT_EQ(book.at(0).textCount(), 10);
+    EXPECT_EQ(book.at(0).texts(), (Texts{"Ann", "Lee", "93/09/29", "", "", "", "", "", "", ""}));
+}
+
+TEST_F(DetailWindowTest, LastOnAnEmptyBookDoesNothing) {
+    open(0);
+    setText(0, "Half");  // would be refused by a commit
+    press(123);
+    EXPECT_TRUE(script().messages().empty());
+    EXPECT_EQ(text(0), "Half");
+}
+
+TEST_F(DetailWindowTest, PhoneFieldsTakeOnlyTheirCharactersAndAreCheckedOnClose) {
+    fill({{"Ann", "Lee", "93/09/29", "", "", "", "555 1234 ext", "", "", ""}});
+    open(0);
+    QTest::keyClicks(edit(6), "(0)-12a b");
+    EXPECT_EQ(text(6), "555 1234 ext(0)-12");
+    EXPECT_FALSE(window->requestClose());
+    EXPECT_EQ(script().takeMessages()[0].notice(),
+              (Notice{"Invalid character in input", "Validator", MessageIcon::Exclamation}));
+    EXPECT_EQ(window->focusTarget(), window->field(6));
+    setText(6, "555-1234");
+    EXPECT_TRUE(window->requestClose());
+    EXPECT_TRUE(window->isClosed());
+}
+
+TEST_F(DetailWindowTest, DescriptionKeepsItsLineBreaksAndLimit) {
+    fill({{"Ann", "Lee", "93/09/29", "", "", "", "", "", "", "one\r\ntwo"}});
+    open(0);
+    auto* description = qobject_cast<QPlainTextEdit*>(window->field(9));
+    EXPECT_EQ(description->toPlainText(), "one\ntwo");
+    description->setPlainText(QString(3000, QLatin1Char('x')));
+    EXPECT_EQ(description->toPlainText().size(), 2047);
+    description->setPlainText("one\ntwo");
+    press(122);
+    EXPECT_EQ(book.at(0).text(FieldId::Description), "one\r\ntwo");
+}
+
+}  // namespace
+}  // namespace quillary
