@@ -1,86 +1,9 @@
-#include "pages/detail_window.h"
+#include "detail_window_fixture.h"
 
 #include "core/data_file.h"
-#include "support/test_support.h"
-
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTest>
-
-#include <memory>
 
 namespace quillary {
 namespace {
-
-using testing::Bytes;
-using Texts = std::vector<std::string>;
-
-Texts person(const std::string& first, const std::string& last, const std::string& date = "93/09/29") {
-    return {first, last, date, "North", "Sales", "Clerk", "555-1234", "", "a@b.c", "notes"};
-}
-
-class DetailWindowTest : public testing::WidgetTest {
-protected:
-    void SetUp() override {
-        WidgetTest::SetUp();
-        book.setFilePath(path("DATA.dat"));
-        book.setState(BookState::Idle);
-    }
-    void TearDown() override {
-        window.reset();
-        WidgetTest::TearDown();
-    }
-    // Records sorted by last name.
-    void fill(const std::vector<Texts>& records) {
-        book.setSortKeys({1, 1});
-        for (const Texts& t : records) {
-            RecordPtr r = book.createRecord();
-            r->setTexts(t);
-            ASSERT_EQ(book.insert(r), Book::InsertResult::Inserted);
-        }
-    }
-    void fillNumbered(int n) {
-        std::vector<Texts> records;
-        for (int i = 0; i < n; ++i) {
-            const std::string k = (i < 10 ? "0" : "") + std::to_string(i);
-            records.push_back(person("F" + k, "L" + k));
-        }
-        fill(records);
-    }
-    DetailWindow& open(int index) {
-        window = std::make_unique<DetailWindow>(book, index, RecordPagesContext{search});
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return *window;
-    }
-    QLineEdit* edit(int position) { return qobject_cast<QLineEdit*>(window->field(position)); }
-    QString text(int position) {
-        QWidget* w = window->field(position);
-        if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-        if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
-        return qobject_cast<QPlainTextEdit*>(w)->toPlainText();
-    }
-    void setText(int position, const QString& value) {
-        auto* e = edit(position);
-        e->clear();
-        if (!value.isEmpty()) QTest::keyClicks(e, value);
-    }
-    void press(int id) { window->command(id); }
-    bool enabled(int id) { return window->control(id)->isEnabled(); }
-    QString pageNumber(int id) { return static_cast<QLabel*>(window->control(id))->text(); }
-    Texts lastNames() {
-        Texts out;
-        for (int i = 0; i < book.count(); ++i) out.emplace_back(book.at(i).text(FieldId::LastName));
-        return out;
-    }
-
-    Book book;
-    SearchState search;
-    std::unique_ptr<DetailWindow> window;
-};
 
 TEST_F(DetailWindowTest, OpensOnTheSpreadOfTheIndex) {
     fillNumbered(9);
