@@ -1,5 +1,7 @@
 #pragma once
 
+#include "colours/color_scheme.h"
+
 #include <QString>
 
 namespace quillary {
@@ -8,6 +10,9 @@ namespace quillary {
 // read and change. The application creates it before any window and writes it out at shutdown.
 struct AppContext {
     QString workingDirectory;
+    ColorScheme colours;
+    // The working date format (1 YY/MM/DD, 2 MM/DD/YY, 3 DD/MM/YY) until the options provide it.
+    int dateFormat = 1;
 };
 
 }  // namespace quillary
