@@ -50,15 +50,18 @@ void PaintedButton::setCaption(const QString& caption) {
     update();
 }
 
+// Button texts are drawn crisp, without smoothing, like the rest of the painted face.
 QFont PaintedButton::windowFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(16);
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
 QFont PaintedButton::sharedButtonFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(8);
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 

@@ -29,11 +29,13 @@ QString TocButton::caption() const {
 
 void TocButton::paintContent(QPainter& painter, const QRect& content, int x, int y) {
     const int contentRight = content.left() + content.width();  // one past the last pixel
+    const QPen textPen = painter.pen();
     int left = content.left();
     int textX = x;
     for (const TocColumn& column : m_columns) {
         const int right = std::min(left + column.width, contentRight);
-        if (column.colour) painter.setPen(*column.colour);
+        // A column's own colour is for that column only.
+        painter.setPen(column.colour ? QPen(*column.colour) : textPen);
         const QString text = fromAnsi(column.text);
         int drawX = textX;
         if (!column.leftAligned) {
