@@ -1,3 +1,4 @@
+#include "shell/application.h"
 #include "shell/book_window.h"
 #include "shell/main_frame.h"
 #include "shell/record_pages_placeholder.h"
@@ -296,6 +297,19 @@ TEST_F(BookWindowTest, ColoursComeFromTheSchemeAndChangeAtOnce) {
     const QImage after = grabAndKeep(*m_frame, "book_window_recoloured");
     const QPoint inButton = first->geometry().topLeft() + QPoint(3, 4);
     EXPECT_EQ(after.pixelColor(inButton), QColor(255, 255, 255));
+}
+
+TEST_F(BookWindowTest, StartUpReadsTheColourFileAndShutdownWritesItBack) {
+    Bytes b;
+    for (uint32_t v : {15, 11, 15, 3, 5, 1, 1, 15, 2, 15, 0, 12, 1, 1, 1, 1}) b.u32(v);
+    writeFile(path("color.lst"), b);
+    writeFile(path("DATA.dat"), bookOf(1));
+    Application app(dirPath());
+    ASSERT_TRUE(app.start());
+    auto* left = app.frame()->findChild<ShadedPanel*>("id127");
+    EXPECT_EQ(left->fillColour(), QColor(255, 0, 0));
+    app.frame()->close();
+    EXPECT_EQ(readFile(path("color.lst")), b.data());
 }
 
 TEST_F(BookWindowTest, RealisticBookLooksLikeAnOpenBook) {
