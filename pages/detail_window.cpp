@@ -6,8 +6,11 @@
 #include "search_dialog.h"
 #include "shell/dialog_template.h"
 #include "shell/services.h"
+#include "shell/shaded_panel.h"
+#include "shell/spine.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -40,7 +43,7 @@ int findFolded(std::string_view hay, std::string_view needle, int from) {
 
 DetailWindow::DetailWindow(Book& book, int startIndex, RecordPagesContext context,
                            std::optional<SearchHandOver> handOver, QWidget* parent)
-    : QWidget(parent),
+    : RecordPagesWidget(parent),
       m_book(book),
       m_context(context),
       m_pages(book, startIndex),
@@ -49,6 +52,8 @@ DetailWindow::DetailWindow(Book& book, int startIndex, RecordPagesContext contex
     setAccessibleName(QStringLiteral("Record pages"));
     setAutoFillBackground(true);
     buildFields();
+    applyColours(context.colours);
+    placeSpine();
     showPages();
     focusFirstName(m_pages.startsOnRightPage() ? RecordPages::kRight : RecordPages::kLeft);
 }
@@ -69,7 +74,6 @@ void DetailWindow::buildFields() {
             edit->setMaxLength(8);
             return edit;
         }
-        if (c.kind == QLatin1String("custom")) return new QWidget(parent);
         return nullptr;
     };
     m_controls = buildControls(*this, tmpl, factory);
@@ -108,6 +112,56 @@ void DetailWindow::buildFields() {
     }
     for (int id : {int(kPrintLeft), int(kPrintRight), int(kDialLeft), int(kDialRight)}) {
         m_controls.value(id)->setEnabled(false);
+    }
+}
+
+void DetailWindow::placeSpine() {
+    const QWidget* left = m_controls.value(127);
+    const QWidget* right = m_controls.value(128);
+    if (auto* spine = qobject_cast<Spine*>(m_controls.value(803)); spine && left && right) {
+        spine->setDrawingRect(QRect(QPoint(left->geometry().right() + 1, right->geometry().top()),
+                                    QPoint(right->geometry().left() - 1, left->geometry().bottom())));
+    }
+}
+
+void DetailWindow::applyColours(const ColorScheme& scheme) {
+    auto colour = [&](int slot) {
+        const Rgb c = scheme.colour(slot);
+        return QColor(c.red, c.green, c.blue);
+    };
+    QPalette own = palette();
+    own.setColor(QPalette::Window, colour(ColorScheme::DwWindowBackground));
+    setPalette(own);
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, colour(ColorScheme::DwLabelsText));
+        p.setColor(QPalette::Window, colour(ColorScheme::DwLabelsBackground));
+        label->setPalette(p);
+        label->setAutoFillBackground(true);
+    }
+    for (ShadedPanel* panel : findChildren<ShadedPanel*>(Qt::FindDirectChildrenOnly)) {
+        const bool page = panel == m_controls.value(127) || panel == m_controls.value(128);
+        panel->setFillColour(colour(page ? ColorScheme::DwPages : ColorScheme::DwToolBar));
+    }
+    for (int position = 0; position < 2 * kFieldCount; ++position) {
+        const int k = position % kFieldsPerPage;
+        const bool topLine = k == toIndex(FieldId::FirstName) || k == toIndex(FieldId::LastName);
+        const QColor text = colour(topLine ? ColorScheme::DwTopLineText : ColorScheme::DwOtherFieldsText);
+        const QColor base =
+            colour(topLine ? ColorScheme::DwTopLineBackground : ColorScheme::DwOtherFieldsBackground);
+        QWidget* w = field(position);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Text, text);
+        p.setColor(QPalette::Base, base);
+        p.setColor(QPalette::ButtonText, text);
+        w->setPalette(p);
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            // The open list takes the colour of the pages.
+            QPalette list = combo->view()->palette();
+            list.setColor(QPalette::Base, colour(ColorScheme::DwPages));
+            list.setColor(QPalette::Text, text);
+            combo->view()->setPalette(list);
+        }
     }
 }
 
@@ -226,7 +280,7 @@ void DetailWindow::command(int id) {
     case kSave:
         if (auto failed = saveBook(m_book)) services().show(this, *failed);
         return;
-    case kTableOfContents: requestClose(); return;
+    case kTableOfContents: closePages(); return;
     default: return;
     }
 }
@@ -342,7 +396,7 @@ bool DetailWindow::checkPhoneFields() {
     return true;
 }
 
-bool DetailWindow::requestClose() {
+bool DetailWindow::closePages() {
     if (m_closed) return true;
     if (!leavePages()) return false;
     if (!checkPhoneFields()) return false;

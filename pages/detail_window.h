@@ -3,6 +3,9 @@
 #include "record_pages.h"
 #include "search.h"
 
+#include "colours/color_scheme.h"
+#include "shell/record_pages_widget.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -23,6 +26,7 @@ class DescriptionEdit;
 // What the record pages use of the run besides the book.
 struct RecordPagesContext {
     SearchState& search;
+    const ColorScheme& colours;
 };
 
 // Where a search from the book window found its text: shown once, 200 ms after the pages are
@@ -35,7 +39,7 @@ struct SearchHandOver {
 // The record pages: two facing pages editing the records at the left index and the one after
 // it. A child of the main frame that takes the book window's place while open; it emits
 // closed() when the user has gone back to the table of contents, and its owner deletes it then.
-class DetailWindow : public QWidget {
+class DetailWindow : public RecordPagesWidget {
     Q_OBJECT
 public:
     enum Command {
@@ -75,7 +79,8 @@ public:
     void command(int id);
     // The window's own OK ("Table o&f"): leaves the pages, runs every field's check and closes.
     // False when the window stays open.
-    bool requestClose();
+    bool closePages();
+    void requestClose() override { closePages(); }
     bool isClosed() const { return m_closed; }
     // The frame was activated: the focus goes to the left page's First Name.
     void activate();
@@ -90,9 +95,6 @@ public:
     // Leaves the pages: commits them and, when a page is incomplete, asks whether to go on.
     bool leavePages();
 
-signals:
-    void closed();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -100,6 +102,8 @@ protected:
 
 private:
     void buildFields();
+    void applyColours(const ColorScheme& scheme);
+    void placeSpine();
     void showPages();
     void updatePaging();
     PageTexts readPage(int page) const;

@@ -24,7 +24,8 @@ bool Application::start() {
         return false;
     }
     // Options and the start-up password: here once they exist.
-    // Colour scheme: here once it exists.
+    // The colour scheme comes after the password, before any window is drawn.
+    m_context.colours = loadColorScheme(m_context.workingDirectory);
     m_frame = std::make_unique<MainFrame>(m_context);
     m_frame->show();
     return true;

@@ -1,26 +1,97 @@
 #include "book_window.h"
 
+#include "core/ansi_text.h"
 #include "core/data_file.h"
+#include "dialog_template.h"
+#include "pages/search_dialog.h"
 #include "services.h"
+#include "shaded_panel.h"
+#include "spine.h"
+#include "template_dialog.h"
+#include "toc_button.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace quillary {
+namespace {
+
+// Features that have no window yet: their buttons are in place, disabled.
+constexpr int kNotYetAvailable[] = {
+    BookWindow::kFilters, BookWindow::kSummary, BookWindow::kPrint,
+    BookWindow::kOptions, BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
+    BookWindow::kChart, BookWindow::kHelp,
+};
+
+QColor toQColor(Rgb c) { return QColor(c.red, c.green, c.blue); }
+
+QString headerFor(FieldId field) {
+    switch (field) {
+        case FieldId::Division: return QStringLiteral("Division");
+        case FieldId::Position: return QStringLiteral("Position");
+        case FieldId::EMail: return QStringLiteral("E-Mail");
+        case FieldId::EntryDate: return QStringLiteral("Date");
+        case FieldId::Fax: return QStringLiteral("Fax");
+        case FieldId::Phone: return QStringLiteral("Phone");
+        default: return QStringLiteral("Department");
+    }
+}
+
+// The letter after a single '&' of a caption, upper-cased; 0 when there is none.
+QChar mnemonicOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&')) continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return QChar(static_cast<char16_t>(foldAZ(text[i + 1].toLatin1())));
+    }
+    return QChar();
+}
+
+}  // namespace
+
+std::string toShownDate(std::string_view stored, int dateFormat) {
+    const bool isDate = stored.size() == 8 && stored[2] == '/' && stored[5] == '/';
+    if (!isDate || dateFormat == 1) return std::string(stored);
+    const std::string_view yy = stored.substr(0, 2), mm = stored.substr(3, 2), dd = stored.substr(6, 2);
+    std::string out;
+    if (dateFormat == 2) {
+        out.append(mm).append("/").append(dd).append("/").append(yy);
+    } else if (dateFormat == 3) {
+        out.append(dd).append("/").append(mm).append("/").append(yy);
+    } else {
+        out = stored;
+    }
+    return out;
+}
 
 BookWindow::BookWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("BOOK_DLG"));
-    auto* layout = new QVBoxLayout(this);
-    m_count = new QLabel(this);
-    layout->addWidget(m_count);
-    auto* exit = new QPushButton(QStringLiteral("E&xit"), this);
-    exit->setObjectName(QStringLiteral("id%1").arg(kExit));
-    layout->addWidget(exit);
-    connect(exit, &QPushButton::clicked, this, [this] { command(kExit); });
-    setFixedSize(525, 440);
+    // The table-of-contents buttons are painted by the program; everything else is standard.
+    m_controls = buildControls(*this, dialogTemplate(QStringLiteral("BOOK_DLG")),
+                               [](const ControlTemplate& c, QWidget* host) -> QWidget* {
+                                   if (c.id >= kFirstTocButton && c.id < kFirstTocButton + kButtonsPerPair) {
+                                       return new TocButton(host);
+                                   }
+                                   return nullptr;
+                               });
+    setWindowTitle(QString());
+    for (int k = 0; k < kButtonsPerPair; ++k) {
+        m_toc[static_cast<size_t>(k)] = qobject_cast<TocButton*>(m_controls.value(kFirstTocButton + k));
+    }
+    applyColours(m_context.colours);
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        if (auto* button = qobject_cast<QPushButton*>(it.value())) {
+            const int id = it.key();
+            connect(button, &QPushButton::clicked, this, [this, id] { command(id); });
+        }
+    }
+    for (int id : kNotYetAvailable) setEnabledById(id, false);
 }
 
 BookWindow::~BookWindow() = default;
@@ -30,24 +101,248 @@ void BookWindow::setUp() {
     m_book = std::make_unique<Book>();
     m_book->setFilePath(QDir(m_context.workingDirectory).absoluteFilePath(Book::kDefaultFileName));
     for (const Notice& n : loadBook(*m_book)) services().show(this, n);
-    // Search reset and the missing category values: here once those exist.
+    m_context.search = SearchState{};
+    // The missing category values: here once those exist.
+
+    // Ready for showing: the spine fills the gap between the pages, the columns follow the
+    // options.
+    if (parentWidget() && !parentWidget()->windowTitle().isEmpty()) {
+        m_caption = parentWidget()->windowTitle();
+    }
+    const QWidget* left = control(kLeftPage);
+    const QWidget* right = control(kRightPage);
+    if (auto* spine = qobject_cast<Spine*>(control(kSpine)); spine && left && right) {
+        spine->setDrawingRect(QRect(QPoint(left->geometry().right() + 1, right->geometry().top()),
+                                    QPoint(right->geometry().left() - 1, left->geometry().bottom())));
+    }
+    setColumns(m_third, m_fourth);
 }
 
 QString BookWindow::frameTitle(const QString& caption) const {
     return (caption + QStringLiteral(" - ") + m_book->filePath()).left(128);
 }
 
+void BookWindow::setColumns(FieldId third, FieldId fourth) {
+    m_third = third;
+    m_fourth = fourth;
+    for (int id : {227, 228}) {
+        if (auto* label = qobject_cast<QLabel*>(control(id))) label->setText(headerFor(third));
+    }
+    for (int id : {229, 230}) {
+        if (auto* label = qobject_cast<QLabel*>(control(id))) label->setText(headerFor(fourth));
+    }
+}
+
 void BookWindow::refresh() {
-    m_count->setText(tr("%n record(s)", nullptr, m_book->count()));
+    const int count = m_book->count();
+    if (m_topIndex > count) m_topIndex = 0;
+    fill(m_topIndex);
+    setEnabledById(kPageUp, m_topIndex != 0);
+    // Also past the last record when every button is full, so that records can be added on an
+    // empty page pair.
+    setEnabledById(kPageDown, m_topIndex + kButtonsPerPair <= count);
+    if (m_toc[0] && isVisible()) m_toc[0]->setFocus();
+    const int left = (m_topIndex / kButtonsPerPair) * 2 + 1;
+    if (auto* label = qobject_cast<QLabel*>(control(kLeftPageNumber))) {
+        label->setText(QStringLiteral("%1").arg(left, 4));
+    }
+    if (auto* label = qobject_cast<QLabel*>(control(kRightPageNumber))) {
+        label->setText(QStringLiteral("%1").arg(left + 1, 4));
+    }
+}
+
+void BookWindow::fill(int from) {
+    const QColor firstColumn = toQColor(m_colours.colour(ColorScheme::TocButtonText));
+    for (int k = 0; k < kButtonsPerPair; ++k) {
+        TocButton* button = m_toc[static_cast<size_t>(k)];
+        if (!button) continue;
+        const int index = from + k;
+        if (!m_book || index >= m_book->count()) {
+            button->clearColumns();
+            continue;
+        }
+        const PersonRecord& r = m_book->at(index);
+        auto shown = [&](FieldId f) {
+            return f == FieldId::EntryDate ? toShownDate(r.text(f), m_context.dateFormat)
+                                           : std::string(r.text(f));
+        };
+        std::vector<TocColumn> columns(4);
+        columns[0] = {std::string(r.text(FieldId::FirstName)), kColumnWidths[0], true, firstColumn};
+        columns[1] = {std::string(r.text(FieldId::LastName)), kColumnWidths[1], true, {}};
+        columns[2] = {shown(m_third), kColumnWidths[2], true, {}};
+        columns[3] = {shown(m_fourth), kColumnWidths[3], true, {}};
+        button->setColumns(std::move(columns));
+    }
+}
+
+void BookWindow::applyColours(const ColorScheme& scheme) {
+    m_colours = scheme;
+    m_context.colours = scheme;
+    auto colour = [&](int slot) { return toQColor(scheme.colour(slot)); };
+    QPalette own = palette();
+    own.setColor(QPalette::Window, colour(ColorScheme::TocWindowBackground));
+    setPalette(own);
+    setAutoFillBackground(true);
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, colour(ColorScheme::TocLabelsText));
+        p.setColor(QPalette::Window, colour(ColorScheme::TocLabelsBackground));
+        label->setPalette(p);
+        label->setAutoFillBackground(true);
+    }
+    for (ShadedPanel* panel : findChildren<ShadedPanel*>(Qt::FindDirectChildrenOnly)) {
+        const bool page = panel == control(kLeftPage) || panel == control(kRightPage);
+        panel->setFillColour(colour(page ? ColorScheme::TocPages : ColorScheme::TocToolBar));
+    }
+    for (TocButton* button : m_toc) {
+        if (button) {
+            button->setColours(colour(ColorScheme::TocButtonText),
+                               colour(ColorScheme::TocButtonBackground));
+        }
+    }
+    if (m_book) fill(m_topIndex);
+    update();
+}
+
+void BookWindow::setEnabledById(int id, bool enabled) {
+    if (QWidget* w = control(id)) w->setEnabled(enabled);
 }
 
 void BookWindow::command(int id) {
-    if (id == kExit) emit exitRequested();
+    if (id >= kFirstTocButton && id < kFirstTocButton + kButtonsPerPair) {
+        openRecordPages(std::min(id - kFirstTocButton + m_topIndex, m_book->count()));
+        return;
+    }
+    switch (id) {
+        case kNew: openRecordPages(m_book->count()); break;
+        case kFirst:
+            m_topIndex = 0;
+            refresh();
+            break;
+        case kPageUp:
+            if (m_topIndex > kButtonsPerPair - 1) {
+                m_topIndex -= kButtonsPerPair;
+                refresh();
+            }
+            break;
+        case kPageDown: pageDown(); break;
+        case kLast:
+            m_topIndex = std::max(0, (m_book->count() - 1) / kButtonsPerPair * kButtonsPerPair);
+            refresh();
+            break;
+        case kLoad: loadAnotherFile(); break;
+        case kAbout: about(); break;
+        case kSearch: search(); break;
+        case kExit: emit exitRequested(); break;
+        default: break;
+    }
+}
+
+void BookWindow::pageDown() {
+    // Only as far as the button allows; the shortcut key reaches here even while it is disabled.
+    if (m_topIndex + kButtonsPerPair > m_book->count()) return;
+    m_topIndex += kButtonsPerPair;
+    refresh();
+}
+
+void BookWindow::loadAnotherFile() {
+    // The filter ends: every record is listed again, and saved with the book.
+    if (m_book->hasHiddenRecords()) {
+        m_book->restoreHidden();
+        refresh();
+    }
+    if (const auto path = services().openFile(this, QStringLiteral("Load"), QStringLiteral("*.dat"))) {
+        for (const Notice& n : loadOtherBook(*m_book, *path)) services().show(this, n);
+        m_topIndex = 0;
+        refresh();
+        if (parentWidget()) parentWidget()->setWindowTitle(frameTitle(m_caption));
+    }
+    // Missing category values from the records: added to the category lists here once they exist.
+}
+
+void BookWindow::about() {
+    TemplateDialog box(QStringLiteral("ABOUT_DLG"), this);
+    services().runModal(box);
+}
+
+RecordPagesWidget* BookWindow::createRecordPages(int index, std::optional<SearchHandOver> handOver) {
+    return new DetailWindow(*m_book, index, RecordPagesContext{m_context.search, m_context.colours},
+                            std::move(handOver), parentWidget() ? parentWidget() : this);
+}
+
+void BookWindow::search() {
+    std::string typed;
+    int scope = 1;
+    if (!runSearchDialog(this, m_context.search.text, typed, scope)) return;
+    SearchState& state = m_context.search;
+    switch (searchFromBook(state, *m_book, typed, scope)) {
+        case SearchOutcome::NoText: services().show(this, noTextNotice()); break;
+        case SearchOutcome::NotFound: services().show(this, notFoundNotice()); break;
+        case SearchOutcome::Found:
+            openRecordPages(state.hitRecord, SearchHandOver{state.hitField, state.text});
+            break;
+        default: break;
+    }
+}
+
+void BookWindow::openRecordPages(int index, std::optional<SearchHandOver> handOver) {
+    if (m_pages) return;
+    RecordPagesWidget* pages = createRecordPages(index, std::move(handOver));
+    if (!pages) {
+        refresh();
+        return;
+    }
+    m_pages = pages;
+    pages->setGeometry(QRect(QPoint(0, 0), size()));
+    connect(pages, &RecordPagesWidget::closed, this, &BookWindow::recordPagesClosed);
+    setEnabled(false);
+    hide();
+    pages->show();
+    pages->setFocus();
+}
+
+void BookWindow::recordPagesClosed() {
+    if (!m_pages) return;
+    m_pages->hide();
+    m_pages->deleteLater();
+    m_pages = nullptr;
+    show();
+    setEnabled(true);
+    refresh();
+}
+
+void BookWindow::closeRecordPages() {
+    if (m_pages) m_pages->requestClose();
+}
+
+void BookWindow::keyPressEvent(QKeyEvent* event) {
+    // As in a dialog without edit fields, a button's underlined letter alone presses it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    if (typed.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const QChar letter(static_cast<char16_t>(foldAZ(typed[0].toLatin1())));
+        for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+            auto* button = qobject_cast<QPushButton*>(it.value());
+            if (button && button->isVisible() && button->isEnabled() &&
+                !mnemonicOf(button->text()).isNull() && mnemonicOf(button->text()) == letter) {
+                button->click();
+                event->accept();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void BookWindow::finalActions() {
-    // Colour scheme, options, hidden records and category lists come first, then the book.
+    // The colour scheme first; nothing is said when it cannot be written.
+    saveColorScheme(m_context.colours, m_context.workingDirectory);
+    // Options: saved here once they exist.
     m_book->restoreHidden();
+    // Category lists: saved here once they exist.
     hide();
     if (auto failed = saveBook(*m_book)) services().show(parentWidget(), *failed);
 }

@@ -1,17 +1,37 @@
 #pragma once
 
 #include "app_context.h"
+#include "colours/color_scheme.h"
 #include "core/book.h"
+#include "core/person_record.h"
+#include "pages/detail_window.h"
+#include "record_pages_widget.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 class QLabel;
+class QPushButton;
 
 namespace quillary {
 
-// The program's main screen, a child of the main frame. It owns the book for the whole run.
+class Spine;
+class TocButton;
+
+// How the table of contents shows a stored "YY/MM/DD" date in the date format 1 (YY/MM/DD),
+// 2 (MM/DD/YY) or 3 (DD/MM/YY). Text that is not such a date is shown as it is.
+std::string toShownDate(std::string_view stored, int dateFormat);
+
+// The program's main screen, a child of the main frame: the book opened on its table of
+// contents, two facing pages of 14 buttons, paging buttons and a tool bar. It owns the book for
+// the whole run and gives its place to the record pages while they are open.
 class BookWindow : public QWidget {
     Q_OBJECT
 public:
@@ -22,36 +42,92 @@ public:
         kPageDown = 110,
         kLast = 123,
         kExit = 116,
+        kNew = 131,
+        kLoad = 137,
+        kAbout = 119,
+        kHelp = 121,
+        kSearch = 113,
+        kFilters = 260,
+        kSummary = 264,
+        kPrint = 117,
+        kOptions = 267,
+        kColors = 147,
+        kExport = 265,
+        kImport = 266,
+        kChart = 804,
     };
+    static constexpr int kFirstTocButton = 160;
+    static constexpr int kButtonsPerPair = 28;
+    static constexpr int kLeftPage = 127;
+    static constexpr int kRightPage = 128;
+    static constexpr int kSpine = 803;
+    static constexpr int kLeftPageNumber = 231;
+    static constexpr int kRightPageNumber = 232;
+    // Column widths in pixels.
+    static constexpr int kColumnWidths[4] = {45, 60, 95, 55};
 
     explicit BookWindow(AppContext& context, QWidget* parent = nullptr);
     ~BookWindow() override;
 
-    // Loads the category lists and the data file: the set-up of the window, in its fixed order.
+    // Creates the book and loads the data file, then prepares the window for showing.
     void setUp();
-    // The frame's title once the window is shown: the caption, " - " and the file name.
+    // The frame's title: the caption, " - " and the file name, at most 128 characters.
     QString frameTitle(const QString& caption) const;
+    // Shows the table of contents from the top index and sets the paging buttons and numbers.
     void refresh();
+    // Fills the 28 buttons with the records from `from` on; buttons past the last are blank.
+    void fill(int from);
+    // Takes the third column field (Division, Department, Position or EMail) and the fourth
+    // (EntryDate, Phone or Fax) and writes their headers.
+    void setColumns(FieldId third, FieldId fourth);
+    // Takes a new colour scheme for the run: every colour replaced, the window redrawn, the
+    // buttons refilled.
+    void applyColours(const ColorScheme& scheme);
     // Carries out the command of the button with that id.
     void command(int id);
 
+    // Opens the record pages at `index` (Count: a new record) in this window's place.
+    void openRecordPages(int index, std::optional<SearchHandOver> handOver = std::nullopt);
     // True from the moment the record pages open until the book window has taken over again.
-    bool recordPagesActive() const { return false; }
+    bool recordPagesActive() const { return m_pages != nullptr; }
+    RecordPagesWidget* recordPages() const { return m_pages; }
     // Gives the open record pages their OK command (with their own checks and questions).
-    void closeRecordPages() {}
+    void closeRecordPages();
 
     // The window's final actions when the program ends, in their fixed order.
     void finalActions();
 
     Book& book() { return *m_book; }
+    int topIndex() const { return m_topIndex; }
+    void setTopIndex(int index) { m_topIndex = index; }
+    TocButton* tocButton(int k) const { return m_toc[static_cast<size_t>(k)]; }
+    QWidget* control(int id) const { return m_controls.value(id); }
 
 signals:
     void exitRequested();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    RecordPagesWidget* createRecordPages(int index, std::optional<SearchHandOver> handOver);
+    void search();
+    void recordPagesClosed();
+    void loadAnotherFile();
+    void about();
+    void pageDown();
+    void setEnabledById(int id, bool enabled);
+
     AppContext& m_context;
     std::unique_ptr<Book> m_book;
-    QLabel* m_count = nullptr;
+    QHash<int, QWidget*> m_controls;
+    std::array<TocButton*, kButtonsPerPair> m_toc{};
+    ColorScheme m_colours;
+    QString m_caption = QStringLiteral("Quillary");
+    int m_topIndex = 0;
+    FieldId m_third = FieldId::Department;
+    FieldId m_fourth = FieldId::Phone;
+    QPointer<RecordPagesWidget> m_pages;
 };
 
 }  // namespace quillary

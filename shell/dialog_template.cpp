@@ -1,6 +1,8 @@
 #include "dialog_template.h"
 
+#include "bitmap_button.h"
 #include "shaded_panel.h"
+#include "spine.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -166,7 +168,8 @@ QHash<int, QWidget*> buildControls(QWidget& host, const DialogTemplate& tmpl,
                 frame->setStyleSheet(QStringLiteral("color: black"));
                 w = frame;
             } else if (kind == QLatin1String("button") || kind == QLatin1String("bitmap")) {
-                auto* button = new QPushButton(c.text, &host);
+                auto* button = kind == QLatin1String("bitmap") ? new BitmapButton(c.text, &host)
+                                                               : new QPushButton(c.text, &host);
                 button->setAutoDefault(false);
                 button->setDefault(c.hasFlag(QStringLiteral("default")));
                 w = button;
@@ -204,6 +207,8 @@ QHash<int, QWidget*> buildControls(QWidget& host, const DialogTemplate& tmpl,
                 auto* list = new QListWidget(&host);
                 list->setSortingEnabled(c.hasFlag(QStringLiteral("sorted")));
                 w = list;
+            } else if (kind == QLatin1String("custom") && c.className == QLatin1String("Spine")) {
+                w = new Spine(&host);
             } else {
                 qFatal("template %s: control kind %s has no widget", qPrintable(tmpl.name),
                        qPrintable(kind));

@@ -52,7 +52,7 @@ protected:
     }
     DetailWindow& open(int index, std::optional<SearchHandOver> handOver = std::nullopt) {
         window.reset();
-        window = std::make_unique<DetailWindow>(book, index, RecordPagesContext{search},
+        window = std::make_unique<DetailWindow>(book, index, RecordPagesContext{search, colours},
                                                 std::move(handOver));
         window->show();
         window->activateWindow();
@@ -82,6 +82,7 @@ protected:
 
     Book book;
     SearchState search;
+    ColorScheme colours;
     std::unique_ptr<DetailWindow> window;
 };
 

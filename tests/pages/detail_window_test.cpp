@@ -205,12 +205,12 @@ TEST_F(DetailWindowTest, PhoneFieldsTakeOnlyTheirCharactersAndAreCheckedOnClose)
     open(0);
     QTest::keyClicks(edit(6), "(0)-12a b");
     EXPECT_EQ(text(6), "555 1234 ext(0)-12");
-    EXPECT_FALSE(window->requestClose());
+    EXPECT_FALSE(window->closePages());
     EXPECT_EQ(script().takeMessages()[0].notice(),
               (Notice{"Invalid character in input", "Validator", MessageIcon::Exclamation}));
     EXPECT_EQ(window->focusTarget(), window->field(6));
     setText(6, "555-1234");
-    EXPECT_TRUE(window->requestClose());
+    EXPECT_TRUE(window->closePages());
     EXPECT_TRUE(window->isClosed());
 }
 

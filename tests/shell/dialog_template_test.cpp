@@ -1,3 +1,4 @@
+#include "shell/bitmap_button.h"
 #include "shell/dialog_template.h"
 #include "shell/shaded_panel.h"
 
@@ -48,6 +49,7 @@ TEST(DialogTemplate, ParsesAndBuildsEveryControlById) {
     EXPECT_TRUE(ok->isDefault());
     EXPECT_FALSE(ok->isEnabled());
     EXPECT_EQ(ok->accessibleName(), "OK");
+    EXPECT_NE(qobject_cast<BitmapButton*>(ok), nullptr) << "bitmap controls get painted faces";
     EXPECT_NE(qobject_cast<ShadedPanel*>(controls.value(127)), nullptr);
 }
 

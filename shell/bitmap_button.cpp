@@ -1,0 +1,75 @@
+#include "bitmap_button.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quillary {
+
+BitmapButton::BitmapButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    setAutoDefault(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void BitmapButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    const bool pressed = isDown() || isChecked();
+    const bool enabled = isEnabled();
+
+    // Face: a light grey that brightens towards the top; flatter and darker when sunk.
+    QLinearGradient face(0, 0, 0, r.height());
+    face.setColorAt(0.0, pressed ? QColor(184, 184, 184) : QColor(246, 246, 246));
+    face.setColorAt(1.0, pressed ? QColor(208, 208, 208) : QColor(196, 196, 196));
+    p.fillRect(r, face);
+
+    p.setPen(Qt::black);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    const QRect bevel = r.adjusted(1, 1, -2, -2);
+    p.setPen(pressed ? QColor(128, 128, 128) : QColor(Qt::white));
+    p.drawLine(bevel.bottomLeft(), bevel.topLeft());
+    p.drawLine(bevel.topLeft(), bevel.topRight());
+    p.setPen(pressed ? QColor(224, 224, 224) : QColor(128, 128, 128));
+    p.drawLine(bevel.topRight(), bevel.bottomRight());
+    p.drawLine(bevel.bottomRight(), bevel.bottomLeft());
+
+    // The content moves one pixel down and right while the button is held.
+    const QRect content = r.adjusted(3, 2, -3, -2).translated(pressed ? 1 : 0, pressed ? 1 : 0);
+    if (text().isEmpty()) {
+        // A small pie: the chart viewer's button.
+        const int side = std::max(4, std::min(content.width(), content.height()) - 2);
+        const QRect pie(content.center().x() - side / 2, content.center().y() - side / 2, side, side);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(enabled ? Qt::black : QColor(128, 128, 128), 1));
+        const QColor fills[] = {QColor(200, 40, 40), QColor(40, 120, 200), QColor(240, 200, 40)};
+        const int spans[] = {150, 130, 80};
+        int start = 90;
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(enabled ? fills[i] : QColor(200, 200, 200));
+            p.drawPie(pie, start * 16, spans[i] * 16);
+            start += spans[i];
+        }
+        p.setRenderHint(QPainter::Antialiasing, false);
+    } else {
+        const int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+        p.setFont(font());
+        if (!enabled) {
+            p.setPen(Qt::white);
+            p.drawText(content.translated(1, 1), flags, text());
+            p.setPen(QColor(128, 128, 128));
+        } else {
+            p.setPen(Qt::black);
+        }
+        p.drawText(content, flags, text());
+    }
+
+    if (hasFocus()) {
+        QPen dotted(Qt::black, 1, Qt::CustomDashLine);
+        dotted.setDashPattern({1, 1});
+        p.setPen(dotted);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(3, 3, -4, -4));
+    }
+}
+
+}  // namespace quillary
