@@ -61,6 +61,11 @@ void MainFrame::closeEvent(QCloseEvent* event) {
         // they have closed.
         event->ignore();
         m_bookWindow->closeRecordPages();
+        if (m_bookWindow->recordPagesActive()) {
+            // The user kept the pages open (answered No): the program goes on running.
+            m_closing = false;
+            return;
+        }
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
