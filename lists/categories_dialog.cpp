@@ -1,16 +1,15 @@
 #include "categories_dialog.h"
 
-#include "core/ansi_text.h"
-#include "core/book.h"
-#include "shell/help_box.h"
-#include "shell/services.h"
-
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QValidator>
-
 #include <algorithm>
+
+#include "core/ansi_text.h"
+#include "core/book.h"
+#include "shell/help_box.h"
+#include "shell/services.h"
 
 namespace quillary {
 namespace {
@@ -34,7 +33,8 @@ public:
         const std::string b = bytesOf(other);
         const bool folded = std::lexicographical_compare(
             a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                return static_cast<unsigned char>(foldAZ(x)) < static_cast<unsigned char>(foldAZ(y));
+                return static_cast<unsigned char>(foldAZ(x)) <
+                       static_cast<unsigned char>(foldAZ(y));
             });
         if (folded) return true;
         if (upperAZ(a) != upperAZ(b)) return false;
@@ -115,7 +115,8 @@ void CategoriesDialog::deleteItem() {
         for (int i = 0; i < m_book.count(); ++i) {
             if (m_book.at(i).text(list.field()) == text) {
                 services().beep();
-                services().messageBox(this, QStringLiteral("Item cannot be deleted - used in the book."),
+                services().messageBox(this,
+                                      QStringLiteral("Item cannot be deleted - used in the book."),
                                       QStringLiteral("WARNING"), MessageIcon::Information);
                 return;
             }
@@ -123,7 +124,8 @@ void CategoriesDialog::deleteItem() {
     }
     const MessageResult answer = services().messageBox(
         this,
-        QStringLiteral("You might be using this name in other files. Do you want to delete it anyway?"),
+        QStringLiteral(
+            "You might be using this name in other files. Do you want to delete it anyway?"),
         QStringLiteral("WARNING"), MessageIcon::Information, MessageButtons::YesNo);
     if (answer != MessageResult::Yes || !entry) return;
     delete m_listBox->takeItem(m_listBox->row(entry));

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "category_lists.h"
-
-#include "shell/template_dialog.h"
-
 #include <array>
+
+#include "category_lists.h"
+#include "shell/template_dialog.h"
 
 class QLineEdit;
 class QListWidget;

@@ -1,10 +1,10 @@
 #include "category_list.h"
 
-#include "core/byte_io.h"
-#include "core/stored_collection.h"
-
 #include <algorithm>
 #include <utility>
+
+#include "core/byte_io.h"
+#include "core/stored_collection.h"
 
 namespace quillary {
 namespace {
@@ -87,9 +87,11 @@ QByteArray serializeListFile(const CategoryList& list) {
     const size_t count = std::min<size_t>(items.size(), kMaxStored);
     CollectionHeader header;
     header.count = static_cast<int16_t>(count);
-    header.limit = static_cast<int16_t>(std::clamp(list.capacity(), static_cast<int>(count), kMaxStored));
+    header.limit =
+        static_cast<int16_t>(std::clamp(list.capacity(), static_cast<int>(count), kMaxStored));
     header.delta = static_cast<int16_t>(std::max(list.step(), 1));
-    std::vector<std::string_view> written(items.begin(), std::next(items.begin(), static_cast<long>(count)));
+    std::vector<std::string_view> written(items.begin(),
+                                          std::next(items.begin(), static_cast<long>(count)));
     ByteWriter writer;
     writeStoredCollection(writer, header, written, list.duplicatesFlag(),
                           [](ByteWriter& w, std::string_view text) { w.text(text); });

@@ -1,15 +1,15 @@
 #include "lists/categories_dialog.h"
 
-#include "core/book.h"
-
-#include "support/test_support.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValidator>
+
+#include "core/book.h"
+#include "grab.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -72,6 +72,7 @@ protected:
 TEST_F(CategoriesDialogTest, OpensOnDivisionsSortedWithoutRegardToCase) {
     run([](CategoriesDialog& d) {
         EXPECT_EQ(d.windowTitle(), "LISTS");
+        testing::grabAndKeep(d, "CATEGORIES_DLG");
         EXPECT_TRUE(d.control<QRadioButton>(102)->isChecked());
         EXPECT_EQ(shown(d), (QStringList{"alpha", "Beta", "beta", "Legal", QString(100, 'L'),
                                          "Sales", "Unknown", "Zeta"}));
@@ -108,8 +109,8 @@ TEST_F(CategoriesDialogTest, AddShowsATextTwiceUntilTheListIsSwitchedAndOkStores
         add(d, "Sales");  // shown twice again, stored once on OK
         press(d, 1);
     }));
-    EXPECT_EQ(itemsOf(m_lists.list(1).items()),
-              (Items{"Admin", "Beta", kLong, "Legal", "Sales", "Unknown", "Zeta", "alpha", "beta"}));
+    EXPECT_EQ(itemsOf(m_lists.list(1).items()), (Items{"Admin", "Beta", kLong, "Legal", "Sales",
+                                                       "Unknown", "Zeta", "alpha", "beta"}));
     EXPECT_EQ(itemsOf(m_lists.list(2).items()), (Items{"IT", "Unknown", "it"}));
     EXPECT_EQ(m_lists.list(1).selectedItems(), selectedBefore);  // Lists items are not selected
     EXPECT_EQ(itemsOf(m_lists.list(2).selectedItems()), (Items{"Unknown"}));
@@ -157,7 +158,7 @@ TEST_F(CategoriesDialogTest, DeleteIsRefusedWithABeepForAValueAVisibleRecordUses
 
 struct DeleteCase {
     const char* name;
-    const char* select;      // nullptr: nothing selected
+    const char* select;  // nullptr: nothing selected
     MessageResult answer;
     bool removed;
 };
@@ -232,8 +233,9 @@ TEST_F(CategoriesDialogTest, HelpShowsTheListsHelpBox) {
     runCategoriesDialog(nullptr, m_lists, m_book);
     EXPECT_EQ(script().modalsRun(), (std::vector<QString>{"LISTS", "LISTS - HELP"}));
     EXPECT_EQ(texts.size(), 6);
-    EXPECT_EQ(texts.value(0), "In the Lists dialog box you can Add or Delete items from various "
-                              "lists. There are 3 lists: ");
+    EXPECT_EQ(texts.value(0),
+              "In the Lists dialog box you can Add or Delete items from various "
+              "lists. There are 3 lists: ");
     EXPECT_EQ(texts.value(3), "- Positions;");
 }
 

@@ -1,10 +1,9 @@
 #include "lists/category_lists.h"
 
-#include "core/book.h"
-
-#include "support/test_support.h"
-
 #include <QFile>
+
+#include "core/book.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -17,7 +16,9 @@ using Items = std::vector<std::string>;
 
 Items itemsOf(const ItemSet& set) { return Items(set.begin(), set.end()); }
 
-CategoryList divisionList() { return CategoryList(1, FieldId::Division, "LIST1.cmb", "Division", 102); }
+CategoryList divisionList() {
+    return CategoryList(1, FieldId::Division, "LIST1.cmb", "Division", 102);
+}
 
 TEST(CategoryList, OrdersByUnsignedBytesCaseSensitiveShorterFirstWithoutDuplicates) {
     CategoryList list = divisionList();
@@ -69,10 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ListFileCase{"Missing", QByteArray(), {"Unknown"}, kNewList},
         // Capacity 10, step 5 and the flag are kept; "Unknown" fits without growing.
-        ListFileCase{"CapacityAndStepKept",
-                     Bytes().u16(2).u16(10).u16(5).text("Sales").text("Finance").u8(0),
-                     {"Finance", "Sales", "Unknown"},
-                     Bytes().u16(3).u16(10).u16(5).text("Finance").text("Sales").text("Unknown").u8(0)},
+        ListFileCase{
+            "CapacityAndStepKept",
+            Bytes().u16(2).u16(10).u16(5).text("Sales").text("Finance").u8(0),
+            {"Finance", "Sales", "Unknown"},
+            Bytes().u16(3).u16(10).u16(5).text("Finance").text("Sales").text("Unknown").u8(0)},
         // A full list grows by its step when "Unknown" is added.
         ListFileCase{"FullListGrowsByStep",
                      Bytes().u16(2).u16(2).u16(4).text("B").text("A").u8(1),
@@ -84,18 +86,22 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Admin", "Unknown"},
                      Bytes().u16(2).u16(3).u16(1).text("Admin").text("Unknown").u8(0)},
         ListFileCase{"TruncatedInsideTheHeader", Bytes().u16(3).u8(3), {"Unknown"}, kNewList},
-        ListFileCase{"NegativeCount", Bytes().u16(0xFFFF).u16(4).u16(2).text("X").u8(0),
-                     {"Unknown"}, Bytes().u16(1).u16(4).u16(2).text("Unknown").u8(0)},
+        ListFileCase{"NegativeCount",
+                     Bytes().u16(0xFFFF).u16(4).u16(2).text("X").u8(0),
+                     {"Unknown"},
+                     Bytes().u16(1).u16(4).u16(2).text("Unknown").u8(0)},
         // Capacity below the count, negative step: written as a valid file.
-        ListFileCase{"CapacityBelowCount",
-                     Bytes().u16(3).u16(1).u16(0xFFFE).text("C").text("B").text("A").u8(0),
-                     {"A", "B", "C", "Unknown"},
-                     Bytes().u16(4).u16(4).u16(1).text("A").text("B").text("C").text("Unknown").u8(0)},
+        ListFileCase{
+            "CapacityBelowCount",
+            Bytes().u16(3).u16(1).u16(0xFFFE).text("C").text("B").text("A").u8(0),
+            {"A", "B", "C", "Unknown"},
+            Bytes().u16(4).u16(4).u16(1).text("A").text("B").text("C").text("Unknown").u8(0)},
         // Duplicates and "Unknown" in the file collapse; an empty text is kept as it is.
-        ListFileCase{"DuplicatesCollapse",
-                     Bytes().u16(4).u16(4).u16(1).text("Unknown").text("Q").text("Q").text("").u8(0),
-                     {"", "Q", "Unknown"},
-                     Bytes().u16(3).u16(4).u16(1).text("").text("Q").text("Unknown").u8(0)}),
+        ListFileCase{
+            "DuplicatesCollapse",
+            Bytes().u16(4).u16(4).u16(1).text("Unknown").text("Q").text("Q").text("").u8(0),
+            {"", "Q", "Unknown"},
+            Bytes().u16(3).u16(4).u16(1).text("").text("Q").text("Unknown").u8(0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ListFileTest, WithoutFilesEachListWritesTheSixteenByteFile) {
@@ -103,8 +109,8 @@ TEST_F(ListFileTest, WithoutFilesEachListWritesTheSixteenByteFile) {
     lists.loadLists(dirPath());
     lists.saveLists(dirPath());
     for (const char* name : {"LIST1.cmb", "LIST2.cmb", "LIST3.cmb"}) {
-        EXPECT_EQ(readFile(path(name)),
-                  QByteArray::fromHex("0100010001000700556E6B6E6F776E00")) << name;
+        EXPECT_EQ(readFile(path(name)), QByteArray::fromHex("0100010001000700556E6B6E6F776E00"))
+            << name;
     }
 }
 
@@ -131,7 +137,9 @@ TEST(CategoryLists, TheThreeListsAndTheirFields) {
     EXPECT_EQ(lists.list(3).radioId(), 104);
 }
 
-RecordPtr person(const std::vector<std::string>& texts) { return std::make_unique<PersonRecord>(texts); }
+RecordPtr person(const std::vector<std::string>& texts) {
+    return std::make_unique<PersonRecord>(texts);
+}
 
 TEST(CategoryLists, AddMissingValuesAddsAndSelectsTheVisibleRecordsValues) {
     CategoryLists lists;

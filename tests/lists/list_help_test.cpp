@@ -1,12 +1,11 @@
-#include "shell/help_box.h"
-#include "shell/shaded_panel.h"
-
-#include "support/test_support.h"
-
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include "grab.h"
+#include "shell/help_box.h"
+#include "shell/shaded_panel.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -14,12 +13,7 @@ namespace {
 const QColor kCyan(0, 255, 255);
 const QColor kGrey(128, 128, 128);
 
-QImage grabAndKeep(QWidget& widget, const QString& name) {
-    const QImage image = widget.grab().toImage();
-    QDir().mkpath(QStringLiteral(QUILLARY_GRABS_DIR));
-    image.save(QStringLiteral(QUILLARY_GRABS_DIR "/%1.png").arg(name));
-    return image;
-}
+using testing::grabAndKeep;
 
 bool hasColour(const QImage& image, const QRect& area, const QColor& colour) {
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -66,7 +60,8 @@ TEST_F(ListHelpBoxTest, GreyShadowsLieAlongTheBottomAndRightAndFollowTheBox) {
         ASSERT_TRUE(box.rightShadow()->isVisible());
         EXPECT_EQ(box.bottomShadow()->geometry(),
                   QRect(f.left() + 10, f.bottom() + 1, f.width(), 10));
-        EXPECT_EQ(box.rightShadow()->geometry(), QRect(f.right() + 1, f.top() + 10, 10, f.height()));
+        EXPECT_EQ(box.rightShadow()->geometry(),
+                  QRect(f.right() + 1, f.top() + 10, 10, f.height()));
     };
     expectShadows("shown");
     box.move(230, 170);
@@ -75,9 +70,9 @@ TEST_F(ListHelpBoxTest, GreyShadowsLieAlongTheBottomAndRightAndFollowTheBox) {
     EXPECT_FALSE(box.bottomShadow()->isEnabled());
     const QImage shadow = grabAndKeep(*box.bottomShadow(), QStringLiteral("LIST_HLP_shadow"));
     EXPECT_EQ(shadow.pixelColor(shadow.width() / 2, 5), kGrey);
-    EXPECT_EQ(grabAndKeep(*box.rightShadow(), QStringLiteral("LIST_HLP_shadow_right"))
-                  .pixelColor(5, 5),
-              kGrey);
+    EXPECT_EQ(
+        grabAndKeep(*box.rightShadow(), QStringLiteral("LIST_HLP_shadow_right")).pixelColor(5, 5),
+        kGrey);
     box.reject();
 }
 
