@@ -1,15 +1,16 @@
 #include "categories_dialog.h"
 
-#include <QLineEdit>
-#include <QListWidget>
-#include <QRadioButton>
-#include <QValidator>
-#include <algorithm>
-
 #include "core/ansi_text.h"
 #include "core/book.h"
 #include "shell/help_box.h"
 #include "shell/services.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QValidator>
+
+#include <algorithm>
 
 namespace quillary {
 namespace {

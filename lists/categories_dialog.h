@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
-
 #include "category_lists.h"
 #include "shell/template_dialog.h"
+
+#include <array>
 
 class QLineEdit;
 class QListWidget;

@@ -1,10 +1,10 @@
 #include "category_list.h"
 
-#include <algorithm>
-#include <utility>
-
 #include "core/byte_io.h"
 #include "core/stored_collection.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace quillary {
 namespace {

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "core/person_record.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "core/person_record.h"
 
 namespace quillary {
 

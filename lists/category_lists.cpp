@@ -1,11 +1,11 @@
 #include "category_lists.h"
 
-#include <QDir>
-#include <QFile>
-
 #include "core/book.h"
 #include "core/byte_io.h"
 #include "core/save_file.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace quillary {
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "category_list.h"
+
 #include <QString>
+
 #include <array>
 #include <string_view>
-
-#include "category_list.h"
 
 namespace quillary {
 

@@ -1,15 +1,16 @@
 #include "lists/categories_dialog.h"
 
+#include "core/book.h"
+
+#include "grab.h"
+#include "support/test_support.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValidator>
-
-#include "core/book.h"
-#include "grab.h"
-#include "support/test_support.h"
 
 namespace quillary {
 namespace {

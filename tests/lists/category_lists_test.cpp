@@ -1,9 +1,10 @@
 #include "lists/category_lists.h"
 
-#include <QFile>
-
 #include "core/book.h"
+
 #include "support/test_support.h"
+
+#include <QFile>
 
 namespace quillary {
 namespace {

@@ -1,11 +1,13 @@
+#include "shell/help_box.h"
+
+#include "shell/shaded_panel.h"
+
+#include "grab.h"
+#include "support/test_support.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-
-#include "grab.h"
-#include "shell/help_box.h"
-#include "shell/shaded_panel.h"
-#include "support/test_support.h"
 
 namespace quillary {
 namespace {
