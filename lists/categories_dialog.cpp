@@ -60,7 +60,6 @@ CategoriesDialog::CategoriesDialog(CategoryLists& lists, const Book& book, QWidg
     m_listBox->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listBox->setSortingEnabled(true);
     m_edit = control<QLineEdit>(kNewItem);
-    m_edit->setMaxLength(kNewItemLimit);
     m_edit->setValidator(new CodePageValidator(m_edit));
 
     for (int n = 1; n <= CategoryLists::kListCount; ++n) {

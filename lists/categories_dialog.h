@@ -23,7 +23,6 @@ public:
     static constexpr int kAdd = 237;
     static constexpr int kDelete = 235;
     static constexpr int kHelp = 998;
-    static constexpr int kNewItemLimit = 39;
 
     CategoriesDialog(CategoryLists& lists, const Book& book, QWidget* parent = nullptr);
 
