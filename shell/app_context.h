@@ -1,6 +1,7 @@
 #pragma once
 
 #include "colours/color_scheme.h"
+#include "lists/category_lists.h"
 
 #include <QString>
 
@@ -11,7 +12,8 @@ namespace quillary {
 struct AppContext {
     QString workingDirectory;
     ColorScheme colours;
-    // The working date format (1 YY/MM/DD, 2 MM/DD/YY, 3 DD/MM/YY) until the options provide it.
+    CategoryLists lists;
+    // The working date format (0 YY/MM/DD, 1 MM/DD/YY, 2 DD/MM/YY) until the options provide it.
     int dateFormat = 1;
 };
 
