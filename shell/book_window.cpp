@@ -97,11 +97,12 @@ BookWindow::BookWindow(AppContext& context, QWidget* parent)
 BookWindow::~BookWindow() = default;
 
 void BookWindow::setUp() {
-    // Category lists: loaded here once they exist.
+    m_context.lists.loadLists(m_context.workingDirectory);
     m_book = std::make_unique<Book>();
     m_book->setFilePath(QDir(m_context.workingDirectory).absoluteFilePath(Book::kDefaultFileName));
     for (const Notice& n : loadBook(*m_book)) services().show(this, n);
-    // Search reset and the missing category values: here once those exist.
+    // Search reset: here once it exists.
+    m_context.lists.addMissingValues(*m_book);
 
     // Ready for showing: the spine fills the gap between the pages, the columns follow the
     // options.
@@ -255,7 +256,8 @@ void BookWindow::loadAnotherFile() {
         refresh();
         if (parentWidget()) parentWidget()->setWindowTitle(frameTitle(m_caption));
     }
-    // Missing category values from the records: added to the category lists here once they exist.
+    // Whether or not another file was chosen, the lists learn the values its records use.
+    m_context.lists.addMissingValues(*m_book);
 }
 
 void BookWindow::about() {
@@ -324,7 +326,7 @@ void BookWindow::finalActions() {
     saveColorScheme(m_context.colours, m_context.workingDirectory);
     // Options: saved here once they exist.
     m_book->restoreHidden();
-    // Category lists: saved here once they exist.
+    m_context.lists.saveLists(m_context.workingDirectory);
     hide();
     if (auto failed = saveBook(*m_book)) services().show(parentWidget(), *failed);
 }
