@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "book.h"
 #include "byte_io.h"
 #include "save_file.h"
 
@@ -97,6 +98,28 @@ ColumnField fourthColumnField(int choice) {
         case 2: return {FieldId::Phone, "Phone"};
         default: return {FieldId::Fax, "Fax"};
     }
+}
+
+OptionsChange applyOptionWords(Options& options, const Options::Words& words, Book& book) {
+    const int sortBefore = options.sortChoice();
+    options.setWords(words);
+    if (!options.pendingPassword().empty()) options.setPassword(options.pendingPassword());
+    OptionsChange change;
+    change.columnsChanged = options.takeColumnChoices();
+    if (options.sortChoice() != sortBefore) {
+        const SortKeyRange keys = sortKeyRangeForChoice(options.sortChoice());
+        book.resort(keys.firstKeyField, keys.lastKeyField);
+        change.sortChanged = true;
+    }
+    change.dateFormatChanged = options.takeDateFormat();
+    return change;
+}
+
+bool isPasswordChangeAccepted(std::string_view current, std::string_view oldText,
+                              std::string_view newText, std::string_view confirmText) {
+    if (newText.empty() || confirmText.empty()) return false;
+    if (!current.empty() && oldText != current) return false;  // covers an empty old text
+    return newText == confirmText;
 }
 
 const ScrambleTable& defaultScrambleTable() {

@@ -120,6 +120,25 @@ ColumnField thirdColumnField(int choice);
 // 1 Date, 2 Phone, otherwise Fax.
 ColumnField fourthColumnField(int choice);
 
+class Book;
+
+// What confirming the Options dialog changed.
+struct OptionsChange {
+    bool columnsChanged = false;
+    bool sortChanged = false;
+    bool dateFormatChanged = false;
+    bool refreshNeeded() const { return columnsChanged || sortChanged || dateFormatChanged; }
+};
+// Takes the dialog's words: they become the options, a pending password becomes the password,
+// the working column choices and date format follow the words, and the book is re-sorted when
+// the sort field changed (only then).
+OptionsChange applyOptionWords(Options& options, const Options::Words& words, Book& book);
+
+// Whether the change dialog's three texts may set a new password over `current` (empty: none
+// set yet, so no old password is needed).
+bool isPasswordChangeAccepted(std::string_view current, std::string_view oldText,
+                              std::string_view newText, std::string_view confirmText);
+
 // The options file: the 24 words, then the password field of 13 bytes.
 namespace options_file {
 constexpr const char* kFileName = "quillary.opt";

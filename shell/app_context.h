@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/options.h"
+
 #include <QString>
 
 namespace quillary {
@@ -8,6 +10,7 @@ namespace quillary {
 // read and change. The application creates it before any window and writes it out at shutdown.
 struct AppContext {
     QString workingDirectory;
+    Options options;
 };
 
 }  // namespace quillary
