@@ -35,7 +35,7 @@ const std::array<Options::WordInfo, Options::kWordCount>& Options::wordTable() {
 }
 
 Options::Options() {
-    for (int w = 0; w < kWordCount; ++w) m_words[static_cast<size_t>(w)] = wordTable()[static_cast<size_t>(w)].defaultValue;
+    for (size_t w = 0; w < kWordCount; ++w) m_words[w] = wordTable()[w].defaultValue;
 }
 
 int Options::sortChoice() const {
@@ -58,7 +58,9 @@ int Options::comPort() const {
     return choice ? choice : 4;
 }
 
-DialType Options::dialType() const { return word(kDialPulse) != 0 ? DialType::Pulse : DialType::Tone; }
+DialType Options::dialType() const {
+    return word(kDialPulse) != 0 ? DialType::Pulse : DialType::Tone;
+}
 
 bool Options::passwordEnabled() const { return word(kPasswordOn) == 1; }
 
@@ -159,11 +161,11 @@ QByteArray serializeOptions(const Options& options, const ScrambleTable& table) 
     out.reserve(options_file::kSize);
     for (uint16_t w : options.words()) out.u16(w);
     const std::string& password = options.password();
-    int i = 0;
-    for (; i < static_cast<int>(password.size()) && i < Options::kPasswordMax; ++i) {
-        out.u8(static_cast<uint8_t>(password[static_cast<size_t>(i)]) ^ table[static_cast<size_t>(i)]);
+    size_t i = 0;
+    for (; i < password.size() && i < table.size(); ++i) {
+        out.u8(static_cast<uint8_t>(password[i]) ^ table[i]);
     }
-    for (; i < options_file::kPasswordField; ++i) out.u8(0);
+    for (; i < static_cast<size_t>(options_file::kPasswordField); ++i) out.u8(0);
     return out.take();
 }
 
@@ -192,8 +194,14 @@ Options parseOptions(QByteArrayView bytes, const ScrambleTable& table) {
     return options;
 }
 
+namespace {
+QString optionsPath(const QString& directory) {
+    return QDir(directory).filePath(QString::fromLatin1(options_file::kFileName));
+}
+}  // namespace
+
 Options loadOptionsFile(const QString& directory) {
-    QFile file(QDir(directory).filePath(QString::fromLatin1(options_file::kFileName)));
+    QFile file(optionsPath(directory));
     if (!file.open(QIODevice::ReadOnly)) return Options();
     const QByteArray bytes = file.read(options_file::kSize);
     if (file.error() != QFileDevice::NoError) return Options();
@@ -201,8 +209,7 @@ Options loadOptionsFile(const QString& directory) {
 }
 
 bool saveOptionsFile(const Options& options, const QString& directory) {
-    return saveFileAtomically(QDir(directory).filePath(QString::fromLatin1(options_file::kFileName)),
-                              serializeOptions(options, configuredScrambleTable()));
+    return saveFileAtomically(optionsPath(directory), serializeOptions(options, configuredScrambleTable()));
 }
 
 }  // namespace quillary

@@ -95,7 +95,9 @@ public:
     // A new password the change dialog accepted; it becomes the password on the Options
     // dialog's OK.
     const std::string& pendingPassword() const { return m_pending; }
-    void setPendingPassword(const std::string& password) { m_pending = password.substr(0, kPasswordMax); }
+    void setPendingPassword(const std::string& password) {
+        m_pending = password.substr(0, kPasswordMax);
+    }
     void clearPendingPassword() { m_pending.clear(); }
 
 private:
