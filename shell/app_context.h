@@ -1,6 +1,7 @@
 #pragma once
 
 #include "colours/color_scheme.h"
+#include "core/options.h"
 #include "lists/category_lists.h"
 
 #include <QString>
@@ -11,10 +12,9 @@ namespace quillary {
 // read and change. The application creates it before any window and writes it out at shutdown.
 struct AppContext {
     QString workingDirectory;
+    Options options;
     ColorScheme colours;
     CategoryLists lists;
-    // The working date format (0 YY/MM/DD, 1 MM/DD/YY, 2 DD/MM/YY) until the options provide it.
-    int dateFormat = 1;
 };
 
 }  // namespace quillary

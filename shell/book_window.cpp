@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include "options_dialog.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -21,7 +23,7 @@ namespace {
 // Features that have no window yet: their buttons are in place, disabled.
 constexpr int kNotYetAvailable[] = {
     BookWindow::kSearch, BookWindow::kFilters, BookWindow::kSummary, BookWindow::kPrint,
-    BookWindow::kOptions, BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
+    BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
     BookWindow::kChart, BookWindow::kHelp,
 };
 
@@ -56,12 +58,12 @@ QChar mnemonicOf(const QString& text) {
 
 std::string toShownDate(std::string_view stored, int dateFormat) {
     const bool isDate = stored.size() == 8 && stored[2] == '/' && stored[5] == '/';
-    if (!isDate || dateFormat == 1) return std::string(stored);
+    if (!isDate || dateFormat == 0) return std::string(stored);
     const std::string_view yy = stored.substr(0, 2), mm = stored.substr(3, 2), dd = stored.substr(6, 2);
     std::string out;
-    if (dateFormat == 2) {
+    if (dateFormat == 1) {
         out.append(mm).append("/").append(dd).append("/").append(yy);
-    } else if (dateFormat == 3) {
+    } else if (dateFormat == 2) {
         out.append(dd).append("/").append(mm).append("/").append(yy);
     } else {
         out = stored;
@@ -115,7 +117,22 @@ void BookWindow::setUp() {
         spine->setDrawingRect(QRect(QPoint(left->geometry().right() + 1, right->geometry().top()),
                                     QPoint(right->geometry().left() - 1, left->geometry().bottom())));
     }
-    setColumns(m_third, m_fourth);
+    applyColumnChoices();
+}
+
+void BookWindow::applyColumnChoices() {
+    const Options& options = m_context.options;
+    setColumns(thirdColumnField(options.thirdColumnChoice()).field,
+               fourthColumnField(options.fourthColumnChoice()).field);
+}
+
+void BookWindow::showOptions() {
+    const OptionsDialogOutcome outcome = showOptionsDialog(this, m_context.options, *m_book);
+    if (outcome.columnsChanged) applyColumnChoices();
+    if (outcome.refreshNeeded) {
+        m_topIndex = 0;
+        refresh();
+    }
 }
 
 QString BookWindow::frameTitle(const QString& caption) const {
@@ -163,7 +180,7 @@ void BookWindow::fill(int from) {
         }
         const PersonRecord& r = m_book->at(index);
         auto shown = [&](FieldId f) {
-            return f == FieldId::EntryDate ? toShownDate(r.text(f), m_context.dateFormat)
+            return f == FieldId::EntryDate ? toShownDate(r.text(f), m_context.options.dateFormat())
                                            : std::string(r.text(f));
         };
         std::vector<TocColumn> columns(4);
@@ -232,6 +249,7 @@ void BookWindow::command(int id) {
             break;
         case kLoad: loadAnotherFile(); break;
         case kAbout: about(); break;
+        case kOptions: showOptions(); break;
         case kExit: emit exitRequested(); break;
         default: break;
     }
@@ -324,7 +342,7 @@ void BookWindow::keyPressEvent(QKeyEvent* event) {
 void BookWindow::finalActions() {
     // The colour scheme first; nothing is said when it cannot be written.
     saveColorScheme(m_context.colours, m_context.workingDirectory);
-    // Options: saved here once they exist.
+    saveOptionsFile(m_context.options, m_context.workingDirectory);
     m_book->restoreHidden();
     m_context.lists.saveLists(m_context.workingDirectory);
     hide();

@@ -108,6 +108,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The third and fourth columns as the options choose them.
+    void applyColumnChoices();
+    void showOptions();
     RecordPagesWidget* createRecordPages(int index);
     void recordPagesClosed();
     void loadAnotherFile();
