@@ -87,7 +87,10 @@ void CalendarDayCell::paintEvent(QPaintEvent*) {
     const qreal half = kFramePen / 2.0;
     p.drawRect(QRectF(half, half, width() - kFramePen, height() - kFramePen));
     if (m_style == CellStyle::Empty || m_text.isEmpty()) return;
-    p.setFont(font());
+    // Crisp digits in the exact text colour, as small grid cells want.
+    QFont digits = font();
+    digits.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(digits);
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(kGrey);
     p.setPen(look.text);
