@@ -44,12 +44,11 @@ public:
 
     State validate(QString& input, int& pos) const override {
         if (!m_field->m_edited && input == m_field->m_programText) return Acceptable;
-        bool ok = false;
-        const FittedDate fitted = fitDatePicture(toAnsi(input), pos, &ok);
-        if (!ok) return Invalid;
-        input = fromAnsi(fitted.text);
-        pos = fitted.cursor;
-        return isDatePictureComplete(fitted.text) ? Acceptable : Intermediate;
+        const auto fitted = fitDatePicture(toAnsi(input), pos);
+        if (!fitted) return Invalid;
+        input = fromAnsi(fitted->text);
+        pos = fitted->cursor;
+        return isDatePictureComplete(fitted->text) ? Acceptable : Intermediate;
     }
 
 private:
@@ -106,9 +105,10 @@ void DateEdit::focusOutEvent(QFocusEvent* event) {
     if (!next || next == this || next->window() != window()) return;
     const int id = controlIdOf(next);
     if (id == 1 || id == 2) return;
-    // A modal message inside a focus change upsets the change; the check runs right after it.
+    // A modal message inside a focus change upsets the change; the check runs right after it,
+    // unless the user came back meanwhile or another window (a calendar) took over.
     services().singleShot(this, 0, [this] {
-        if (isVisible() && !hasFocus() && !isAcceptable()) complain();
+        if (isVisible() && window()->isActiveWindow() && !hasFocus() && !isAcceptable()) complain();
     });
 }
 

@@ -59,7 +59,7 @@ bool isDatePictureComplete(std::string_view text) {
     return true;
 }
 
-FittedDate fitDatePicture(std::string_view text, int cursor, bool* ok) {
+std::optional<FittedDate> fitDatePicture(std::string_view text, int cursor) {
     FittedDate fitted;
     int digits = 0;
     bool cursorPlaced = false;
@@ -71,10 +71,7 @@ FittedDate fitDatePicture(std::string_view text, int cursor, bool* ok) {
         if (i == text.size()) break;
         const char c = text[i];
         if (isDigit(c)) {
-            if (digits == 6) {
-                *ok = false;
-                return {};
-            }
+            if (digits == 6) return std::nullopt;
             if (digits == 2 || digits == 4) {
                 if (fitted.text.back() != '/') fitted.text += '/';
             }
@@ -84,11 +81,9 @@ FittedDate fitDatePicture(std::string_view text, int cursor, bool* ok) {
             // Kept only where the picture has one and only once; anywhere else it is dropped.
             if ((digits == 2 || digits == 4) && fitted.text.back() != '/') fitted.text += '/';
         } else {
-            *ok = false;
-            return {};
+            return std::nullopt;
         }
     }
-    *ok = true;
     return fitted;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,8 +32,8 @@ struct FittedDate {
 
 // Fits a text being typed to the date picture: the digits keep their order and the slashes go
 // after the second and fourth digit, so that slashes fill themselves in; a slash typed right
-// after a group is kept. `cursor` stays behind the same digit. Nothing (false in *ok) when the
-// text holds a character other than digits and slashes or more than six digits.
-FittedDate fitDatePicture(std::string_view text, int cursor, bool* ok);
+// after a group is kept, any other is dropped. `cursor` stays behind the same digit. Nothing
+// when the text holds a character other than digits and slashes, or more than six digits.
+std::optional<FittedDate> fitDatePicture(std::string_view text, int cursor);
 
 }  // namespace quillary

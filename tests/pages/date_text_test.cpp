@@ -67,12 +67,11 @@ class DatePictureFit : public ::testing::TestWithParam<Fit> {};
 
 TEST_P(DatePictureFit, PutsTheSlashesInAndRefusesOtherCharacters) {
     const Fit& f = GetParam();
-    bool ok = !f.ok;
-    const FittedDate fitted = fitDatePicture(f.typed, f.cursor, &ok);
-    ASSERT_EQ(ok, f.ok) << f.typed;
-    if (!ok) return;
-    EXPECT_EQ(fitted.text, f.text) << f.typed;
-    EXPECT_EQ(fitted.cursor, f.newCursor) << f.typed;
+    const auto fitted = fitDatePicture(f.typed, f.cursor);
+    ASSERT_EQ(fitted.has_value(), f.ok) << f.typed;
+    if (!fitted) return;
+    EXPECT_EQ(fitted->text, f.text) << f.typed;
+    EXPECT_EQ(fitted->cursor, f.newCursor) << f.typed;
 }
 
 INSTANTIATE_TEST_SUITE_P(
