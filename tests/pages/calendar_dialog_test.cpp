@@ -198,7 +198,9 @@ TEST_F(CalendarDialogTest, PaintsCellsInTheColoursOfTheirStyle) {
             EXPECT_EQ(at(c.cell, 1, bottom / 2), c.frame) << c.cell;
             EXPECT_EQ(at(c.cell, bottom - 1, bottom), c.frame) << c.cell;
             EXPECT_EQ(at(c.cell, bottom - 3, bottom - 3), c.cell == 0 ? lightGrey : grey) << c.cell;
-            if (c.text.isValid()) EXPECT_GT(textPixels(c.cell, c.text), 3) << c.cell;
+            if (c.text.isValid()) {
+                EXPECT_GT(textPixels(c.cell, c.text), 3) << c.cell;
+            }
         }
         clickCell(d, 31);
         const QImage again = d.grab().toImage();
