@@ -1,13 +1,13 @@
 #include "calendar_dialog.h"
 
-#include "core/ansi_text.h"
-#include "shell/help_box.h"
-#include "shell/services.h"
-
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+
+#include "core/ansi_text.h"
+#include "shell/help_box.h"
+#include "shell/services.h"
 
 namespace quillary {
 namespace {
@@ -39,11 +39,16 @@ CalendarMonth openingMonth() {
 
 QString describe(CellStyle style) {
     switch (style) {
-    case CellStyle::Empty: return QStringLiteral("no day");
-    case CellStyle::Day: return QString();
-    case CellStyle::Active: return QStringLiteral("active");
-    case CellStyle::TodayActive: return QStringLiteral("today, active");
-    case CellStyle::Today: return QStringLiteral("today");
+        case CellStyle::Empty:
+            return QStringLiteral("no day");
+        case CellStyle::Day:
+            return QString();
+        case CellStyle::Active:
+            return QStringLiteral("active");
+        case CellStyle::TodayActive:
+            return QStringLiteral("today, active");
+        case CellStyle::Today:
+            return QStringLiteral("today");
     }
     return QString();
 }
@@ -55,11 +60,16 @@ const QColor CalendarDialog::kHeader = kYellow;
 
 CalendarDayCell::Look CalendarDayCell::lookOf(CellStyle style) {
     switch (style) {
-    case CellStyle::Empty: return {kLightGrey, kLightGrey, QColor()};
-    case CellStyle::Day: return {kGrey, kGrey, kBlack};
-    case CellStyle::Active: return {kBlack, kGrey, kBlack};
-    case CellStyle::TodayActive: return {kBlack, kGrey, kYellow};
-    case CellStyle::Today: return {kYellow, kGrey, kYellow};
+        case CellStyle::Empty:
+            return {kLightGrey, kLightGrey, QColor()};
+        case CellStyle::Day:
+            return {kGrey, kGrey, kBlack};
+        case CellStyle::Active:
+            return {kBlack, kGrey, kBlack};
+        case CellStyle::TodayActive:
+            return {kBlack, kGrey, kYellow};
+        case CellStyle::Today:
+            return {kYellow, kGrey, kYellow};
     }
     return {};
 }
@@ -142,8 +152,8 @@ void CalendarDialog::placeCells() {
     for (int i = 0; i < CalendarMonth::kCells; ++i) {
         const int column = i % 7;
         const int row = i / 7;
-        m_cells[static_cast<size_t>(i)]->setGeometry(du.x(23 + 34 * column) / 2, du.y(48 + 22 * row) / 2,
-                                                     du.x(20) / 2, du.y(20) / 2);
+        m_cells[static_cast<size_t>(i)]->setGeometry(
+            du.x(23 + 34 * column) / 2, du.y(48 + 22 * row) / 2, du.x(20) / 2, du.y(20) / 2);
     }
 }
 
@@ -158,16 +168,27 @@ void CalendarDialog::refresh() {
 
 void CalendarDialog::onCommand(int id) {
     switch (id) {
-    case kPrevious: m_month.previousMonth(); break;
-    case kNext: m_month.nextMonth(); break;
-    case kToday: m_month.showToday(); break;
-    case kHelp: showHelpBox(this, QStringLiteral("HELP")); return;
-    case kSend:
-        emit dateSent(m_target, m_month.sendText());
-        accept();
-        return;
-    case kCancel: reject(); return;
-    default: return;
+        case kPrevious:
+            m_month.previousMonth();
+            break;
+        case kNext:
+            m_month.nextMonth();
+            break;
+        case kToday:
+            m_month.showToday();
+            break;
+        case kHelp:
+            showHelpBox(this, QStringLiteral("HELP"));
+            return;
+        case kSend:
+            emit dateSent(m_target, m_month.sendText());
+            accept();
+            return;
+        case kCancel:
+            reject();
+            return;
+        default:
+            return;
     }
     refresh();
 }

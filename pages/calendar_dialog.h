@@ -1,14 +1,12 @@
 #pragma once
 
-#include "calendar_month.h"
-
-#include "shell/template_dialog.h"
-
 #include <QColor>
 #include <QWidget>
-
 #include <array>
 #include <string>
+
+#include "calendar_month.h"
+#include "shell/template_dialog.h"
 
 namespace quillary {
 

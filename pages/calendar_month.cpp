@@ -1,8 +1,8 @@
 #include "calendar_month.h"
 
-#include "date_text.h"
-
 #include <cstdio>
+
+#include "date_text.h"
 
 namespace quillary {
 namespace {
@@ -43,7 +43,10 @@ int daysInMonth(int month, int year) {
 }
 
 CalendarMonth::CalendarMonth(int todayYear, int todayMonth, int todayDay)
-    : m_todayYear(todayYear), m_todayMonth(todayMonth), m_todayDay(todayDay), m_year(todayYear),
+    : m_todayYear(todayYear),
+      m_todayMonth(todayMonth),
+      m_todayDay(todayDay),
+      m_year(todayYear),
       m_month(todayMonth) {
     layOut(m_todayDay);
 }

@@ -1,16 +1,14 @@
 #include "date_edit.h"
 
-#include "date_text.h"
-
-#include "core/ansi_text.h"
-#include "shell/services.h"
-
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QValidator>
-
 #include <algorithm>
+
+#include "core/ansi_text.h"
+#include "date_text.h"
+#include "shell/services.h"
 
 namespace quillary {
 namespace {
@@ -56,7 +54,9 @@ private:
 };
 
 DateEdit::DateEdit(DateFormat dateFormat, QWidget* parent)
-    : QLineEdit(parent), m_dateFormat(std::move(dateFormat)), m_validator(new PictureValidator(this)) {
+    : QLineEdit(parent),
+      m_dateFormat(std::move(dateFormat)),
+      m_validator(new PictureValidator(this)) {
     setMaxLength(kDateLength);
     setValidator(m_validator);
     connect(this, &QLineEdit::textEdited, this, [this] { m_edited = true; });
@@ -85,7 +85,8 @@ bool DateEdit::checkBeforeClose() {
 }
 
 void DateEdit::complain() {
-    services().messageBox(window(), QStringLiteral("Input does not conform to picture:\n    ##/##/##"),
+    services().messageBox(window(),
+                          QStringLiteral("Input does not conform to picture:\n    ##/##/##"),
                           QStringLiteral("Validator"), MessageIcon::Information);
     setFocus(Qt::OtherFocusReason);
 }
@@ -121,7 +122,8 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
         // The slashes belong to the picture: deleting next to one deletes the digit beyond it.
         const QString t = text();
         const int caret = cursorPosition();
-        if (key == Qt::Key_Backspace && caret > 1 && caret < t.size() && t[caret - 1] == QLatin1Char('/')) {
+        if (key == Qt::Key_Backspace && caret > 1 && caret < t.size() &&
+            t[caret - 1] == QLatin1Char('/')) {
             setCursorPosition(caret - 1);
         } else if (key == Qt::Key_Delete && caret + 1 < t.size() && t[caret] == QLatin1Char('/')) {
             setCursorPosition(caret + 1);
@@ -136,8 +138,10 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 ControlFactory dateEditFactory(DateEdit::DateFormat dateFormat) {
-    return [dateFormat = std::move(dateFormat)](const ControlTemplate& c, QWidget* parent) -> QWidget* {
-        if (c.kind != QLatin1String("custom") || c.className != QLatin1String("DATEEDIT")) return nullptr;
+    return [dateFormat = std::move(dateFormat)](const ControlTemplate& c,
+                                                QWidget* parent) -> QWidget* {
+        if (c.kind != QLatin1String("custom") || c.className != QLatin1String("DATEEDIT"))
+            return nullptr;
         auto* field = new DateEdit(dateFormat, parent);
         // A sample date in the template ("00/00/00") is in stored order.
         if (!c.text.isEmpty()) field->setStoredDate(toAnsi(c.text));

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "shell/dialog_template.h"
-
 #include <QLineEdit>
-
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "shell/dialog_template.h"
 
 namespace quillary {
 

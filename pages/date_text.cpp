@@ -28,17 +28,23 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string toShownDate(std::string_view stored, int dateFormat) {
     switch (dateFormat) {
-    case 1: return moveGroups(stored, {3, 6, 0});
-    case 2: return moveGroups(stored, {6, 3, 0});
-    default: return std::string(stored);
+        case 1:
+            return moveGroups(stored, {3, 6, 0});
+        case 2:
+            return moveGroups(stored, {6, 3, 0});
+        default:
+            return std::string(stored);
     }
 }
 
 std::string toStoredDate(std::string_view shown, int dateFormat) {
     switch (dateFormat) {
-    case 1: return moveGroups(shown, {6, 0, 3});
-    case 2: return moveGroups(shown, {6, 3, 0});
-    default: return std::string(shown);
+        case 1:
+            return moveGroups(shown, {6, 0, 3});
+        case 2:
+            return moveGroups(shown, {6, 3, 0});
+        default:
+            return std::string(shown);
     }
 }
 

@@ -1,15 +1,14 @@
 #include "pages/calendar_dialog.h"
 
-#include "support/test_support.h"
-
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-
 #include <string>
 #include <vector>
+
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -34,10 +33,18 @@ protected:
         script().onNextModal([&](QDialog& d) { steps(static_cast<CalendarDialog&>(d)); });
         return services().runModal(dialog);
     }
-    static void press(CalendarDialog& d, int id) { d.findChild<QPushButton*>(QStringLiteral("id%1").arg(id))->click(); }
-    static QString label(CalendarDialog& d, int id) { return d.findChild<QLabel*>(QStringLiteral("id%1").arg(id))->text(); }
-    static QStringList header(CalendarDialog& d) { return {label(d, 190), label(d, 191), label(d, 192)}; }
-    static void clickCell(CalendarDialog& d, int index) { QTest::mouseClick(d.cell(index), Qt::LeftButton); }
+    static void press(CalendarDialog& d, int id) {
+        d.findChild<QPushButton*>(QStringLiteral("id%1").arg(id))->click();
+    }
+    static QString label(CalendarDialog& d, int id) {
+        return d.findChild<QLabel*>(QStringLiteral("id%1").arg(id))->text();
+    }
+    static QStringList header(CalendarDialog& d) {
+        return {label(d, 190), label(d, 191), label(d, 192)};
+    }
+    static void clickCell(CalendarDialog& d, int index) {
+        QTest::mouseClick(d.cell(index), Qt::LeftButton);
+    }
 
     std::vector<Sent> sent;
 };
@@ -124,13 +131,15 @@ TEST_F(CalendarDialogTest, HelpShowsTheCalendarHelpBox) {
             EXPECT_EQ(help.windowTitle(), "CALENDAR HELP");
             QStringList texts;
             for (QLabel* l : help.findChildren<QLabel*>()) texts << l->text();
-            EXPECT_EQ(texts, (QStringList{
-                                 "SEND button: closes the calendar and sends the active date to the date edit box.",
-                                 "CANCEL button: closes Calendar.",
-                                 "'->' button: moves one month forward.",
-                                 "'<-' button: moves one month backward.",
-                                 "TODAY button: makes today the active day in the calendar.",
-                                 "Click on any date with left mouse button to make it the active date."}));
+            EXPECT_EQ(
+                texts,
+                (QStringList{
+                    "SEND button: closes the calendar and sends the active date to the date edit "
+                    "box.",
+                    "CANCEL button: closes Calendar.", "'->' button: moves one month forward.",
+                    "'<-' button: moves one month backward.",
+                    "TODAY button: makes today the active day in the calendar.",
+                    "Click on any date with left mouse button to make it the active date."}));
             QDir().mkpath(QUILLARY_GRABS_DIR);
             help.grab().save(QStringLiteral(QUILLARY_GRABS_DIR "/calendar_help.png"));
             auto* ok = help.findChild<QPushButton*>("id1");
@@ -185,7 +194,8 @@ TEST_F(CalendarDialogTest, PaintsCellsInTheColoursOfTheirStyle) {
             }
             return n;
         };
-        const QColor lightGrey(192, 192, 192), grey(128, 128, 128), black(0, 0, 0), yellow(255, 255, 0);
+        const QColor lightGrey(192, 192, 192), grey(128, 128, 128), black(0, 0, 0),
+            yellow(255, 255, 0);
         const int bottom = d.cell(0)->height() - 1;
         struct Case {
             int cell;

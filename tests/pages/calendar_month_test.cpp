@@ -15,7 +15,8 @@ class DayOfWeek : public ::testing::TestWithParam<Weekday> {};
 
 TEST_P(DayOfWeek, CountsFromSunday) {
     const Weekday& w = GetParam();
-    EXPECT_EQ(dayOfWeek(w.day, w.month, w.year), w.weekday) << w.day << "." << w.month << "." << w.year;
+    EXPECT_EQ(dayOfWeek(w.day, w.month, w.year), w.weekday)
+        << w.day << "." << w.month << "." << w.year;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, DayOfWeek,
@@ -48,11 +49,21 @@ std::string styles(const CalendarMonth& m) {
     std::string out;
     for (int i = 0; i < CalendarMonth::kCells; ++i) {
         switch (m.cellStyle(i)) {
-        case CellStyle::Empty: out += '.'; break;
-        case CellStyle::Day: out += 'd'; break;
-        case CellStyle::Active: out += 'A'; break;
-        case CellStyle::TodayActive: out += 'T'; break;
-        case CellStyle::Today: out += 't'; break;
+            case CellStyle::Empty:
+                out += '.';
+                break;
+            case CellStyle::Day:
+                out += 'd';
+                break;
+            case CellStyle::Active:
+                out += 'A';
+                break;
+            case CellStyle::TodayActive:
+                out += 'T';
+                break;
+            case CellStyle::Today:
+                out += 't';
+                break;
         }
     }
     return out;

@@ -1,13 +1,12 @@
 #include "pages/date_edit.h"
 
-#include "support/test_support.h"
-
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
 #include <memory>
+
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -101,10 +100,10 @@ TEST_F(DateEditTest, TakesDigitsOnlyAndFillsInTheSlashes) {
         const char* keys;
         const char* text;
     };
-    for (const Case& c : {Case{"1", "1"}, Case{"12", "12/"}, Case{"1231", "12/31/"},
-                          Case{"123195", "12/31/95"}, Case{"12/31/95", "12/31/95"},
-                          Case{"a1b2-c3 9.", "12/39/"}, Case{"12319507", "12/31/95"},
-                          Case{"xyz", ""}}) {
+    for (const Case& c :
+         {Case{"1", "1"}, Case{"12", "12/"}, Case{"1231", "12/31/"}, Case{"123195", "12/31/95"},
+          Case{"12/31/95", "12/31/95"}, Case{"a1b2-c3 9.", "12/39/"}, Case{"12319507", "12/31/95"},
+          Case{"xyz", ""}}) {
         date->clear();
         type(c.keys);
         EXPECT_EQ(date->text(), c.text) << c.keys;

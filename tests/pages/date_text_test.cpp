@@ -32,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Conversion{1, "93-09.29", "09-29.93"}, Conversion{2, "ab/cd/ef", "ef/cd/ab"},
                       // Empty and odd-length texts pass unchanged in every format.
                       Conversion{0, "", ""}, Conversion{1, "", ""}, Conversion{2, "", ""},
-                      Conversion{1, "93/9/29", "93/9/29"}, Conversion{2, "1993/09/29", "1993/09/29"},
+                      Conversion{1, "93/9/29", "93/9/29"},
+                      Conversion{2, "1993/09/29", "1993/09/29"},
                       // An unknown format changes nothing.
                       Conversion{7, "93/09/29", "93/09/29"}));
 
@@ -49,7 +50,8 @@ TEST(StoredDateOf, GivesTwoDigitYearMonthAndDay) {
 }
 
 TEST(DatePicture, CompleteMeansEmptyOrEveryPlaceFilled) {
-    for (const char* good : {"", "12/31/95", "00/00/00"}) EXPECT_TRUE(isDatePictureComplete(good)) << good;
+    for (const char* good : {"", "12/31/95", "00/00/00"})
+        EXPECT_TRUE(isDatePictureComplete(good)) << good;
     for (const char* bad : {"12/3", "12/31/9", "12-31-95", "12/31/9a", "123/1/95", "12/31/95 "}) {
         EXPECT_FALSE(isDatePictureComplete(bad)) << bad;
     }
@@ -77,16 +79,15 @@ TEST_P(DatePictureFit, PutsTheSlashesInAndRefusesOtherCharacters) {
 INSTANTIATE_TEST_SUITE_P(
     Typing, DatePictureFit,
     ::testing::Values(Fit{"1", 1, true, "1", 1}, Fit{"12", 2, true, "12", 2},
-                      Fit{"123", 3, true, "12/3", 4},          // the slash fills itself in
-                      Fit{"12/", 3, true, "12/", 3},           // a typed slash after a group stays
-                      Fit{"12//", 4, true, "12/", 3},          // but only once
-                      Fit{"1/", 2, true, "1", 1},              // and nowhere else
+                      Fit{"123", 3, true, "12/3", 4},  // the slash fills itself in
+                      Fit{"12/", 3, true, "12/", 3},   // a typed slash after a group stays
+                      Fit{"12//", 4, true, "12/", 3},  // but only once
+                      Fit{"1/", 2, true, "1", 1},      // and nowhere else
                       Fit{"12/315", 6, true, "12/31/5", 7}, Fit{"123195", 6, true, "12/31/95", 8},
                       Fit{"12/31/95", 8, true, "12/31/95", 8},
-                      Fit{"1234", 2, true, "12/34", 2},        // a slash deleted comes back
-                      Fit{"152/34", 2, true, "15/23/4", 2},    // typing inside shifts the digits
-                      Fit{"", 0, true, "", 0},
-                      Fit{"12/31/956", 9, false, "", 0},       // seven digits
+                      Fit{"1234", 2, true, "12/34", 2},      // a slash deleted comes back
+                      Fit{"152/34", 2, true, "15/23/4", 2},  // typing inside shifts the digits
+                      Fit{"", 0, true, "", 0}, Fit{"12/31/956", 9, false, "", 0},  // seven digits
                       Fit{"12a", 3, false, "", 0}, Fit{"12-31", 5, false, "", 0},
                       Fit{" 1", 2, false, "", 0}));
 
