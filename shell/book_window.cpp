@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include "options_dialog.h"
+#include "pages/date_text.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -55,21 +56,6 @@ QChar mnemonicOf(const QString& text) {
 }
 
 }  // namespace
-
-std::string toShownDate(std::string_view stored, int dateFormat) {
-    const bool isDate = stored.size() == 8 && stored[2] == '/' && stored[5] == '/';
-    if (!isDate || dateFormat == 0) return std::string(stored);
-    const std::string_view yy = stored.substr(0, 2), mm = stored.substr(3, 2), dd = stored.substr(6, 2);
-    std::string out;
-    if (dateFormat == 1) {
-        out.append(mm).append("/").append(dd).append("/").append(yy);
-    } else if (dateFormat == 2) {
-        out.append(dd).append("/").append(mm).append("/").append(yy);
-    } else {
-        out = stored;
-    }
-    return out;
-}
 
 BookWindow::BookWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {

@@ -144,14 +144,6 @@ TEST_F(BookWindowTest, FillShowsTheColumnsAndMissingTextsAsEmpty) {
     EXPECT_EQ(columns(0)[3], "03/07/05");  // MM/DD/YY, the date format of a fresh installation
 }
 
-TEST(ShownDate, FollowsTheDateFormat) {
-    EXPECT_EQ(toShownDate("05/03/07", 0), "05/03/07");
-    EXPECT_EQ(toShownDate("05/03/07", 1), "03/07/05");
-    EXPECT_EQ(toShownDate("05/03/07", 2), "07/03/05");
-    EXPECT_EQ(toShownDate("", 1), "");
-    EXPECT_EQ(toShownDate("5/3/7", 2), "5/3/7");
-}
-
 TEST_F(BookWindowTest, DateColumnInTheWorkingFormat) {
     m_context.options.setDateFormat(2);
     open(1);
