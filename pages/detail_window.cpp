@@ -2,6 +2,10 @@
 
 #include "core/ansi_text.h"
 #include "core/data_file.h"
+#include "date_text.h"
+#include "calendar_dialog.h"
+#include "date_edit.h"
+#include "lists/categories_dialog.h"
 #include "page_fields.h"
 #include "search_dialog.h"
 #include "shell/dialog_template.h"
@@ -54,6 +58,7 @@ DetailWindow::DetailWindow(Book& book, int startIndex, RecordPagesContext contex
     buildFields();
     applyColours(context.colours);
     placeSpine();
+    fillDropDowns();
     showPages();
     focusFirstName(m_pages.startsOnRightPage() ? RecordPages::kRight : RecordPages::kLeft);
 }
@@ -62,18 +67,16 @@ DetailWindow::~DetailWindow() = default;
 
 void DetailWindow::buildFields() {
     const DialogTemplate& tmpl = dialogTemplate(QStringLiteral("DETAIL_DLG"));
-    auto factory = [](const ControlTemplate& c, QWidget* parent) -> QWidget* {
+    const Options& options = m_context.options;
+    const ControlFactory dates = dateEditFactory([&options] { return options.dateFormat(); });
+    auto factory = [&dates](const ControlTemplate& c, QWidget* parent) -> QWidget* {
         if (c.kind == QLatin1String("edit")) {
             if (c.hasFlag(QStringLiteral("multiline"))) return new DescriptionEdit(c.limit, parent);
             auto* edit = new PageLineEdit(parent);
             edit->setMaxLength(c.limit);
             return edit;
         }
-        if (c.kind == QLatin1String("custom") && c.className == QLatin1String("DATEEDIT")) {
-            auto* edit = new PageLineEdit(parent);
-            edit->setMaxLength(8);
-            return edit;
-        }
+        if (QWidget* date = dates(c, parent)) return date;
         return nullptr;
     };
     m_controls = buildControls(*this, tmpl, factory);
@@ -87,8 +90,11 @@ void DetailWindow::buildFields() {
                                                   : QStringLiteral("Right page"));
             if (auto* edit = qobject_cast<QLineEdit*>(w)) {
                 const bool phone = k == kPhone || k == kFax;
-                edit->setValidator(new CharacterFilter(
-                    edit, phone ? &CharacterFilter::phone : &CharacterFilter::ansi));
+                // The date field keeps its own picture.
+                if (k != kDate) {
+                    edit->setValidator(new CharacterFilter(
+                        edit, phone ? &CharacterFilter::phone : &CharacterFilter::ansi));
+                }
                 connect(edit, &QLineEdit::textEdited, this, &DetailWindow::firstNameTyped);
                 if (phone) edit->installEventFilter(this);
             } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -165,11 +171,26 @@ void DetailWindow::applyColours(const ColorScheme& scheme) {
     }
 }
 
+void DetailWindow::fillDropDowns() {
+    // Filled once: later changes to the lists show the next time the pages open.
+    for (int page = 0; page < 2; ++page) {
+        for (int list = 1; list <= CategoryLists::kListCount; ++list) {
+            auto* combo = qobject_cast<QComboBox*>(
+                field(page * kFieldsPerPage + toIndex(FieldId::Division) + list - 1));
+            QStringList items;
+            for (const std::string& item : m_context.lists.list(list).items()) items << fromAnsi(item);
+            combo->addItems(items);
+        }
+    }
+}
+
 void DetailWindow::setFieldText(int position, const std::string& text) {
     QWidget* w = field(position);
     const int k = position % kFieldsPerPage;
     if (k == kDescription) {
         static_cast<DescriptionEdit*>(w)->setStoredText(text);
+    } else if (k == kDate) {
+        static_cast<DateEdit*>(w)->setStoredDate(text);
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         combo->setEditText(fromAnsi(text));
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -181,6 +202,7 @@ std::string DetailWindow::fieldText(int position) const {
     QWidget* w = field(position);
     const int k = position % kFieldsPerPage;
     if (k == kDescription) return static_cast<DescriptionEdit*>(w)->storedText();
+    if (k == kDate) return static_cast<DateEdit*>(w)->storedDate();
     if (auto* combo = qobject_cast<QComboBox*>(w)) return toAnsi(combo->currentText());
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return toAnsi(edit->text());
     return {};
@@ -218,7 +240,19 @@ void DetailWindow::updatePaging() {
 }
 
 void DetailWindow::addTypedValues() {
-    // Hooked to the category lists once they are part of the run.
+    for (int page = 0; page < 2; ++page) {
+        for (int list = 1; list <= CategoryLists::kListCount; ++list) {
+            const int position = page * kFieldsPerPage + toIndex(FieldId::Division) + list - 1;
+            const std::string text = fieldText(position).substr(0, 255);
+            if (!text.empty() && m_context.lists.addTypedValue(list, text)) {
+                // Offered at once on this page only; the edit text stays as typed.
+                auto* combo = qobject_cast<QComboBox*>(field(position));
+                const QString shown = combo->currentText();
+                combo->addItem(fromAnsi(text));
+                combo->setEditText(shown);
+            }
+        }
+    }
 }
 
 bool DetailWindow::leavePages() {
@@ -273,6 +307,9 @@ void DetailWindow::command(int id) {
     }
     case kDeleteLeft: deletePage(RecordPages::kLeft); return;
     case kDeleteRight: deletePage(RecordPages::kRight); return;
+    case kCalendarLeft: runCalendar(RecordPages::kLeft); return;
+    case kCalendarRight: runCalendar(RecordPages::kRight); return;
+    case kLists: runCategoriesDialog(this, m_context.lists, m_book); return;
     case kTodayLeft: putToday(RecordPages::kLeft); return;
     case kTodayRight: putToday(RecordPages::kRight); return;
     case kSearch: search(); return;
@@ -296,13 +333,23 @@ void DetailWindow::deletePage(int page) {
     showPages();
 }
 
+void DetailWindow::runCalendar(int page) {
+    CalendarDialog calendar(this, page == RecordPages::kLeft ? CalendarDialog::kLeftOrFrom
+                                                             : CalendarDialog::kRightOrTo);
+    connect(&calendar, &CalendarDialog::dateSent, this,
+            [this](int target, const std::string& stored) {
+                const int page = target == CalendarDialog::kLeftOrFrom ? RecordPages::kLeft
+                                                                       : RecordPages::kRight;
+                setFieldText(page * kFieldsPerPage + kDate, stored);
+            });
+    services().runModal(calendar);
+    focusField(page * kFieldsPerPage + kDate);
+}
+
 void DetailWindow::putToday(int page) {
     const QDate today = services().today();
-    const QString stored = QStringLiteral("%1/%2/%3")
-                               .arg(today.year() % 100, 2, 10, QLatin1Char('0'))
-                               .arg(today.month(), 2, 10, QLatin1Char('0'))
-                               .arg(today.day(), 2, 10, QLatin1Char('0'));
-    setFieldText(page * kFieldsPerPage + kDate, toAnsi(stored));
+    setFieldText(page * kFieldsPerPage + kDate,
+                 storedDateOf(today.year(), today.month(), today.day()));
 }
 
 void DetailWindow::firstNameTyped(const QString& text) {
@@ -400,6 +447,12 @@ bool DetailWindow::closePages() {
     if (m_closed) return true;
     if (!leavePages()) return false;
     if (!checkPhoneFields()) return false;
+    for (int page = 0; page < 2; ++page) {
+        if (!static_cast<DateEdit*>(field(page * kFieldsPerPage + kDate))->checkBeforeClose()) {
+            m_focusTarget = field(page * kFieldsPerPage + kDate);
+            return false;
+        }
+    }
     addTypedValues();
     m_closed = true;
     hide();

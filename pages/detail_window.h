@@ -4,6 +4,8 @@
 #include "search.h"
 
 #include "colours/color_scheme.h"
+#include "core/options.h"
+#include "lists/category_lists.h"
 #include "shell/record_pages_widget.h"
 
 #include <QHash>
@@ -27,6 +29,8 @@ class DescriptionEdit;
 struct RecordPagesContext {
     SearchState& search;
     const ColorScheme& colours;
+    CategoryLists& lists;
+    const Options& options;
 };
 
 // Where a search from the book window found its text: shown once, 200 ms after the pages are
@@ -113,6 +117,8 @@ private:
     void focusField(int position);
     void focusFirstName(int page) { focusField(page * kFieldsPerPage); }
     void deletePage(int page);
+    void runCalendar(int page);
+    void fillDropDowns();
     void putToday(int page);
     void search();
     void findNext();

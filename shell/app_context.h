@@ -1,6 +1,8 @@
 #pragma once
 
 #include "colours/color_scheme.h"
+#include "core/options.h"
+#include "lists/category_lists.h"
 #include "pages/search.h"
 
 #include <QString>
@@ -11,9 +13,9 @@ namespace quillary {
 // read and change. The application creates it before any window and writes it out at shutdown.
 struct AppContext {
     QString workingDirectory;
+    Options options;
     ColorScheme colours;
-    // The working date format (1 YY/MM/DD, 2 MM/DD/YY, 3 DD/MM/YY) until the options provide it.
-    int dateFormat = 1;
+    CategoryLists lists;
     SearchState search;
 };
 

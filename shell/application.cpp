@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "main_frame.h"
+#include "password_dialogs.h"
 #include "services.h"
 
 #include <QDir>
@@ -23,7 +24,12 @@ bool Application::start() {
                               QStringLiteral("INFO"), MessageIcon::Information);
         return false;
     }
-    // Options and the start-up password: here once they exist.
+    m_context.options = loadOptionsFile(m_context.workingDirectory);
+    if (!askStartupPassword(m_context.options)) {
+        // Refused: no window opens and no file is written.
+        m_lock.reset();
+        return false;
+    }
     // The colour scheme comes after the password, before any window is drawn.
     m_context.colours = loadColorScheme(m_context.workingDirectory);
     m_frame = std::make_unique<MainFrame>(m_context);

@@ -12,6 +12,9 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include "options_dialog.h"
+#include "pages/date_text.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -21,7 +24,7 @@ namespace {
 // Features that have no window yet: their buttons are in place, disabled.
 constexpr int kNotYetAvailable[] = {
     BookWindow::kFilters, BookWindow::kSummary, BookWindow::kPrint,
-    BookWindow::kOptions, BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
+    BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
     BookWindow::kChart, BookWindow::kHelp,
 };
 
@@ -54,21 +57,6 @@ QChar mnemonicOf(const QString& text) {
 
 }  // namespace
 
-std::string toShownDate(std::string_view stored, int dateFormat) {
-    const bool isDate = stored.size() == 8 && stored[2] == '/' && stored[5] == '/';
-    if (!isDate || dateFormat == 1) return std::string(stored);
-    const std::string_view yy = stored.substr(0, 2), mm = stored.substr(3, 2), dd = stored.substr(6, 2);
-    std::string out;
-    if (dateFormat == 2) {
-        out.append(mm).append("/").append(dd).append("/").append(yy);
-    } else if (dateFormat == 3) {
-        out.append(dd).append("/").append(mm).append("/").append(yy);
-    } else {
-        out = stored;
-    }
-    return out;
-}
-
 BookWindow::BookWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("BOOK_DLG"));
@@ -97,12 +85,12 @@ BookWindow::BookWindow(AppContext& context, QWidget* parent)
 BookWindow::~BookWindow() = default;
 
 void BookWindow::setUp() {
-    // Category lists: loaded here once they exist.
+    m_context.lists.loadLists(m_context.workingDirectory);
     m_book = std::make_unique<Book>();
     m_book->setFilePath(QDir(m_context.workingDirectory).absoluteFilePath(Book::kDefaultFileName));
     for (const Notice& n : loadBook(*m_book)) services().show(this, n);
     m_context.search = SearchState{};
-    // The missing category values: here once those exist.
+    m_context.lists.addMissingValues(*m_book);
 
     // Ready for showing: the spine fills the gap between the pages, the columns follow the
     // options.
@@ -115,7 +103,22 @@ void BookWindow::setUp() {
         spine->setDrawingRect(QRect(QPoint(left->geometry().right() + 1, right->geometry().top()),
                                     QPoint(right->geometry().left() - 1, left->geometry().bottom())));
     }
-    setColumns(m_third, m_fourth);
+    applyColumnChoices();
+}
+
+void BookWindow::applyColumnChoices() {
+    const Options& options = m_context.options;
+    setColumns(thirdColumnField(options.thirdColumnChoice()).field,
+               fourthColumnField(options.fourthColumnChoice()).field);
+}
+
+void BookWindow::showOptions() {
+    const OptionsDialogOutcome outcome = showOptionsDialog(this, m_context.options, *m_book);
+    if (outcome.columnsChanged) applyColumnChoices();
+    if (outcome.refreshNeeded) {
+        m_topIndex = 0;
+        refresh();
+    }
 }
 
 QString BookWindow::frameTitle(const QString& caption) const {
@@ -163,7 +166,7 @@ void BookWindow::fill(int from) {
         }
         const PersonRecord& r = m_book->at(index);
         auto shown = [&](FieldId f) {
-            return f == FieldId::EntryDate ? toShownDate(r.text(f), m_context.dateFormat)
+            return f == FieldId::EntryDate ? toShownDate(r.text(f), m_context.options.dateFormat())
                                            : std::string(r.text(f));
         };
         std::vector<TocColumn> columns(4);
@@ -233,6 +236,7 @@ void BookWindow::command(int id) {
         case kLoad: loadAnotherFile(); break;
         case kAbout: about(); break;
         case kSearch: search(); break;
+        case kOptions: showOptions(); break;
         case kExit: emit exitRequested(); break;
         default: break;
     }
@@ -257,7 +261,8 @@ void BookWindow::loadAnotherFile() {
         refresh();
         if (parentWidget()) parentWidget()->setWindowTitle(frameTitle(m_caption));
     }
-    // Missing category values from the records: added to the category lists here once they exist.
+    // Whether or not another file was chosen, the lists learn the values its records use.
+    m_context.lists.addMissingValues(*m_book);
 }
 
 void BookWindow::about() {
@@ -266,7 +271,8 @@ void BookWindow::about() {
 }
 
 RecordPagesWidget* BookWindow::createRecordPages(int index, std::optional<SearchHandOver> handOver) {
-    return new DetailWindow(*m_book, index, RecordPagesContext{m_context.search, m_context.colours},
+    return new DetailWindow(*m_book, index, RecordPagesContext{m_context.search, m_context.colours, m_context.lists,
+                                               m_context.options},
                             std::move(handOver), parentWidget() ? parentWidget() : this);
 }
 
@@ -340,9 +346,9 @@ void BookWindow::keyPressEvent(QKeyEvent* event) {
 void BookWindow::finalActions() {
     // The colour scheme first; nothing is said when it cannot be written.
     saveColorScheme(m_context.colours, m_context.workingDirectory);
-    // Options: saved here once they exist.
+    saveOptionsFile(m_context.options, m_context.workingDirectory);
     m_book->restoreHidden();
-    // Category lists: saved here once they exist.
+    m_context.lists.saveLists(m_context.workingDirectory);
     hide();
     if (auto failed = saveBook(*m_book)) services().show(parentWidget(), *failed);
 }

@@ -25,9 +25,7 @@ namespace quillary {
 class Spine;
 class TocButton;
 
-// How the table of contents shows a stored "YY/MM/DD" date in the date format 1 (YY/MM/DD),
-// 2 (MM/DD/YY) or 3 (DD/MM/YY). Text that is not such a date is shown as it is.
-std::string toShownDate(std::string_view stored, int dateFormat);
+
 
 // The program's main screen, a child of the main frame: the book opened on its table of
 // contents, two facing pages of 14 buttons, paging buttons and a tool bar. It owns the book for
@@ -110,6 +108,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The third and fourth columns as the options choose them.
+    void applyColumnChoices();
+    void showOptions();
     RecordPagesWidget* createRecordPages(int index, std::optional<SearchHandOver> handOver);
     void search();
     void recordPagesClosed();

@@ -28,6 +28,7 @@ protected:
         WidgetTest::SetUp();
         book.setFilePath(path("DATA.dat"));
         book.setState(BookState::Idle);
+        options.setDateFormat(Options::kYYMMDD);
     }
     void TearDown() override {
         window.reset();
@@ -52,7 +53,7 @@ protected:
     }
     DetailWindow& open(int index, std::optional<SearchHandOver> handOver = std::nullopt) {
         window.reset();
-        window = std::make_unique<DetailWindow>(book, index, RecordPagesContext{search, colours},
+        window = std::make_unique<DetailWindow>(book, index, RecordPagesContext{search, colours, lists, options},
                                                 std::move(handOver));
         window->show();
         window->activateWindow();
@@ -83,6 +84,8 @@ protected:
     Book book;
     SearchState search;
     ColorScheme colours;
+    CategoryLists lists;
+    Options options;
     std::unique_ptr<DetailWindow> window;
 };
 

@@ -141,19 +141,11 @@ TEST_F(BookWindowTest, FillShowsTheColumnsAndMissingTextsAsEmpty) {
     window().refresh();
     EXPECT_EQ(label(228), "E-Mail");
     EXPECT_EQ(label(229), "Date");
-    EXPECT_EQ(columns(0)[3], "05/03/07");
-}
-
-TEST(ShownDate, FollowsTheDateFormat) {
-    EXPECT_EQ(toShownDate("05/03/07", 1), "05/03/07");
-    EXPECT_EQ(toShownDate("05/03/07", 2), "03/07/05");
-    EXPECT_EQ(toShownDate("05/03/07", 3), "07/03/05");
-    EXPECT_EQ(toShownDate("", 2), "");
-    EXPECT_EQ(toShownDate("5/3/7", 3), "5/3/7");
+    EXPECT_EQ(columns(0)[3], "03/07/05");  // MM/DD/YY, the date format of a fresh installation
 }
 
 TEST_F(BookWindowTest, DateColumnInTheWorkingFormat) {
-    m_context.dateFormat = 3;
+    m_context.options.setDateFormat(2);
     open(1);
     window().setColumns(FieldId::Position, FieldId::EntryDate);
     window().refresh();
@@ -163,10 +155,10 @@ TEST_F(BookWindowTest, DateColumnInTheWorkingFormat) {
 
 TEST_F(BookWindowTest, FeaturesStillToComeAreDisabledAndTitleNamesTheFile) {
     open(3);
-    for (int id : {260, 264, 117, 267, 147, 265, 266, 804, 121}) {
+    for (int id : {260, 264, 117, 147, 265, 266, 804, 121}) {
         EXPECT_FALSE(button(id)->isEnabled()) << id;
     }
-    for (int id : {122, 123, 119, 131, 137, 116}) EXPECT_TRUE(button(id)->isEnabled()) << id;
+    for (int id : {122, 123, 119, 131, 137, 116, 267}) EXPECT_TRUE(button(id)->isEnabled()) << id;
     EXPECT_EQ(m_frame->windowTitle(), "Quillary - " + path("DATA.dat"));
     EXPECT_EQ(button(137)->accessibleName(), "Load");
     EXPECT_EQ(button(804)->accessibleName(), "Chart viewer");

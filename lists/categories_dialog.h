@@ -1,0 +1,53 @@
+#pragma once
+
+#include "category_lists.h"
+#include "shell/template_dialog.h"
+
+#include <array>
+
+class QLineEdit;
+class QListWidget;
+
+namespace quillary {
+
+class Book;
+
+// The Lists dialog (CATEGORIES_DLG): edits working copies of the three lists' items and puts
+// them back on OK. A confirmed Delete takes the text out of that list's filter selection at once,
+// whether the dialog ends with OK or CANCEL.
+class CategoriesDialog : public TemplateDialog {
+    Q_OBJECT
+public:
+    static constexpr int kListBox = 101;
+    static constexpr int kNewItem = 236;
+    static constexpr int kAdd = 237;
+    static constexpr int kDelete = 235;
+    static constexpr int kHelp = 998;
+
+    CategoriesDialog(CategoryLists& lists, const Book& book, QWidget* parent = nullptr);
+
+    int shownList() const { return m_shown; }
+
+protected:
+    void onCommand(int id) override;
+
+private:
+    void addItem();
+    void deleteItem();
+    void showList(int number);
+    void fillListBox();
+    // The list box's entries into the working copy of the list shown (duplicates collapse).
+    void storeListBox();
+
+    CategoryLists& m_lists;
+    const Book& m_book;
+    std::array<ItemSet, CategoryLists::kListCount> m_copies;
+    int m_shown = 1;
+    QListWidget* m_listBox = nullptr;
+    QLineEdit* m_edit = nullptr;
+};
+
+// Runs the Lists dialog modally; true when it ended with OK (the lists' items then replaced).
+bool runCategoriesDialog(QWidget* owner, CategoryLists& lists, const Book& book);
+
+}  // namespace quillary

@@ -1,0 +1,196 @@
+#include "calendar_dialog.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include "core/ansi_text.h"
+#include "shell/help_box.h"
+#include "shell/services.h"
+
+namespace quillary {
+namespace {
+
+enum ControlId {
+    kMonthText = 190,
+    kDayText = 191,
+    kYearText = 192,
+    kSend = 106,
+    kCancel = 200,
+    kHelp = 201,
+    kPrevious = 202,
+    kNext = 203,
+    kToday = 206,
+    kFirstHeading = 600,
+    kHeadings = 7,
+};
+
+const QColor kLightGrey(192, 192, 192);
+const QColor kGrey(128, 128, 128);
+const QColor kBlack(0, 0, 0);
+const QColor kYellow(255, 255, 0);
+constexpr int kFramePen = 3;
+
+CalendarMonth openingMonth() {
+    const QDate today = services().today();
+    return CalendarMonth(today.year(), today.month(), today.day());
+}
+
+QString describe(CellStyle style) {
+    switch (style) {
+        case CellStyle::Empty:
+            return QStringLiteral("no day");
+        case CellStyle::Day:
+            return QString();
+        case CellStyle::Active:
+            return QStringLiteral("active");
+        case CellStyle::TodayActive:
+            return QStringLiteral("today, active");
+        case CellStyle::Today:
+            return QStringLiteral("today");
+    }
+    return QString();
+}
+
+}  // namespace
+
+const QColor CalendarDialog::kBackground = kLightGrey;
+const QColor CalendarDialog::kHeader = kYellow;
+
+CalendarDayCell::Look CalendarDayCell::lookOf(CellStyle style) {
+    switch (style) {
+        case CellStyle::Empty:
+            return {kLightGrey, kLightGrey, QColor()};
+        case CellStyle::Day:
+            return {kGrey, kGrey, kBlack};
+        case CellStyle::Active:
+            return {kBlack, kGrey, kBlack};
+        case CellStyle::TodayActive:
+            return {kBlack, kGrey, kYellow};
+        case CellStyle::Today:
+            return {kYellow, kGrey, kYellow};
+    }
+    return {};
+}
+
+CalendarDayCell::CalendarDayCell(int index, QWidget* parent) : QWidget(parent), m_index(index) {
+    setObjectName(QStringLiteral("cell%1").arg(index));
+}
+
+void CalendarDayCell::setLook(const std::string& text, CellStyle style) {
+    m_text = fromAnsi(text);
+    m_style = style;
+    setAccessibleName(m_text.trimmed().isEmpty() ? QStringLiteral("Empty") : m_text.trimmed());
+    setAccessibleDescription(describe(style));
+    update();
+}
+
+void CalendarDayCell::paintEvent(QPaintEvent*) {
+    const Look look = lookOf(m_style);
+    QPainter p(this);
+    p.fillRect(rect(), look.fill);
+    QPen pen(look.frame, kFramePen);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const qreal half = kFramePen / 2.0;
+    p.drawRect(QRectF(half, half, width() - kFramePen, height() - kFramePen));
+    if (m_style == CellStyle::Empty || m_text.isEmpty()) return;
+    // Crisp digits in the exact text colour, as small grid cells want.
+    QFont digits = font();
+    digits.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(digits);
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setBackground(kGrey);
+    p.setPen(look.text);
+    p.drawText(QPoint(2, 2 + fontMetrics().ascent()), m_text);
+}
+
+void CalendarDayCell::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit pressed(m_index);
+    QWidget::mousePressEvent(event);
+}
+
+CalendarDialog::CalendarDialog(QWidget* owner, int target)
+    : TemplateDialog(QStringLiteral("CALENDAR"), owner), m_target(target), m_month(openingMonth()) {
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, kBackground);
+    setPalette(p);
+    for (int id : {kMonthText, kDayText, kYearText}) {
+        auto* label = control<QLabel>(id);
+        label->setAutoFillBackground(true);
+        QPalette lp = label->palette();
+        lp.setColor(QPalette::Window, kHeader);
+        lp.setColor(QPalette::WindowText, kBlack);
+        label->setPalette(lp);
+    }
+    for (int i = 0; i < kHeadings; ++i) {
+        auto* heading = control<QPushButton>(kFirstHeading + i);
+        const QPixmap picture(QStringLiteral(":/pictures/%1.png").arg(1000 + kFirstHeading + i));
+        heading->setFlat(true);
+        heading->setFocusPolicy(Qt::NoFocus);
+        heading->setIcon(picture);
+        heading->setIconSize(picture.size());
+    }
+    for (int i = 0; i < CalendarMonth::kCells; ++i) {
+        auto* cell = new CalendarDayCell(i, this);
+        connect(cell, &CalendarDayCell::pressed, this, [this](int index) {
+            if (m_month.click(index)) refresh();
+        });
+        m_cells[static_cast<size_t>(i)] = cell;
+    }
+    placeCells();
+    refresh();
+}
+
+void CalendarDialog::placeCells() {
+    // The grid is laid out for base units of 8 x 16 pixels (a cell 20 pixels square, columns
+    // 34 and rows 22 pixels apart) and follows the dialog's own base units.
+    const DialogUnits du(font());
+    for (int i = 0; i < CalendarMonth::kCells; ++i) {
+        const int column = i % 7;
+        const int row = i / 7;
+        m_cells[static_cast<size_t>(i)]->setGeometry(
+            du.x(23 + 34 * column) / 2, du.y(48 + 22 * row) / 2, du.x(20) / 2, du.y(20) / 2);
+    }
+}
+
+void CalendarDialog::refresh() {
+    for (int i = 0; i < CalendarMonth::kCells; ++i) {
+        m_cells[static_cast<size_t>(i)]->setLook(m_month.cellText(i), m_month.cellStyle(i));
+    }
+    control<QLabel>(kMonthText)->setText(fromAnsi(m_month.monthText()));
+    control<QLabel>(kDayText)->setText(fromAnsi(m_month.dayText()));
+    control<QLabel>(kYearText)->setText(fromAnsi(m_month.yearText()));
+}
+
+void CalendarDialog::onCommand(int id) {
+    switch (id) {
+        case kPrevious:
+            m_month.previousMonth();
+            break;
+        case kNext:
+            m_month.nextMonth();
+            break;
+        case kToday:
+            m_month.showToday();
+            break;
+        case kHelp:
+            showHelpBox(this, QStringLiteral("HELP"));
+            return;
+        case kSend:
+            emit dateSent(m_target, m_month.sendText());
+            accept();
+            return;
+        case kCancel:
+            reject();
+            return;
+        default:
+            return;
+    }
+    refresh();
+}
+
+}  // namespace quillary

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/options.h"
+#include "template_dialog.h"
+
+namespace quillary {
+
+class Book;
+
+// OPTIONS_DLG: shows a copy of the option words as the states of their radio buttons and check
+// box; the copy is read back from the controls.
+class OptionsDialog : public TemplateDialog {
+    Q_OBJECT
+public:
+    static constexpr int kPasswordBox = 117;
+    static constexpr int kSetPassword = 118;
+
+    OptionsDialog(Options& options, QWidget* parent = nullptr);
+
+    // The words as the controls now show them.
+    Options::Words words() const;
+
+protected:
+    void onCommand(int id) override;
+
+private:
+    Options& m_options;
+};
+
+struct OptionsDialogOutcome {
+    bool accepted = false;
+    bool columnsChanged = false;  // the book window takes the new columns
+    bool refreshNeeded = false;   // the table of contents goes to its first page and refreshes
+};
+
+// Runs the Options dialog. On OK its words become the options, a new password takes effect, and
+// the book is re-sorted when the sort field changed; Cancel changes nothing. Nothing is written
+// to disk here.
+OptionsDialogOutcome showOptionsDialog(QWidget* owner, Options& options, Book& book);
+
+}  // namespace quillary

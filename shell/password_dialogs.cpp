@@ -1,0 +1,111 @@
+#include "password_dialogs.h"
+
+#include "core/ansi_text.h"
+#include "core/options.h"
+#include "services.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QValidator>
+
+namespace quillary {
+namespace {
+
+// Printable characters only: every byte a password can hold is then at least 0x20, and no
+// character meets a scramble byte (all below 0x20) to give a zero in the file.
+class PasswordValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override {
+        for (QChar c : input) {
+            if (!isPrintable(c)) return Invalid;
+        }
+        return Acceptable;
+    }
+
+private:
+    static bool isPrintable(QChar c) {
+        if (!isAnsiCharacter(c)) return false;
+        const auto byte = static_cast<uint8_t>(toAnsi(QString(c))[0]);
+        if (byte < 0x20 || byte == 0x7F) return false;
+        // The five unassigned bytes stand for C1 controls.
+        return byte != 0x81 && byte != 0x8D && byte != 0x8F && byte != 0x90 && byte != 0x9D;
+    }
+};
+
+QLineEdit* passwordEdit(const TemplateDialog& dialog, int id) {
+    auto* edit = dialog.control<QLineEdit>(id);
+    Q_ASSERT(edit);
+    restrictToPasswordCharacters(*edit);
+    return edit;
+}
+
+std::string textOf(const TemplateDialog& dialog, int id) {
+    return toAnsi(dialog.control<QLineEdit>(id)->text()).substr(0, Options::kPasswordMax);
+}
+
+}  // namespace
+
+void restrictToPasswordCharacters(QLineEdit& edit) {
+    edit.setValidator(new PasswordValidator(&edit));
+    edit.setMaxLength(Options::kPasswordMax);
+    edit.setEchoMode(QLineEdit::Password);
+}
+
+StartupPasswordDialog::StartupPasswordDialog(QWidget* parent)
+    : TemplateDialog(QStringLiteral("ENTERPASS_DLG"), parent) {
+    passwordEdit(*this, kPasswordEdit)->setFocus();
+}
+
+void StartupPasswordDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+bool askStartupPassword(const Options& options) {
+    if (!options.passwordEnabled() || options.password().empty()) return true;
+    StartupPasswordDialog dialog;
+    if (!services().runModal(dialog)) return false;
+    if (textOf(dialog, StartupPasswordDialog::kPasswordEdit) == options.password()) return true;
+    services().messageBox(nullptr, QStringLiteral("Incorrect PASSWORD!\rTry again."),
+                          QStringLiteral("PASSWORD"), MessageIcon::Information);
+    return false;
+}
+
+ChangePasswordDialog::ChangePasswordDialog(Options& options, QWidget* parent)
+    : TemplateDialog(QStringLiteral("PASSWORD_DLG"), parent), m_options(options) {
+    QLineEdit* old = passwordEdit(*this, kOldEdit);
+    passwordEdit(*this, kNewEdit);
+    passwordEdit(*this, kConfirmEdit);
+    // A first password needs no old one.
+    const bool hasPassword = !m_options.password().empty();
+    old->setEnabled(hasPassword);
+    control(kOldLabel)->setEnabled(hasPassword);
+    control(hasPassword ? kOldEdit : kNewEdit)->setFocus();
+}
+
+void ChangePasswordDialog::onCommand(int id) {
+    if (id != 1) {
+        TemplateDialog::onCommand(id);
+        return;
+    }
+    const std::string newText = textOf(*this, kNewEdit);
+    if (isPasswordChangeAccepted(m_options.password(), textOf(*this, kOldEdit), newText,
+                                 textOf(*this, kConfirmEdit))) {
+        m_options.setPendingPassword(newText);
+        accept();
+        return;
+    }
+    services().messageBox(this, QStringLiteral("Error setting password. Try again."),
+                          QStringLiteral("ERROR"), MessageIcon::Information);
+    m_options.clearPendingPassword();
+    for (int edit : {kOldEdit, kNewEdit, kConfirmEdit}) control<QLineEdit>(edit)->clear();
+    control(m_options.password().empty() ? kNewEdit : kOldEdit)->setFocus();
+}
+
+bool changePassword(QWidget* owner, Options& options) {
+    options.clearPendingPassword();
+    ChangePasswordDialog dialog(options, owner);
+    if (!services().runModal(dialog)) options.clearPendingPassword();
+    return !options.pendingPassword().empty();
+}
+
+}  // namespace quillary

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "template_dialog.h"
+
+class QLineEdit;
+
+namespace quillary {
+
+class Options;
+
+// The start-up question (ENTERPASS_DLG): one masked edit and OK. Closing the window is ignored;
+// Escape refuses.
+class StartupPasswordDialog : public TemplateDialog {
+    Q_OBJECT
+public:
+    static constexpr int kPasswordEdit = 100;
+
+    explicit StartupPasswordDialog(QWidget* parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+// The password change (PASSWORD_DLG): old, new and confirmation, each masked.
+class ChangePasswordDialog : public TemplateDialog {
+    Q_OBJECT
+public:
+    enum Control { kOldEdit = 100, kNewEdit = 101, kConfirmEdit = 102, kOldLabel = 103 };
+
+    ChangePasswordDialog(Options& options, QWidget* parent = nullptr);
+
+protected:
+    void onCommand(int id) override;
+
+private:
+    Options& m_options;
+};
+
+// Lets the edit take only printable characters of the code page, at most twelve of them.
+void restrictToPasswordCharacters(QLineEdit& edit);
+
+// Asks the start-up password when it is switched on and one is set. True when the program may
+// go on: no question was needed, or the text typed matches exactly. A wrong text is told to the
+// user; Escape refuses silently.
+bool askStartupPassword(const Options& options);
+
+// Runs the change dialog over `owner`. An accepted change leaves the new text as the options'
+// pending password (true); otherwise none is pending (false).
+bool changePassword(QWidget* owner, Options& options);
+
+}  // namespace quillary
