@@ -2,6 +2,8 @@
 
 #include "core/data_file.h"
 
+#include <QPushButton>
+
 namespace quillary {
 namespace {
 
@@ -171,15 +173,62 @@ TEST_F(DetailWindowTest, SaveWritesTheBookWithoutTheUncommittedEdit) {
     EXPECT_TRUE(saved.contains("Changed"));
 }
 
-TEST_F(DetailWindowTest, AltTwoPutsTodayIntoTheRightDate) {
+TEST_F(DetailWindowTest, TodayAndTheCalendarFillTheDateInStoredOrder) {
+    options.setDateFormat(Options::kMMDDYY);
     fillNumbered(2);
     open(0);
+    EXPECT_EQ(text(2), "09/29/93");
     script().setToday(QDate(2005, 1, 5));
     QTest::keyClick(edit(0), Qt::Key_2, Qt::AltModifier);
-    EXPECT_EQ(text(12), "05/01/05");
-    EXPECT_EQ(text(2), "93/09/29");
+    EXPECT_EQ(text(12), "01/05/05");
+    EXPECT_EQ(text(2), "09/29/93");
+
+    script().setToday(QDate(2005, 3, 7));
+    script().onNextModal([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "CALENDAR");
+        d.findChild<QPushButton*>("id106")->click();  // &Send
+    });
+    press(142);
+    EXPECT_EQ(text(2), "03/07/05");
+    EXPECT_EQ(window->focusTarget(), window->field(2));
+
     press(122);
+    EXPECT_EQ(book.at(0).text(FieldId::EntryDate), "05/03/07");
     EXPECT_EQ(book.at(1).text(FieldId::EntryDate), "05/01/05");
+}
+
+TEST_F(DetailWindowTest, DropDownsOfferTheListsAndTakeTypedValues) {
+    lists.addTypedValue(2, "Accounts");
+    lists.addTypedValue(2, "Sales");
+    fillNumbered(2);
+    open(0);
+    auto* left = qobject_cast<QComboBox*>(window->field(4));
+    auto* right = qobject_cast<QComboBox*>(window->field(14));
+    ASSERT_EQ(left->count(), 2);
+    EXPECT_EQ(right->itemText(0), "Accounts");
+    EXPECT_EQ(left->currentText(), "Sales");
+
+    left->setEditText("Legal");
+    press(122);
+    EXPECT_TRUE(lists.list(2).contains("Legal"));
+    EXPECT_TRUE(lists.list(2).selectedItems().count("Legal"));
+    EXPECT_EQ(left->findText("Legal"), 2);
+    EXPECT_EQ(right->findText("Legal"), -1);
+    EXPECT_EQ(left->currentText(), "Legal");
+    EXPECT_EQ(book.at(0).text(FieldId::Department), "Legal");
+}
+
+TEST_F(DetailWindowTest, AnIncompleteDateKeepsThePagesOpen) {
+    fillNumbered(2);
+    open(0);
+    edit(2)->clear();
+    QTest::keyClicks(edit(2), "0501");
+    EXPECT_FALSE(window->closePages());
+    const auto messages = script().takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Validator");
+    EXPECT_FALSE(window->isClosed());
+    EXPECT_EQ(window->focusTarget(), window->field(2));
 }
 
 TEST_F(DetailWindowTest, ShortRecordIsStoredWithTenTexts) {
