@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace quillary {
 namespace {
 
@@ -26,44 +30,64 @@ bool matchesFoldedAt(const char* p, std::string_view foldedNeedle) {
     return true;
 }
 
-// First place of the a-z folded needle in [begin, end), or nullptr. The scan is anchored on a
-// needle byte that needs no folding where there is one, so memchr does most of the work.
-const char* findFolded(const char* begin, const char* end, std::string_view foldedNeedle) {
+// How rarely a byte of a needle turns up in record texts, higher meaning rarer: letters by their
+// frequency in English, spaces and vowels least rare. Only the speed of the scan depends on it.
+int rarity(char c) {
+    static constexpr std::string_view kLetters = "ETAOINSHRDLCUMWFGYPBVKJXQZ";
+    if (c == ' ') return 0;
+    const size_t at = kLetters.find(c);
+    if (at != std::string_view::npos) return 1 + static_cast<int>(at);
+    return 20;  // digits, punctuation and other bytes
+}
+
+// A needle folded to capitals, with the byte the scan looks for: its rarest one.
+struct FoldedNeedle {
+    explicit FoldedNeedle(std::string_view text) : text(upperAZ(text)) {
+        for (size_t i = 1; i < this->text.size(); ++i) {
+            if (rarity(this->text[i]) > rarity(this->text[anchor])) anchor = i;
+        }
+        if (this->text.empty()) return;
+        const char a = this->text[anchor];
+        const bool letter = a >= 'A' && a <= 'Z';
+        // For a letter, (byte | 0x20) equals its small form exactly when the byte is either form.
+        orMask = letter ? 0x20 : 0;
+        target = letter ? static_cast<char>(a + 32) : a;
+    }
+    std::string text;
+    size_t anchor = 0;
+    char orMask = 0;
+    char target = 0;
+};
+
+// First place of the needle in [begin, end), a-z folded, or nullptr. Candidates are found by
+// scanning for the needle's rarest byte (in both cases when it is a letter), sixteen bytes at a
+// time where the processor allows, and checked in order of their place.
+const char* findFolded(const char* begin, const char* end, const FoldedNeedle& needle) {
+    const std::string_view foldedNeedle = needle.text;
     const size_t n = foldedNeedle.size();
     if (n == 0 || static_cast<size_t>(end - begin) < n) return nullptr;
-    const char* lastStart = end - n;
-    size_t anchor = 0;
-    while (anchor < n && foldedNeedle[anchor] >= 'A' && foldedNeedle[anchor] <= 'Z') ++anchor;
-    if (anchor < n) {
-        const char a = foldedNeedle[anchor];
-        const char* from = begin + anchor;
-        const char* to = lastStart + anchor + 1;
-        while (from < to) {
-            const void* hit = std::memchr(from, a, static_cast<size_t>(to - from));
-            if (!hit) return nullptr;
-            const char* start = static_cast<const char*>(hit) - anchor;
+    const size_t anchor = needle.anchor;
+    const char orMask = needle.orMask;
+    const char target = needle.target;
+    const char* p = begin + anchor;
+    const char* stop = end - n + anchor + 1;  // anchor places of the candidates: [p, stop)
+#ifdef __SSE2__
+    const __m128i vTarget = _mm_set1_epi8(target);
+    const __m128i vMask = _mm_set1_epi8(orMask);
+    while (stop - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, vMask), vTarget)));
+        while (bits) {
+            const char* start = p + __builtin_ctz(bits) - anchor;
             if (matchesFoldedAt(start, foldedNeedle)) return start;
-            from = static_cast<const char*>(hit) + 1;
+            bits &= bits - 1;
         }
-        return nullptr;
+        p += 16;
     }
-    const char upper = foldedNeedle[0];
-    const char lower = static_cast<char>(upper + 32);
-    const char* from = begin;
-    const size_t span = static_cast<size_t>(lastStart - begin) + 1;
-    const char* stop = begin + span;
-    const char* nextUpper = static_cast<const char*>(std::memchr(from, upper, span));
-    const char* nextLower = static_cast<const char*>(std::memchr(from, lower, span));
-    while (nextUpper || nextLower) {
-        const char* start = !nextLower || (nextUpper && nextUpper < nextLower) ? nextUpper : nextLower;
-        if (matchesFoldedAt(start, foldedNeedle)) return start;
-        from = start + 1;
-        if (start == nextUpper) {
-            nextUpper = from < stop ? static_cast<const char*>(std::memchr(from, upper, stop - from))
-                                    : nullptr;
-        } else {
-            nextLower = from < stop ? static_cast<const char*>(std::memchr(from, lower, stop - from))
-                                    : nullptr;
+#endif
+    for (; p < stop; ++p) {
+        if (static_cast<char>(*p | orMask) == target && matchesFoldedAt(p - anchor, foldedNeedle)) {
+            return p - anchor;
         }
     }
     return nullptr;
@@ -85,11 +109,16 @@ SortKeyRange sortKeyRangeForChoice(int sortChoice) {
 
 Book::Book() : m_filePath(QString::fromLatin1(kDefaultFileName)) { m_fieldSelection.fill(true); }
 
+Book::~Book() { deleteRecords(); }
+
+void Book::deleteRecords() {
+    for (PersonRecord* r : m_records) delete r;
+    m_records.clear();
+}
+
 int Book::indexOf(const PersonRecord* record) const {
-    for (int i = 0; i < count(); ++i) {
-        if (m_records[static_cast<size_t>(i)].get() == record) return i;
-    }
-    return -1;
+    const auto it = std::find(m_records.begin(), m_records.end(), record);
+    return it == m_records.end() ? -1 : static_cast<int>(it - m_records.begin());
 }
 
 int Book::compare(const PersonRecord& a, const PersonRecord& b) const {
@@ -111,7 +140,8 @@ int Book::compare(const PersonRecord& a, const PersonRecord& b) const {
     return a.loadOrder() < b.loadOrder() ? -1 : 1;
 }
 
-int Book::insertPosition(const std::vector<RecordPtr>& into, const PersonRecord& record) const {
+template <typename Ptr>
+int Book::insertPosition(const std::vector<Ptr>& into, const PersonRecord& record) const {
     size_t lo = 0;
     size_t hi = into.size();
     while (lo < hi) {
@@ -125,14 +155,28 @@ int Book::insertPosition(const std::vector<RecordPtr>& into, const PersonRecord&
     return static_cast<int>(lo);
 }
 
-// With every compared field present in every record the order is a strict total order, so any
-// sort gives exactly what inserting the records one by one would give. Records that lack a
-// compared field (only from files) make the comparison lopsided; then the one-by-one route of
-// the sorted collection is followed to the letter.
-bool Book::keysFullyPresent(const std::vector<RecordPtr>& records) const {
-    const int needed = std::max(m_keys.firstKeyField, m_keys.lastKeyField) + 1;
-    return std::all_of(records.begin(), records.end(),
-                       [needed](const RecordPtr& r) { return r->textCount() >= needed; });
+// The comparison is a strict total order unless a record holds the first compared field but
+// lacks a later one: such a record compares greater than one that has the field, yet the other
+// way round only load order decides. Records lacking the first compared field altogether sort
+// consistently after all others. With a total order any sort or merge gives exactly what
+// inserting the records one by one gives; otherwise the one-by-one route is followed to the
+// letter.
+template <typename Ptr>
+bool Book::isTotalOrder(const std::vector<Ptr>& records) const {
+    const int first = m_keys.firstKeyField;
+    const int last = std::max(m_keys.firstKeyField, m_keys.lastKeyField);
+    return std::none_of(records.begin(), records.end(), [first, last](const Ptr& r) {
+        return r->textCount() > first && r->textCount() <= last;
+    });
+}
+
+void Book::insertOneByOne(std::vector<PersonRecord*>& into, std::vector<PersonRecord*>&& records) {
+    into.reserve(into.size() + records.size());
+    for (PersonRecord* r : records) {
+        const int pos = insertPosition(into, *r);
+        into.insert(into.begin() + pos, r);
+    }
+    records.clear();
 }
 
 bool Book::isInsertable(const PersonRecord* record) {
@@ -146,12 +190,13 @@ Book::InsertResult Book::insert(RecordPtr& record) {
     }
     if (isFull()) return InsertResult::Full;
     const int pos = insertPosition(m_records, *record);
-    m_records.insert(m_records.begin() + pos, std::move(record));
+    m_records.insert(m_records.begin() + pos, record.get());
+    record.release();
     return InsertResult::Inserted;
 }
 
 RecordPtr Book::detach(int index) {
-    RecordPtr r = std::move(m_records[static_cast<size_t>(index)]);
+    RecordPtr r(m_records[static_cast<size_t>(index)]);
     m_records.erase(m_records.begin() + index);
     return r;
 }
@@ -159,7 +204,7 @@ RecordPtr Book::detach(int index) {
 void Book::deleteAt(int index) { detach(index); }
 
 void Book::clear() {
-    m_records.clear();
+    deleteRecords();
     m_hidden.clear();
     m_filterActive = false;
 }
@@ -171,73 +216,79 @@ RecordPtr Book::createRecord() {
 }
 
 void Book::setLoadedRecords(std::vector<RecordPtr> records) {
-    for (auto& r : records) r->setLoadOrder(nextLoadOrder());
-    m_records = std::move(records);
+    deleteRecords();
+    m_records.reserve(records.size());
+    for (auto& r : records) {
+        r->setLoadOrder(nextLoadOrder());
+        m_records.push_back(r.release());
+    }
 }
 
 void Book::resort(int firstKeyField, int lastKeyField) {
     m_keys = {static_cast<uint8_t>(firstKeyField), static_cast<uint8_t>(lastKeyField)};
-    std::vector<RecordPtr> old = std::move(m_records);
-    m_records.clear();
-    std::erase_if(old, [](const RecordPtr& r) { return !isInsertable(r.get()); });
-    auto less = [this](const RecordPtr& a, const RecordPtr& b) { return compare(*a, *b) < 0; };
-    if (keysFullyPresent(old)) {
-        std::sort(old.begin(), old.end(), less);
-        m_records = std::move(old);
-    } else {
-        m_records.reserve(old.size());
-        for (auto& r : old) {
-            const int pos = insertPosition(m_records, *r);
-            m_records.insert(m_records.begin() + pos, std::move(r));
+    // One pass drops the records without a first name and checks the order's kind.
+    const int first = m_keys.firstKeyField;
+    const int last = std::max(m_keys.firstKeyField, m_keys.lastKeyField);
+    bool total = true;
+    std::erase_if(m_records, [&](PersonRecord* r) {
+        if (!isInsertable(r)) {
+            delete r;
+            return true;
         }
-    }
-    if (keysFullyPresent(m_hidden)) std::sort(m_hidden.begin(), m_hidden.end(), less);
-}
-
-void Book::mergeInto(std::vector<RecordPtr>& target, std::vector<RecordPtr>&& source) {
-    if (keysFullyPresent(target) && keysFullyPresent(source)) {
-        std::vector<RecordPtr> merged;
-        merged.reserve(target.size() + source.size());
-        std::merge(std::make_move_iterator(target.begin()), std::make_move_iterator(target.end()),
-                   std::make_move_iterator(source.begin()), std::make_move_iterator(source.end()),
-                   std::back_inserter(merged),
-                   [this](const RecordPtr& a, const RecordPtr& b) { return compare(*a, *b) < 0; });
-        target = std::move(merged);
+        total = total && !(r->textCount() > first && r->textCount() <= last);
+        return false;
+    });
+    auto less = [this](const auto& a, const auto& b) { return compare(*a, *b) < 0; };
+    if (total) {
+        std::sort(m_records.begin(), m_records.end(), less);
     } else {
-        for (auto& r : source) {
-            const int pos = insertPosition(target, *r);
-            target.insert(target.begin() + pos, std::move(r));
-        }
+        std::vector<PersonRecord*> old = std::move(m_records);
+        m_records.clear();
+        insertOneByOne(m_records, std::move(old));
     }
-    source.clear();
+    // Each hidden record goes back through insert, which drops the ones without a first name.
+    if (isTotalOrder(m_hidden)) std::sort(m_hidden.begin(), m_hidden.end(), less);
 }
 
 void Book::restoreHidden() {
     if (!m_filterActive) return;
-    std::erase_if(m_hidden, [](const RecordPtr& r) { return !isInsertable(r.get()); });
-    mergeInto(m_records, std::move(m_hidden));
+    std::vector<PersonRecord*> source;
+    source.reserve(m_hidden.size());
+    for (RecordPtr& r : m_hidden) {
+        if (isInsertable(r.get())) source.push_back(r.release());
+    }
     m_hidden.clear();
     m_filterActive = false;
+    if (isTotalOrder(m_records) && isTotalOrder(source)) {
+        std::vector<PersonRecord*> merged;
+        merged.reserve(m_records.size() + source.size());
+        std::merge(m_records.begin(), m_records.end(), source.begin(), source.end(),
+                   std::back_inserter(merged),
+                   [this](const PersonRecord* a, const PersonRecord* b) { return compare(*a, *b) < 0; });
+        m_records = std::move(merged);
+    } else {
+        insertOneByOne(m_records, std::move(source));
+    }
 }
 
 void Book::hideFailing(const std::function<bool(const PersonRecord&)>& passes) {
     restoreHidden();
     m_filterActive = true;
-    std::vector<RecordPtr> visible;
-    std::vector<RecordPtr> failing;
-    visible.reserve(m_records.size());
-    for (auto& r : m_records) {
-        (passes(*r) ? visible : failing).push_back(std::move(r));
-    }
-    m_records = std::move(visible);
+    std::vector<PersonRecord*> failing;
+    const auto kept = std::stable_partition(m_records.begin(), m_records.end(),
+                                            [&passes](const PersonRecord* r) { return passes(*r); });
+    failing.assign(kept, m_records.end());
+    m_records.erase(kept, m_records.end());
     // The failing records come in book order, which is already the hidden collection's order
     // whenever the comparison is a total order.
-    if (keysFullyPresent(failing)) {
-        m_hidden = std::move(failing);
+    if (isTotalOrder(failing)) {
+        m_hidden.reserve(failing.size());
+        for (PersonRecord* r : failing) m_hidden.emplace_back(r);
     } else {
-        for (auto& r : failing) {
-            const int pos = insertPosition(m_hidden, *r);
-            m_hidden.insert(m_hidden.begin() + pos, std::move(r));
+        for (PersonRecord* r : failing) {
+            RecordPtr owned(r);
+            const int pos = insertPosition(m_hidden, *owned);
+            m_hidden.insert(m_hidden.begin() + pos, std::move(owned));
         }
     }
 }
@@ -249,7 +300,7 @@ std::vector<const PersonRecord*> Book::allRecordsInKeyOrder() const {
     while (i < m_records.size() || j < m_hidden.size()) {
         if (j >= m_hidden.size() ||
             (i < m_records.size() && compare(*m_hidden[j], *m_records[i]) >= 0)) {
-            out.push_back(m_records[i++].get());
+            out.push_back(m_records[i++]);
         } else {
             out.push_back(m_hidden[j++].get());
         }
@@ -257,15 +308,32 @@ std::vector<const PersonRecord*> Book::allRecordsInKeyOrder() const {
     return out;
 }
 
+// Records live in separate allocations; a scan over the book asks for the records some steps
+// ahead so that it does not wait on memory for each one.
+void Book::prefetchAhead(int index) const {
+    constexpr int kObjectsAhead = 8;
+    constexpr int kTextsAhead = 4;
+    if (index + kObjectsAhead < count()) __builtin_prefetch(m_records[static_cast<size_t>(index + kObjectsAhead)]);
+    if (index + kTextsAhead < count()) {
+        const PersonRecord& ahead = at(index + kTextsAhead);
+        const char* texts = ahead.buffer().data();
+        for (size_t line = 0; line < ahead.buffer().size() && line < 512; line += 64) {
+            __builtin_prefetch(texts + line);
+        }
+        if (ahead.textCount() > 0) __builtin_prefetch(&ahead.textEnd(0));
+    }
+}
+
 bool Book::findText(std::string_view text, int firstField, int lastField, int& record, int& field,
                     int& position) const {
     if (record < 0 || record >= count() || text.empty() || lastField < 0) return false;
     if (!at(0).hasText(lastField)) lastField = at(0).textCount() - 1;
     if (field < firstField || field > lastField) field = firstField;
-    const std::string needle = upperAZ(text);
+    const FoldedNeedle needle(text);
     int f = field;
     int p = std::max(position, 0);
     for (int r = record; r < count(); ++r, f = firstField, p = 0) {
+        prefetchAhead(r);
         const PersonRecord& rec = at(r);
         const int last = std::min(lastField, rec.textCount() - 1);
         if (f > last || f < 0) continue;
@@ -284,7 +352,7 @@ bool Book::findText(std::string_view text, int firstField, int lastField, int& r
             if (!hit) break;
             const auto offset = static_cast<uint32_t>(hit - base);
             while (rec.textEnd(hitField) <= offset) ++hitField;
-            if (offset + needle.size() <= rec.textEnd(hitField)) {
+            if (offset + needle.text.size() <= rec.textEnd(hitField)) {
                 record = r;
                 field = hitField;
                 position = static_cast<int>(offset - (hitField == 0 ? 0 : rec.textEnd(hitField - 1)));

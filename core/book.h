@@ -40,6 +40,7 @@ public:
     };
 
     Book();
+    ~Book();
     Book(const Book&) = delete;
     Book& operator=(const Book&) = delete;
 
@@ -101,11 +102,16 @@ public:
     void setDuplicatesFlag(uint8_t flag) { m_duplicates = flag; }
 
 private:
-    int insertPosition(const std::vector<RecordPtr>& into, const PersonRecord& record) const;
-    bool keysFullyPresent(const std::vector<RecordPtr>& records) const;
-    void mergeInto(std::vector<RecordPtr>& target, std::vector<RecordPtr>&& source);
+    template <typename Ptr>
+    int insertPosition(const std::vector<Ptr>& into, const PersonRecord& record) const;
+    template <typename Ptr>
+    bool isTotalOrder(const std::vector<Ptr>& records) const;
+    void insertOneByOne(std::vector<PersonRecord*>& into, std::vector<PersonRecord*>&& records);
+    void deleteRecords();
+    void prefetchAhead(int index) const;
 
-    std::vector<RecordPtr> m_records;
+    // Owned; plain pointers so that an insertion shifts the rest with one memmove.
+    std::vector<PersonRecord*> m_records;
     std::vector<RecordPtr> m_hidden;
     bool m_filterActive = false;
     SortKeyRange m_keys;

@@ -2,6 +2,8 @@
 
 #include <QIODevice>
 
+#include <cstring>
+
 namespace quillary {
 
 bool ByteReader::u8(uint8_t& out) {
@@ -58,9 +60,20 @@ bool ByteReader::text(std::string& out) {
     return true;
 }
 
+bool ByteReader::textView(std::string_view& out) {
+    uint16_t n;
+    if (remaining() < 2) return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(m_data.data() + m_pos);
+    n = static_cast<uint16_t>(p[0] | (p[1] << 8));
+    if (remaining() - 2 < n) return false;
+    out = std::string_view(m_data.data() + m_pos + 2, n);
+    m_pos += 2 + size_t(n);
+    return true;
+}
+
 void ByteWriter::u16(uint16_t v) {
-    m_out.append(static_cast<char>(v & 0xFF));
-    m_out.append(static_cast<char>(v >> 8));
+    const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    m_out.append(b, 2);
 }
 
 void ByteWriter::u32(uint32_t v) {
@@ -69,16 +82,33 @@ void ByteWriter::u32(uint32_t v) {
 
 void ByteWriter::text(std::string_view v) {
     const size_t n = v.size() > 0xFFFF ? 0xFFFF : v.size();
-    u16(static_cast<uint16_t>(n));
-    bytes(v.substr(0, n));
+    const qsizetype at = m_out.size();
+    m_out.resize(at + 2 + static_cast<qsizetype>(n));
+    char* p = m_out.data() + at;
+    p[0] = static_cast<char>(n & 0xFF);
+    p[1] = static_cast<char>(n >> 8);
+    if (n) std::memcpy(p + 2, v.data(), n);
 }
 
 bool readWholeDevice(QIODevice& device, QByteArray& out, qint64 maxBytes) {
     out.clear();
     if (!device.isSequential()) {
+        // A file: one read straight into a buffer of its size, then on as for any device in
+        // case it grew meanwhile.
         const qint64 size = device.size() - device.pos();
         if (size > maxBytes) return false;
-        if (size > 0) out.reserve(size);
+        if (size > 0) {
+            out.resize(size);
+            qint64 got = 0;
+            while (got < size) {
+                const qint64 n = device.read(out.data() + got, size - got);
+                if (n < 0) return false;
+                if (n == 0) break;
+                got += n;
+            }
+            out.resize(got);
+            if (got < size) return true;
+        }
     }
     char chunk[65536];
     for (;;) {

@@ -25,6 +25,8 @@ public:
     bool skip(size_t n);
     // A stored text: 16-bit length, then that many bytes.
     bool text(std::string& out);
+    // The same, as a view into the buffer (valid while the buffer lives).
+    bool textView(std::string_view& out);
 
     size_t position() const { return m_pos; }
     size_t remaining() const { return static_cast<size_t>(m_data.size()) - m_pos; }

@@ -33,10 +33,18 @@ bool readRecord(ByteReader& reader, std::vector<RecordPtr>& out) {
     if (!reader.i16(count) || !reader.i16(limit) || !reader.i16(delta) || count < 0) return false;
     // Every text needs at least its length word.
     if (reader.remaining() < static_cast<size_t>(count) * 2) return false;
-    auto record = std::make_unique<PersonRecord>();
-    std::string text;
+    // The texts' total size first, so that the record's buffer is allocated once.
+    ByteReader scan = reader;
+    size_t total = 0;
+    std::string_view text;
     for (int i = 0; i < count; ++i) {
-        if (!reader.text(text)) return false;
+        if (!scan.textView(text)) return false;
+        total += text.size();
+    }
+    auto record = std::make_unique<PersonRecord>();
+    record->reserve(total, static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        reader.textView(text);
         record->appendText(text);
     }
     out.push_back(std::move(record));

@@ -39,13 +39,18 @@ public:
 
     void setTexts(const std::vector<std::string>& texts);
     void appendText(std::string_view text);
+    // Room for `texts` texts of `bytes` bytes in all, so that appending them allocates once.
+    void reserve(size_t bytes, size_t texts) {
+        m_buffer.reserve(bytes);
+        m_ends.reserve(texts);
+    }
     void clearTexts();
     // Replaces one text; a record with fewer texts is first extended with empty ones.
     void setText(int index, std::string_view text);
 
     // All texts back to back, and where each ends: for searching the whole record at once.
     std::string_view buffer() const { return m_buffer; }
-    uint32_t textEnd(int index) const { return m_ends[static_cast<size_t>(index)]; }
+    const uint32_t& textEnd(int index) const { return m_ends[static_cast<size_t>(index)]; }
 
     int32_t loadOrder() const { return m_loadOrder; }
     void setLoadOrder(int32_t order) { m_loadOrder = order; }

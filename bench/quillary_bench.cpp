@@ -1,0 +1,365 @@
+// Each operation of the book and its file on a full book of 16,380 generated records, beside a
+// baseline that does the least possible same work. After the run the ratio of each pair is
+// printed to stderr (stdout stays the reporter's, so --benchmark_format=json stays valid).
+#include "book_generator.h"
+
+#include "core/data_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <unistd.h>
+
+namespace quillary {
+namespace {
+
+constexpr int kFullBook = Book::kCapacity;
+constexpr uint32_t kSeed = 20240611;
+
+QTemporaryDir& workDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+const QByteArray& fullFile() {
+    static const QByteArray bytes = generatedDataFile(kFullBook, kSeed);
+    return bytes;
+}
+
+// A full book loaded from the generated file, as the program holds it after start-up.
+Book& fullBook() {
+    static Book* book = [] {
+        auto* b = new Book;
+        b->setFilePath(workDir().filePath("FULL.dat"));
+        QFile f(b->filePath());
+        f.open(QIODevice::WriteOnly);
+        f.write(fullFile());
+        f.close();
+        loadBook(*b);
+        return b;
+    }();
+    return *book;
+}
+
+std::vector<PersonRecord*> pointersOf(Book& book) {
+    std::vector<PersonRecord*> out;
+    for (int i = 0; i < book.count(); ++i) out.push_back(&book.at(i));
+    return out;
+}
+
+// --- Load -------------------------------------------------------------------------------------
+
+void Load(benchmark::State& state) {
+    const QString path = fullBook().filePath();
+    Book book;
+    book.setFilePath(path);
+    for (auto _ : state) {
+        state.PauseTiming();
+        book.clear();
+        state.ResumeTiming();
+        loadBook(book);
+        benchmark::DoNotOptimize(book.count());
+    }
+    if (book.count() != kFullBook) state.SkipWithError("the generated book did not load");
+}
+BENCHMARK(Load)->Unit(benchmark::kMillisecond);
+
+void Load_Baseline(benchmark::State& state) {
+    const QByteArray path = QFile::encodeName(fullBook().filePath());
+    const size_t size = static_cast<size_t>(fullFile().size());
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
+        const ssize_t n = ::read(fd, buffer.get(), size);
+        ::close(fd);
+        unsigned sum = 0;
+        for (ssize_t i = 0; i < n; ++i) sum += buffer[static_cast<size_t>(i)];
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(Load_Baseline)->Unit(benchmark::kMillisecond);
+
+// --- Save -------------------------------------------------------------------------------------
+
+void Save(benchmark::State& state) {
+    Book& book = fullBook();
+    book.setFilePath(workDir().filePath("SAVE.dat"));
+    saveBook(book);
+    for (auto _ : state) {
+        if (saveBook(book)) state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(Save)->Unit(benchmark::kMillisecond);
+
+void Save_Baseline(benchmark::State& state) {
+    const QByteArray bytes = serializeBook(fullBook());
+    const QByteArray dir = QFile::encodeName(workDir().path());
+    const QByteArray path = dir + "/PLAIN.dat";
+    const QByteArray temp = dir + "/PLAIN.dat.tmp";
+    const QByteArray backup = dir + "/PLAIN.$$$";
+    const QByteArray link = backup + ".lnk";
+    for (auto _ : state) {
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size()) {
+            state.SkipWithError("write failed");
+        }
+        ::fsync(fd);
+        ::close(fd);
+        ::link(path.constData(), link.constData());
+        ::rename(link.constData(), backup.constData());
+        ::rename(temp.constData(), path.constData());
+        const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+BENCHMARK(Save_Baseline)->Unit(benchmark::kMillisecond);
+
+// --- Resort -----------------------------------------------------------------------------------
+
+// Sorting to Department and back to Last Name by turns: each round sorts to another field.
+constexpr SortKeyRange kResortKeys[2] = {{4, 1}, {1, 1}};
+
+void Resort(benchmark::State& state) {
+    Book& book = fullBook();
+    book.resort(1, 1);
+    int turn = 0;
+    for (auto _ : state) {
+        turn ^= 1;
+        const SortKeyRange k = kResortKeys[turn];
+        book.resort(k.firstKeyField, k.lastKeyField);
+    }
+}
+BENCHMARK(Resort)->Unit(benchmark::kMillisecond);
+
+void Resort_Baseline(benchmark::State& state) {
+    Book& book = fullBook();
+    book.resort(1, 1);
+    std::vector<PersonRecord*> records = pointersOf(book);
+    Book order;  // only for its comparison
+    int turn = 0;
+    for (auto _ : state) {
+        turn ^= 1;
+        order.setSortKeys(kResortKeys[turn]);
+        std::sort(records.begin(), records.end(),
+                  [&order](const PersonRecord* a, const PersonRecord* b) {
+                      return order.compare(*a, *b) < 0;
+                  });
+        benchmark::DoNotOptimize(records.data());
+    }
+}
+BENCHMARK(Resort_Baseline)->Unit(benchmark::kMillisecond);
+
+// --- Insert -----------------------------------------------------------------------------------
+
+// Records to insert, each taken out again (untimed) so the book stays one short of full.
+std::vector<RecordPtr> extraRecords(Book& book) {
+    BookGenerator generator(kSeed + 1);
+    std::vector<RecordPtr> out;
+    while (out.size() < 64) {
+        RecordPtr r = generator.nextRecord(book);
+        if (Book::isInsertable(r.get())) out.push_back(std::move(r));
+    }
+    return out;
+}
+
+void Insert(benchmark::State& state) {
+    Book& book = fullBook();
+    book.resort(1, 1);
+    book.detach(book.count() - 1);
+    std::vector<RecordPtr> extra = extraRecords(book);
+    size_t next = 0;
+    for (auto _ : state) {
+        RecordPtr& r = extra[next];
+        PersonRecord* raw = r.get();
+        const auto start = std::chrono::steady_clock::now();
+        book.insert(r);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        // Find it again by halving, as the insertion did, and take it out.
+        int lo = 0, hi = book.count();
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (book.compare(book.at(mid), *raw) < 0) lo = mid + 1; else hi = mid;
+        }
+        r = book.detach(lo);
+        if (r.get() != raw) state.SkipWithError("inserted record not found");
+        next = (next + 1) % extra.size();
+    }
+    loadBook(book);  // back to the full book for the benchmarks after this one
+}
+BENCHMARK(Insert)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void Insert_Baseline(benchmark::State& state) {
+    Book& book = fullBook();
+    book.resort(1, 1);
+    std::vector<PersonRecord*> records = pointersOf(book);
+    records.pop_back();
+    std::vector<RecordPtr> extra = extraRecords(book);
+    auto less = [&book](const PersonRecord* a, const PersonRecord* b) {
+        return book.compare(*a, *b) < 0;
+    };
+    size_t next = 0;
+    for (auto _ : state) {
+        PersonRecord* raw = extra[next].get();
+        const auto start = std::chrono::steady_clock::now();
+        const auto at = std::upper_bound(records.begin(), records.end(), raw, less);
+        records.insert(at, raw);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        records.erase(std::lower_bound(records.begin(), records.end(), raw, less));
+        next = (next + 1) % extra.size();
+    }
+}
+BENCHMARK(Insert_Baseline)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// --- FindText ---------------------------------------------------------------------------------
+
+constexpr std::string_view kAbsent = "Quintessa";
+
+void FindText(benchmark::State& state) {
+    const Book& book = fullBook();
+    for (auto _ : state) {
+        int record = 0, field = 0, position = 0;
+        const bool found = book.findText(kAbsent, 0, 9, record, field, position);
+        benchmark::DoNotOptimize(found);
+        if (found) state.SkipWithError("the text is in the book");
+    }
+}
+BENCHMARK(FindText)->Unit(benchmark::kMicrosecond);
+
+void FindText_Baseline(benchmark::State& state) {
+    const Book& book = fullBook();
+    std::string all;
+    for (int i = 0; i < book.count(); ++i) all += book.at(i).buffer();
+    for (auto _ : state) {
+        const void* hit = ::memmem(all.data(), all.size(), kAbsent.data(), kAbsent.size());
+        benchmark::DoNotOptimize(hit);
+    }
+}
+BENCHMARK(FindText_Baseline)->Unit(benchmark::kMicrosecond);
+
+// --- ApplyFilter ------------------------------------------------------------------------------
+
+// Passes the records of six of the twelve divisions: about half the book.
+bool inFirstDivisions(const PersonRecord& r) {
+    const std::string_view d = r.text(FieldId::Division);
+    const auto& all = BookGenerator::divisions();
+    return std::find(all.begin(), all.begin() + 6, d) != all.begin() + 6;
+}
+
+void ApplyFilter(benchmark::State& state) {
+    Book& book = fullBook();
+    for (auto _ : state) {
+        state.PauseTiming();
+        book.restoreHidden();
+        state.ResumeTiming();
+        book.hideFailing(inFirstDivisions);
+        benchmark::DoNotOptimize(book.count());
+    }
+    book.restoreHidden();
+}
+BENCHMARK(ApplyFilter)->Unit(benchmark::kMicrosecond);
+
+void ApplyFilter_Baseline(benchmark::State& state) {
+    const std::vector<PersonRecord*> all = pointersOf(fullBook());
+    std::vector<PersonRecord*> records;
+    for (auto _ : state) {
+        state.PauseTiming();
+        records = all;
+        state.ResumeTiming();
+        std::stable_partition(records.begin(), records.end(),
+                              [](const PersonRecord* r) { return inFirstDivisions(*r); });
+        benchmark::DoNotOptimize(records.data());
+    }
+}
+BENCHMARK(ApplyFilter_Baseline)->Unit(benchmark::kMicrosecond);
+
+// AddMissingValues (adding every category value the records use to the three lists, against
+// inserting 3 x 16,380 values into a std::set, goal 1.5) joins here once the category lists
+// are part of core.
+
+// --- Ratios -----------------------------------------------------------------------------------
+
+struct Goal {
+    const char* operation;
+    double ratio;
+};
+constexpr Goal kGoals[] = {{"Load", 2.5},   {"Save", 1.5},     {"Resort", 1.5},
+                           {"Insert", 1.5}, {"FindText", 3.0}, {"ApplyFilter", 2.0}};
+
+// Passes everything to the usual reporter and keeps each benchmark's time per iteration.
+class RatioReporter : public benchmark::BenchmarkReporter {
+public:
+    explicit RatioReporter(benchmark::BenchmarkReporter* inner) : m_inner(inner) {}
+
+    bool ReportContext(const Context& context) override { return m_inner->ReportContext(context); }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            // With repetitions the median stands for the benchmark; otherwise the single run.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            std::string name = run.run_name.function_name;
+            const double time = run.GetAdjustedRealTime() *
+                                benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                                benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate) {
+                m_times[name] = time;
+                m_aggregated[name] = true;
+            } else if (!m_aggregated.count(name)) {
+                m_times[name] = time;
+            }
+        }
+        m_inner->ReportRuns(runs);
+    }
+    void Finalize() override { m_inner->Finalize(); }
+
+    // Prints the table of ratios; false when an operation misses its goal.
+    bool printRatios(std::ostream& out) const {
+        bool allMet = true;
+        char line[160];
+        out << "\nOperation      time (ns)      baseline (ns)  ratio   goal   \n";
+        for (const Goal& g : kGoals) {
+            const auto op = m_times.find(g.operation);
+            const auto base = m_times.find(std::string(g.operation) + "_Baseline");
+            if (op == m_times.end() || base == m_times.end() || base->second <= 0) continue;
+            const double ratio = op->second / base->second;
+            const bool met = ratio <= g.ratio;
+            allMet = allMet && met;
+            std::snprintf(line, sizeof line, "%-14s %-14.0f %-14.0f %-7.2f %-6.1f %s\n",
+                          g.operation, op->second, base->second, ratio, g.ratio,
+                          met ? "met" : "MISSED");
+            out << line;
+        }
+        return allMet;
+    }
+
+private:
+    std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
+    std::map<std::string, double> m_times;
+    std::map<std::string, bool> m_aggregated;
+};
+
+}  // namespace
+}  // namespace quillary
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    quillary::RatioReporter reporter(benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::cout.flush();
+    reporter.printRatios(std::cerr);
+    return 0;
+}

@@ -1,0 +1,123 @@
+// The book's fast routes (sorting and merging when the order is total, the block scan of
+// findText) against the plain ones: records inserted one by one, and a byte-by-byte search.
+#include "core/ansi_text.h"
+#include "core/book.h"
+
+#include "bench/book_generator.h"
+
+#include <gtest/gtest.h>
+
+namespace quillary {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+std::vector<Texts> textsOf(const Book& book) {
+    std::vector<Texts> out;
+    for (int i = 0; i < book.count(); ++i) out.push_back(book.at(i).texts());
+    return out;
+}
+
+// A book of generated records, some cut to fewer texts (a few to one text only).
+void fillMixed(Book& book, uint32_t seed) {
+    BookGenerator generator(seed);
+    for (int i = 0; i < 300; ++i) {
+        RecordPtr r = generator.nextRecord(book);
+        if (i % 17 == 0) {
+            Texts t = r->texts();
+            t.resize(1 + generator.below(9));
+            r->setTexts(t);
+        }
+        book.insert(r);
+    }
+}
+
+// The same records, inserted one by one in `order` under `keys`.
+std::vector<Texts> insertedOneByOne(const Book& from, SortKeyRange keys) {
+    Book reference;
+    reference.setSortKeys(keys);
+    for (int i = 0; i < from.count(); ++i) {
+        RecordPtr r = std::make_unique<PersonRecord>(from.at(i).texts());
+        r->setLoadOrder(from.at(i).loadOrder());
+        reference.insert(r);
+    }
+    return textsOf(reference);
+}
+
+TEST(BookRoutes, ResortGivesWhatInsertingOneByOneGives) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        Book book;
+        fillMixed(book, seed);
+        for (int choice = 1; choice <= 7; ++choice) {
+            const SortKeyRange keys = sortKeyRangeForChoice(choice);
+            // The reference walks the book in its current order, as the collection does.
+            const std::vector<Texts> expected = insertedOneByOne(book, keys);
+            book.resort(keys.firstKeyField, keys.lastKeyField);
+            EXPECT_EQ(textsOf(book), expected) << "seed " << seed << " choice " << choice;
+        }
+    }
+}
+
+TEST(BookRoutes, HidingAndRestoringKeepTheOneByOneOrder) {
+    Book book;
+    fillMixed(book, 9);
+    book.resort(4, 1);
+    const std::vector<Texts> all = textsOf(book);
+    book.hideFailing([](const PersonRecord& r) { return r.text(FieldId::Division) < "M"; });
+    std::vector<Texts> passing;
+    for (const Texts& t : all) {
+        if ((t.size() > 3 ? t[3] : std::string()) < "M") passing.push_back(t);
+    }
+    EXPECT_EQ(textsOf(book), passing);
+    book.restoreHidden();
+    EXPECT_EQ(textsOf(book), all);
+}
+
+// Where the plain search finds the text: record, field, position.
+bool plainFind(const Book& book, std::string_view text, int& record, int& field, int& position) {
+    const std::string needle = upperAZ(text);
+    for (int r = record; r < book.count(); ++r, field = 0, position = 0) {
+        for (int f = field; f < book.at(r).textCount(); ++f, position = 0) {
+            const std::string hay = upperAZ(book.at(r).text(f));
+            const size_t at = hay.find(needle, static_cast<size_t>(position));
+            if (at != std::string::npos) {
+                record = r;
+                field = f;
+                position = static_cast<int>(at);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(BookRoutes, FindTextFindsEveryHitThePlainSearchFinds) {
+    Book book;
+    BookGenerator(5).fill(book, 200);
+    // Texts that straddle fields, sixteen-byte blocks and bytes above 0x7F.
+    for (const Texts& t : std::vector<Texts>{
+             {"Edge", "abcdefghijklmnopqrstuvwxyzABCDEF", "", "caf\xC9" "caf\xE9", "x y", "Q"},
+             {"Zz", "tail-q", "quartz 0123456789abcdef-QUARTZ"}}) {
+        RecordPtr r = book.createRecord();
+        r->setTexts(t);
+        book.insert(r);
+    }
+    for (const char* needle : {"quartz", "q", "Q", "yq", "PQRSTUVW", "caf\xE9", "caf\xC9", "x y",
+                               " ", "0123456789ABCDEF-", "-q", "@example.com", "\r\n", "e.com",
+                               "nothing like this"}) {
+        int r1 = 0, f1 = 0, p1 = 0;
+        int r2 = 0, f2 = 0, p2 = 0;
+        for (int hits = 0; hits < 5000; ++hits) {
+            const bool fast = book.findText(needle, 0, 9, r1, f1, p1);
+            const bool plain = plainFind(book, needle, r2, f2, p2);
+            ASSERT_EQ(fast, plain) << needle << " after " << hits << " hits";
+            if (!fast) break;
+            ASSERT_EQ(std::tie(r1, f1, p1), std::tie(r2, f2, p2)) << needle;
+            ++p1;
+            ++p2;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillary
