@@ -1,0 +1,92 @@
+// Opening the record pages and paging through them on a full book of 16,380 generated records,
+// beside a baseline that fills 20 line edits with the same texts. The goal is one frame (16 ms)
+// per operation; the times are printed by the usual reporter.
+#include "book_generator.h"
+
+#include "core/ansi_text.h"
+#include "pages/detail_window.h"
+#include "shell/qt_services.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace quillary {
+namespace {
+
+constexpr uint32_t kSeed = 20240611;
+
+struct Run {
+    Run() {
+        book.setSortKeys({1, 1});
+        BookGenerator(kSeed).fill(book, Book::kCapacity);
+    }
+    RecordPagesContext context() { return {search, colours, lists, options}; }
+
+    Book book;
+    SearchState search;
+    ColorScheme colours;
+    CategoryLists lists;
+    Options options;
+};
+
+Run& run() {
+    static Run r;
+    return r;
+}
+
+void OpenRecordPages(benchmark::State& state) {
+    Run& r = run();
+    for (auto _ : state) {
+        DetailWindow window(r.book, r.book.count() / 2, r.context());
+        benchmark::DoNotOptimize(window.leftIndex());
+    }
+}
+BENCHMARK(OpenRecordPages)->Unit(benchmark::kMillisecond);
+
+void PageDownAndUp(benchmark::State& state) {
+    Run& r = run();
+    DetailWindow window(r.book, r.book.count() / 2, r.context());
+    for (auto _ : state) {
+        // Each command commits both pages and shows the next spread.
+        window.command(DetailWindow::kPageDown);
+        window.command(DetailWindow::kPageUp);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(PageDownAndUp)->Unit(benchmark::kMillisecond);
+
+// The least the same work needs: twenty fields receive the texts of two records.
+void FillTwentyEdits_Baseline(benchmark::State& state) {
+    Run& r = run();
+    QWidget host;
+    std::vector<std::unique_ptr<QLineEdit>> edits;
+    for (int i = 0; i < 20; ++i) edits.push_back(std::make_unique<QLineEdit>(&host));
+    const int index = r.book.count() / 2;
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            edits[static_cast<size_t>(i)]->setText(
+                fromAnsi(r.book.at(index + i / kFieldCount).text(i % kFieldCount)));
+        }
+    }
+}
+BENCHMARK(FillTwentyEdits_Baseline)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quillary
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
+                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    quillary::QtServices services;
+    quillary::Services::install(&services);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
