@@ -5,7 +5,6 @@
 #include "date_text.h"
 #include "calendar_dialog.h"
 #include "date_edit.h"
-#include "lists/categories_dialog.h"
 #include "page_fields.h"
 #include "search_dialog.h"
 #include "shell/dialog_template.h"
@@ -309,7 +308,9 @@ void DetailWindow::command(int id) {
     case kDeleteRight: deletePage(RecordPages::kRight); return;
     case kCalendarLeft: runCalendar(RecordPages::kLeft); return;
     case kCalendarRight: runCalendar(RecordPages::kRight); return;
-    case kLists: runCategoriesDialog(this, m_context.lists, m_book); return;
+    case kLists:
+        if (m_context.runListsDialog) m_context.runListsDialog(this);
+        return;
     case kTodayLeft: putToday(RecordPages::kLeft); return;
     case kTodayRight: putToday(RecordPages::kRight); return;
     case kSearch: search(); return;

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,10 @@ struct RecordPagesContext {
     const ColorScheme& colours;
     CategoryLists& lists;
     const Options& options;
+    // Runs the Lists dialog over `owner`. The window that opens the pages provides it, so that
+    // the record pages need not link the lists' widgets (whose filter dialog uses the date
+    // fields of this folder).
+    std::function<void(QWidget* owner)> runListsDialog;
 };
 
 // Where a search from the book window found its text: shown once, 200 ms after the pages are

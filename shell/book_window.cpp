@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include "options_dialog.h"
+#include "lists/categories_dialog.h"
 #include "pages/date_text.h"
 
 #include <QLabel>
@@ -271,9 +272,12 @@ void BookWindow::about() {
 }
 
 RecordPagesWidget* BookWindow::createRecordPages(int index, std::optional<SearchHandOver> handOver) {
-    return new DetailWindow(*m_book, index, RecordPagesContext{m_context.search, m_context.colours, m_context.lists,
-                                               m_context.options},
-                            std::move(handOver), parentWidget() ? parentWidget() : this);
+    RecordPagesContext pages{m_context.search, m_context.colours, m_context.lists, m_context.options,
+                             [this](QWidget* owner) {
+                                 runCategoriesDialog(owner, m_context.lists, *m_book);
+                             }};
+    return new DetailWindow(*m_book, index, std::move(pages), std::move(handOver),
+                            parentWidget() ? parentWidget() : this);
 }
 
 void BookWindow::search() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lists/categories_dialog.h"
 #include "pages/detail_window.h"
 
 #include "support/test_support.h"
@@ -53,7 +54,10 @@ protected:
     }
     DetailWindow& open(int index, std::optional<SearchHandOver> handOver = std::nullopt) {
         window.reset();
-        window = std::make_unique<DetailWindow>(book, index, RecordPagesContext{search, colours, lists, options},
+        window = std::make_unique<DetailWindow>(book, index, RecordPagesContext{search, colours, lists, options,
+                                                                   [this](QWidget* owner) {
+                                                                       runCategoriesDialog(owner, lists, book);
+                                                                   }},
                                                 std::move(handOver));
         window->show();
         window->activateWindow();
