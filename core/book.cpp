@@ -327,7 +327,8 @@ void Book::prefetchAhead(int index) const {
 bool Book::findText(std::string_view text, int firstField, int lastField, int& record, int& field,
                     int& position) const {
     if (record < 0 || record >= count() || text.empty() || lastField < 0) return false;
-    if (!at(0).hasText(lastField)) lastField = at(0).textCount() - 1;
+    // Each record is searched in the fields it carries, so a short record (only possible from a
+    // file) never hides the fields of the others.
     if (field < firstField || field > lastField) field = firstField;
     const FoldedNeedle needle(text);
     int f = field;

@@ -261,14 +261,19 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"NegativeLastField", "a", 0, -1, 0, 0, 0, false, 0, 0, 0}),
     [](const auto& info) { return info.param.name; });
 
-TEST(Book, FindTextLowersTheLastFieldToTheFirstRecordsTexts) {
+TEST(Book, FindTextSearchesFieldsThatAShortFirstRecordLacks) {
     Book book;
     std::vector<RecordPtr> loaded;
     loaded.push_back(std::make_unique<PersonRecord>(Texts{"Ann", "Lee"}));
     loaded.push_back(std::make_unique<PersonRecord>(person("Bob", "Kay", "", "target")));
     book.setLoadedRecords(std::move(loaded));
     int r = 0, f = 0, p = 0;
-    EXPECT_FALSE(book.findText("target", 0, 9, r, f, p));
+    ASSERT_TRUE(book.findText("target", 0, 9, r, f, p));
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(f, 4);
+    r = 0, f = 9, p = 0;
+    ASSERT_TRUE(book.findText("target", 4, 4, r, f, p));
+    EXPECT_EQ(r, 1);
 }
 
 TEST(Book, EmptyBookFindsNothing) {
