@@ -1,33 +1,14 @@
 #pragma once
 
+#include "shell/character_filter.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QValidator>
 
 #include <functional>
 #include <string>
 
 namespace quillary {
-
-// Keeps characters that a field does not accept from being typed or pasted. A text that already
-// holds such characters (filled from a record) can still be edited around them.
-class CharacterFilter : public QValidator {
-    Q_OBJECT
-public:
-    using Accepts = std::function<bool(QChar)>;
-    CharacterFilter(QLineEdit* edit, Accepts accepts);
-
-    State validate(QString& input, int& pos) const override;
-    // Characters of the code page only.
-    static bool ansi(QChar c);
-    // The characters of a phone or fax number: "(", ")", "-" and the digits.
-    static bool phone(QChar c);
-    static bool accepts(const QString& text, const Accepts& accepts);
-
-private:
-    Accepts m_accepts;
-    QString m_previous;
-};
 
 // A single-line text field of the record pages: the caret goes to the start when it gets the
 // focus, with nothing selected.

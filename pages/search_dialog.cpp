@@ -12,7 +12,6 @@ namespace quillary {
 SearchDialog::SearchDialog(const std::string& text, QWidget* parent)
     : TemplateDialog(QStringLiteral("SEARCH_DLG"), parent) {
     auto* edit = control<QLineEdit>(kText);
-    edit->setValidator(new CharacterFilter(edit, &CharacterFilter::ansi));
     edit->setText(fromAnsi(text));
     for (int id : {kAllFields, kLastName, kDescription}) {
         auto* radio = control<QRadioButton>(id);

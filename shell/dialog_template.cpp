@@ -1,6 +1,7 @@
 #include "dialog_template.h"
 
 #include "bitmap_button.h"
+#include "character_filter.h"
 #include "shaded_panel.h"
 #include "spine.h"
 
@@ -194,6 +195,7 @@ QHash<int, QWidget*> buildControls(QWidget& host, const DialogTemplate& tmpl,
                     auto* edit = new QLineEdit(&host);
                     if (c.limit > 0) edit->setMaxLength(c.limit);
                     if (c.hasFlag(QStringLiteral("password"))) edit->setEchoMode(QLineEdit::Password);
+                    edit->setValidator(new CharacterFilter(edit, &CharacterFilter::ansi));
                     edit->setFrame(true);
                     w = edit;
                 }
@@ -201,7 +203,9 @@ QHash<int, QWidget*> buildControls(QWidget& host, const DialogTemplate& tmpl,
                 auto* combo = new QComboBox(&host);
                 combo->setEditable(true);
                 combo->setInsertPolicy(QComboBox::NoInsert);
-                if (c.limit > 0 && combo->lineEdit()) combo->lineEdit()->setMaxLength(c.limit);
+                if (c.limit > 0) combo->lineEdit()->setMaxLength(c.limit);
+                combo->lineEdit()->setValidator(
+                    new CharacterFilter(combo->lineEdit(), &CharacterFilter::ansi));
                 w = combo;
             } else if (kind == QLatin1String("list")) {
                 auto* list = new QListWidget(&host);

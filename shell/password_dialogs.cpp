@@ -1,38 +1,15 @@
 #include "password_dialogs.h"
 
+#include "character_filter.h"
 #include "core/ansi_text.h"
 #include "core/options.h"
 #include "services.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
-#include <QValidator>
 
 namespace quillary {
 namespace {
-
-// Printable characters only: every byte a password can hold is then at least 0x20, and no
-// character meets a scramble byte (all below 0x20) to give a zero in the file.
-class PasswordValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& input, int&) const override {
-        for (QChar c : input) {
-            if (!isPrintable(c)) return Invalid;
-        }
-        return Acceptable;
-    }
-
-private:
-    static bool isPrintable(QChar c) {
-        if (!isAnsiCharacter(c)) return false;
-        const auto byte = static_cast<uint8_t>(toAnsi(QString(c))[0]);
-        if (byte < 0x20 || byte == 0x7F) return false;
-        // The five unassigned bytes stand for C1 controls.
-        return byte != 0x81 && byte != 0x8D && byte != 0x8F && byte != 0x90 && byte != 0x9D;
-    }
-};
 
 QLineEdit* passwordEdit(const TemplateDialog& dialog, int id) {
     auto* edit = dialog.control<QLineEdit>(id);
@@ -48,7 +25,9 @@ std::string textOf(const TemplateDialog& dialog, int id) {
 }  // namespace
 
 void restrictToPasswordCharacters(QLineEdit& edit) {
-    edit.setValidator(new PasswordValidator(&edit));
+    // Printable characters only: every byte a password can hold is then at least 0x20, and no
+    // character meets a scramble byte (all below 0x20) to give a zero in the file.
+    edit.setValidator(new CharacterFilter(&edit, &CharacterFilter::printable));
     edit.setMaxLength(Options::kPasswordMax);
     edit.setEchoMode(QLineEdit::Password);
 }
