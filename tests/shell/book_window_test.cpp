@@ -8,6 +8,8 @@
 #include "grab.h"
 #include "support/test_support.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -320,6 +322,50 @@ TEST_F(BookWindowTest, RealisticBookLooksLikeAnOpenBook) {
     EXPECT_EQ(image.pixelColor(window().tocButton(0)->geometry().topLeft() + QPoint(3, 4)),
               QColor(0, 128, 128));
     EXPECT_EQ(image.pixelColor(left->geometry().topLeft() + QPoint(4, 30)), QColor(192, 192, 192));
+}
+
+}  // namespace
+}  // namespace quillary
+
+namespace quillary {
+namespace {
+
+TEST_F(BookWindowTest, OptionsButtonResortsAndTakesNewColumnsFromTheFirstPage) {
+    open(40);
+    window().command(BookWindow::kPageDown);
+    ASSERT_EQ(window().topIndex(), 28);
+    script().onNextModal([](QDialog& dialog) {
+        dialog.findChild<QAbstractButton*>("id104")->click();  // sort by last name
+        dialog.findChild<QAbstractButton*>("id123")->click();  // third column: e-mail
+        dialog.findChild<QAbstractButton*>("id1")->click();
+    });
+    button(267)->click();
+    EXPECT_EQ(window().topIndex(), 0);
+    EXPECT_EQ(window().book().sortKeys(), (SortKeyRange{1, 1}));
+    EXPECT_EQ(columns(0)[1], "Brandt");
+    EXPECT_EQ(label(227), "E-Mail");
+    EXPECT_EQ(label(231), "   1");
+}
+
+TEST_F(BookWindowTest, ShutdownWritesEveryFileOfAFreshInstallation) {
+    open(-1);
+    m_frame->close();
+    const QByteArray unknownList = QByteArray::fromHex("0100010001000700556E6B6E6F776E00");
+    for (const char* list : {"LIST1.cmb", "LIST2.cmb", "LIST3.cmb"}) {
+        EXPECT_EQ(readFile(path(list)), unknownList) << list;
+    }
+    EXPECT_EQ(readFile(path("quillary.opt")).size(), 61);
+    EXPECT_EQ(readFile(path("color.lst")).size(), 64);
+    EXPECT_EQ(readFile(path("DATA.dat")).left(2), QByteArray("\xEF\xFE"));
+}
+
+TEST_F(BookWindowTest, CategoryListsLearnTheValuesOfTheBook) {
+    open(8);
+    const CategoryList& departments = m_context.lists.list(2);
+    for (const char* d : {"Accounts", "Dispatch", "Research", "Sales", "Unknown"}) {
+        EXPECT_TRUE(departments.contains(d)) << d;
+        EXPECT_TRUE(departments.selectedItems().count(d)) << d;
+    }
 }
 
 }  // namespace
