@@ -92,7 +92,7 @@ public:
     void requestClose() override { closePages(); }
     bool isClosed() const { return m_closed; }
     // The frame was activated: the focus goes to the left page's First Name.
-    void activate();
+    void activate() override;
 
     int leftIndex() const { return m_pages.leftIndex(); }
     // Field position 0-9 of the left page, 10-19 of the right page.

@@ -1,6 +1,7 @@
 #include "main_frame.h"
 
 #include "book_window.h"
+#include "record_pages_widget.h"
 
 #include <QCloseEvent>
 #include <QKeySequence>
@@ -75,8 +76,12 @@ void MainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void MainFrame::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_bookWindow->isEnabled()) {
-        m_bookWindow->setFocus();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (m_bookWindow->isEnabled()) {
+            m_bookWindow->setFocus();
+        } else if (RecordPagesWidget* pages = m_bookWindow->recordPages()) {
+            pages->activate();
+        }
     }
     QWidget::changeEvent(event);
 }

@@ -15,6 +15,8 @@ public:
     // Ends the pages as their own OK would; `closed` follows once they have ended (perhaps not
     // at all, when the user keeps them open).
     virtual void requestClose() = 0;
+    // The frame became active while the pages are open: they take the keyboard focus.
+    virtual void activate() = 0;
 
 signals:
     void closed();
