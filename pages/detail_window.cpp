@@ -7,6 +7,7 @@
 #include "date_edit.h"
 #include "page_fields.h"
 #include "search_dialog.h"
+#include "shell/bitmap_button.h"
 #include "shell/dialog_template.h"
 #include "shell/services.h"
 #include "shell/shaded_panel.h"
@@ -117,6 +118,12 @@ void DetailWindow::buildFields() {
     }
     for (int id : {int(kPrintLeft), int(kPrintRight), int(kDialLeft), int(kDialRight)}) {
         m_controls.value(id)->setEnabled(false);
+    }
+    // "Calendar" does not fit on the small buttons: they show a calendar picture instead.
+    for (int id : {int(kCalendarLeft), int(kCalendarRight)}) {
+        if (auto* button = qobject_cast<BitmapButton*>(m_controls.value(id))) {
+            button->setPicture(BitmapButton::Picture::Calendar);
+        }
     }
 }
 

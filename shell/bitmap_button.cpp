@@ -11,6 +11,35 @@ BitmapButton::BitmapButton(const QString& caption, QWidget* parent) : QPushButto
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void BitmapButton::setPicture(Picture picture) {
+    m_picture = picture;
+    update();
+}
+
+void BitmapButton::drawCalendar(QPainter& p, const QRect& content) const {
+    // A leaf of a wall calendar: a red band with two rings above a white page of days.
+    const int side = std::max(6, std::min(content.width(), content.height()) - 1);
+    const QRect leaf(content.center().x() - side / 2, content.center().y() - side / 2, side, side);
+    const bool enabled = isEnabled();
+    p.fillRect(leaf, Qt::white);
+    const int band = std::max(2, side / 4);
+    p.fillRect(QRect(leaf.left(), leaf.top(), leaf.width(), band),
+               enabled ? QColor(200, 30, 30) : QColor(160, 160, 160));
+    p.setPen(enabled ? Qt::black : QColor(128, 128, 128));
+    p.drawRect(leaf.adjusted(0, 0, -1, -1));
+    for (int ring : {leaf.left() + side / 4, leaf.right() - side / 4}) {
+        p.drawLine(ring, leaf.top() - 1, ring, leaf.top() + 1);
+    }
+    const int rows = 3, columns = 4;
+    const QRect days = leaf.adjusted(2, band + 2, -2, -2);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            p.drawPoint(days.left() + c * days.width() / columns + 1,
+                        days.top() + r * days.height() / rows + 1);
+        }
+    }
+}
+
 void BitmapButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect();
@@ -35,7 +64,9 @@ void BitmapButton::paintEvent(QPaintEvent*) {
 
     // The content moves one pixel down and right while the button is held.
     const QRect content = r.adjusted(3, 2, -3, -2).translated(pressed ? 1 : 0, pressed ? 1 : 0);
-    if (text().isEmpty()) {
+    if (m_picture == Picture::Calendar) {
+        drawCalendar(p, content);
+    } else if (text().isEmpty()) {
         // A small pie: the chart viewer's button.
         const int side = std::max(4, std::min(content.width(), content.height()) - 2);
         const QRect pie(content.center().x() - side / 2, content.center().y() - side / 2, side, side);
