@@ -3,6 +3,7 @@
 #include "colours/color_scheme.h"
 #include "core/options.h"
 #include "lists/category_lists.h"
+#include "lists/filter.h"
 
 #include <QString>
 
@@ -15,6 +16,7 @@ struct AppContext {
     Options options;
     ColorScheme colours;
     CategoryLists lists;
+    FilterSettings filter;
 };
 
 }  // namespace quillary

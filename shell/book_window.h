@@ -112,6 +112,8 @@ private:
     RecordPagesWidget* createRecordPages(int index);
     void recordPagesClosed();
     void loadAnotherFile();
+    // Runs the Filters dialog; on OK hides the records that fail and shows the first page pair.
+    void setFilters();
     void about();
     void pageDown();
     void setEnabledById(int id, bool enabled);
