@@ -123,7 +123,9 @@ void CategoriesDialog::fillListBox() {
 void CategoriesDialog::storeListBox() {
     ItemSet& copy = m_copies[static_cast<size_t>(m_shown - 1)];
     copy.clear();
-    for (int row = 0; row < m_listBox->count(); ++row) copy.insert(ListEntry::bytesOf(*m_listBox->item(row)));
+    for (int row = 0; row < m_listBox->count(); ++row) {
+        copy.insert(ListEntry::bytesOf(*m_listBox->item(row)));
+    }
 }
 
 bool runCategoriesDialog(QWidget* owner, CategoryLists& lists, const Book& book) {

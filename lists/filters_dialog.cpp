@@ -6,6 +6,7 @@
 #include "shell/help_box.h"
 #include "shell/services.h"
 
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +18,18 @@ namespace {
 
 constexpr const char* kOpenFrom = "00/00/00";
 constexpr const char* kOpenTo = "99/99/99";
+
+// Two-word captions of the narrow buttons get a smaller face of the dialog font where the full
+// one would be cut.
+void fitCaption(QPushButton& button) {
+    const QString caption = plainCaption(button.text());
+    QFont font = button.font();
+    const int room = button.width() - 6;
+    while (QFontMetrics(font).horizontalAdvance(caption) > room && font.pointSizeF() > 5) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    button.setFont(font);
+}
 
 bool holdsText(const QListWidget& box, const std::string& bytes) {
     for (int row = 0; row < box.count(); ++row) {
@@ -39,6 +52,7 @@ FiltersDialog::FiltersDialog(CategoryLists& lists, FilterSettings& settings,
         box->setSelectionMode(QAbstractItemView::SingleSelection);
         box->setSortingEnabled(true);
     }
+    for (int id : {kSelectAll, kAdd, kUnselectAll, kDelete}) fitCaption(*control<QPushButton>(id));
     m_from = control<DateEdit>(kFromDate);
     m_to = control<DateEdit>(kToDate);
 
@@ -53,10 +67,9 @@ FiltersDialog::FiltersDialog(CategoryLists& lists, FilterSettings& settings,
     fillListBoxes();
 
     // Choosing a period kind again while it is chosen keeps what the fields hold.
-    connect(control<QRadioButton>(kAllDates), &QRadioButton::toggled, this,
-            [this](bool checked) {
-                if (checked) chooseAllDates();
-            });
+    connect(control<QRadioButton>(kAllDates), &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked) chooseAllDates();
+    });
     connect(control<QRadioButton>(kDefinedPeriod), &QRadioButton::toggled, this,
             [this](bool checked) {
                 if (checked) chooseDefinedPeriod();
@@ -66,15 +79,32 @@ FiltersDialog::FiltersDialog(CategoryLists& lists, FilterSettings& settings,
 
 void FiltersDialog::onCommand(int id) {
     switch (id) {
-        case kAdd: addItem(); break;
-        case kSelectAll: selectAll(); break;
-        case kUnselectAll: m_selected->clear(); break;
-        case kDelete: deleteItem(); break;
-        case kFromCalendar: runCalendar(CalendarDialog::kLeftOrFrom); break;
-        case kToCalendar: runCalendar(CalendarDialog::kRightOrTo); break;
-        case kHelp: showHelpBox(this, QStringLiteral("FILTERS_HLP")); break;
-        case 1: finish(); break;
-        default: TemplateDialog::onCommand(id);
+        case kAdd:
+            addItem();
+            break;
+        case kSelectAll:
+            selectAll();
+            break;
+        case kUnselectAll:
+            m_selected->clear();
+            break;
+        case kDelete:
+            deleteItem();
+            break;
+        case kFromCalendar:
+            runCalendar(CalendarDialog::kLeftOrFrom);
+            break;
+        case kToCalendar:
+            runCalendar(CalendarDialog::kRightOrTo);
+            break;
+        case kHelp:
+            showHelpBox(this, QStringLiteral("FILTERS_HLP"));
+            break;
+        case 1:
+            finish();
+            break;
+        default:
+            TemplateDialog::onCommand(id);
     }
 }
 

@@ -33,8 +33,8 @@ public:
     static constexpr int kToCalendar = 253;
     static constexpr int kHelp = 998;
 
-    FiltersDialog(CategoryLists& lists, FilterSettings& settings,
-                  std::function<int()> dateFormat, QWidget* parent = nullptr);
+    FiltersDialog(CategoryLists& lists, FilterSettings& settings, std::function<int()> dateFormat,
+                  QWidget* parent = nullptr);
 
     int shownList() const { return m_shown; }
 
