@@ -4,6 +4,8 @@
 #include "book_generator.h"
 
 #include "core/data_file.h"
+#include "lists/category_lists.h"
+#include "lists/filter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -251,35 +253,56 @@ BENCHMARK(FindText_Baseline)->Unit(benchmark::kMicrosecond);
 
 // --- ApplyFilter ------------------------------------------------------------------------------
 
-// Passes the records of six of the twelve divisions: about half the book.
-bool inFirstDivisions(const PersonRecord& r) {
-    const std::string_view d = r.text(FieldId::Division);
-    const auto& all = BookGenerator::divisions();
-    return std::find(all.begin(), all.begin() + 6, d) != all.begin() + 6;
+// The lists as the program holds them after start-up, with six of the twelve divisions selected
+// (about half the book) and every department and position.
+struct HalfFilter {
+    CategoryLists lists;
+    FilterSettings settings;
+    HalfFilter() {
+        const std::vector<std::string>* all[] = {&BookGenerator::divisions(),
+                                                 &BookGenerator::departments(),
+                                                 &BookGenerator::positions()};
+        for (int n = 1; n <= CategoryLists::kListCount; ++n) {
+            const auto& values = *all[n - 1];
+            const size_t kept = n == 1 ? values.size() / 2 : values.size();
+            ItemSet& selected = lists.list(n).selectedItems();
+            selected = ItemSet(values.begin(), values.begin() + static_cast<long>(kept));
+            selected.insert(CategoryLists::kUnknown);
+        }
+    }
+};
+
+const HalfFilter& halfFilter() {
+    static const HalfFilter filter;
+    return filter;
 }
 
 void ApplyFilter(benchmark::State& state) {
     Book& book = fullBook();
+    const HalfFilter& filter = halfFilter();
     for (auto _ : state) {
         state.PauseTiming();
         book.restoreHidden();
         state.ResumeTiming();
-        book.hideFailing(inFirstDivisions);
+        applyFilter(book, filter.lists, filter.settings);
         benchmark::DoNotOptimize(book.count());
     }
+    state.counters["hidden"] = static_cast<double>(book.hiddenRecords().size());
     book.restoreHidden();
 }
 BENCHMARK(ApplyFilter)->Unit(benchmark::kMicrosecond);
 
 void ApplyFilter_Baseline(benchmark::State& state) {
     const std::vector<PersonRecord*> all = pointersOf(fullBook());
+    const HalfFilter& filter = halfFilter();
     std::vector<PersonRecord*> records;
     for (auto _ : state) {
         state.PauseTiming();
         records = all;
         state.ResumeTiming();
-        std::stable_partition(records.begin(), records.end(),
-                              [](const PersonRecord* r) { return inFirstDivisions(*r); });
+        std::stable_partition(records.begin(), records.end(), [&](const PersonRecord* r) {
+            return passesFilter(*r, filter.lists, filter.settings);
+        });
         benchmark::DoNotOptimize(records.data());
     }
 }

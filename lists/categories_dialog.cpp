@@ -2,6 +2,7 @@
 
 #include "core/ansi_text.h"
 #include "core/book.h"
+#include "list_entry.h"
 #include "shell/help_box.h"
 #include "shell/services.h"
 
@@ -14,34 +15,6 @@
 
 namespace quillary {
 namespace {
-
-constexpr int kBytesRole = Qt::UserRole;
-
-std::string bytesOf(const QListWidgetItem& item) {
-    return item.data(kBytesRole).toByteArray().toStdString();
-}
-
-// The list box orders its entries alphabetically with a-z folded; texts equal but for case keep
-// byte order among themselves so the order never depends on when they were added.
-class ListEntry : public QListWidgetItem {
-public:
-    explicit ListEntry(const std::string& bytes) : QListWidgetItem(fromAnsi(bytes)) {
-        setData(kBytesRole, QByteArray::fromStdString(bytes));
-    }
-
-    bool operator<(const QListWidgetItem& other) const override {
-        const std::string a = bytesOf(*this);
-        const std::string b = bytesOf(other);
-        const bool folded = std::lexicographical_compare(
-            a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                return static_cast<unsigned char>(foldAZ(x)) <
-                       static_cast<unsigned char>(foldAZ(y));
-            });
-        if (folded) return true;
-        if (upperAZ(a) != upperAZ(b)) return false;
-        return a < b;
-    }
-};
 
 // Only characters the code page holds can be typed.
 class CodePageValidator : public QValidator {
@@ -109,7 +82,7 @@ void CategoriesDialog::deleteItem() {
     const QList<QListWidgetItem*> selected = m_listBox->selectedItems();
     QListWidgetItem* entry = selected.isEmpty() ? nullptr : selected.front();
     // Long texts can come only from files; they are compared and deleted whole.
-    const std::string text = entry ? bytesOf(*entry) : std::string();
+    const std::string text = entry ? ListEntry::bytesOf(*entry) : std::string();
     const CategoryList& list = m_lists.list(m_shown);
     if (!text.empty()) {
         for (int i = 0; i < m_book.count(); ++i) {
@@ -150,7 +123,9 @@ void CategoriesDialog::fillListBox() {
 void CategoriesDialog::storeListBox() {
     ItemSet& copy = m_copies[static_cast<size_t>(m_shown - 1)];
     copy.clear();
-    for (int row = 0; row < m_listBox->count(); ++row) copy.insert(bytesOf(*m_listBox->item(row)));
+    for (int row = 0; row < m_listBox->count(); ++row) {
+        copy.insert(ListEntry::bytesOf(*m_listBox->item(row)));
+    }
 }
 
 bool runCategoriesDialog(QWidget* owner, CategoryLists& lists, const Book& book) {

@@ -3,6 +3,7 @@
 #include "colours/color_scheme.h"
 #include "core/options.h"
 #include "lists/category_lists.h"
+#include "lists/filter.h"
 #include "pages/search.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ struct AppContext {
     ColorScheme colours;
     CategoryLists lists;
     SearchState search;
+    FilterSettings filter;
 };
 
 }  // namespace quillary

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include "lists/filters_dialog.h"
 #include "options_dialog.h"
 #include "lists/categories_dialog.h"
 #include "pages/date_text.h"
@@ -24,7 +25,7 @@ namespace {
 
 // Features that have no window yet: their buttons are in place, disabled.
 constexpr int kNotYetAvailable[] = {
-    BookWindow::kFilters, BookWindow::kSummary, BookWindow::kPrint,
+    BookWindow::kSummary, BookWindow::kPrint,
     BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
     BookWindow::kChart, BookWindow::kHelp,
 };
@@ -89,6 +90,7 @@ void BookWindow::setUp() {
     m_context.lists.loadLists(m_context.workingDirectory);
     m_book = std::make_unique<Book>();
     m_book->setFilePath(QDir(m_context.workingDirectory).absoluteFilePath(Book::kDefaultFileName));
+    m_context.filter.resetPeriod();
     for (const Notice& n : loadBook(*m_book)) services().show(this, n);
     m_context.search = SearchState{};
     m_context.lists.addMissingValues(*m_book);
@@ -238,6 +240,7 @@ void BookWindow::command(int id) {
         case kAbout: about(); break;
         case kSearch: search(); break;
         case kOptions: showOptions(); break;
+        case kFilters: setFilters(); break;
         case kExit: emit exitRequested(); break;
         default: break;
     }
@@ -247,6 +250,17 @@ void BookWindow::pageDown() {
     // Only as far as the button allows; the shortcut key reaches here even while it is disabled.
     if (m_topIndex + kButtonsPerPair > m_book->count()) return;
     m_topIndex += kButtonsPerPair;
+    refresh();
+}
+
+void BookWindow::setFilters() {
+    const Options& options = m_context.options;
+    if (!runFiltersDialog(this, m_context.lists, m_context.filter,
+                          [&options] { return options.dateFormat(); })) {
+        return;
+    }
+    applyFilter(*m_book, m_context.lists, m_context.filter);
+    m_topIndex = 0;
     refresh();
 }
 

@@ -115,6 +115,8 @@ private:
     void search();
     void recordPagesClosed();
     void loadAnotherFile();
+    // Runs the Filters dialog; on OK hides the records that fail and shows the first page pair.
+    void setFilters();
     void about();
     void pageDown();
     void setEnabledById(int id, bool enabled);

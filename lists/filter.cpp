@@ -1,0 +1,32 @@
+#include "filter.h"
+
+#include "category_lists.h"
+#include "core/book.h"
+
+#include <string_view>
+
+namespace quillary {
+
+bool passesFilter(const PersonRecord& record, const CategoryLists& lists,
+                  const FilterSettings& settings) {
+    for (int n = 1; n <= CategoryLists::kListCount; ++n) {
+        const CategoryList& list = lists.list(n);
+        std::string_view text = record.text(list.field());
+        if (text.empty()) text = CategoryLists::kUnknown;
+        const ItemSet& selected = list.selectedItems();
+        if (selected.find(std::string(text)) == selected.end()) return false;
+    }
+    if (settings.allDates) return true;
+    const std::string_view date = record.text(FieldId::EntryDate);
+    return !(std::string_view(settings.fromDate) > date) &&
+           !(std::string_view(settings.toDate) < date);
+}
+
+void applyFilter(Book& book, const CategoryLists& lists, const FilterSettings& settings) {
+    // hideFailing puts the hidden records back first and gives the result of taking the failing
+    // records out one by one, in one stable pass.
+    book.hideFailing(
+        [&](const PersonRecord& record) { return passesFilter(record, lists, settings); });
+}
+
+}  // namespace quillary

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace quillary {
+
+class Book;
+class CategoryLists;
+class PersonRecord;
+
+// What the filter keeps in view besides each list's selectedItems: an optional period of entry
+// dates in stored order ("YY/MM/DD"). The period survives while allDates is set, so that it comes
+// back when a period is chosen again. Nothing of it is stored: every run starts with all dates.
+struct FilterSettings {
+    bool allDates = true;
+    std::string fromDate = "00/00/00";
+    std::string toDate = "99/99/99";
+
+    // Back to no period: all dates, 00/00/00 to 99/99/99.
+    void resetPeriod() { *this = FilterSettings(); }
+
+    friend bool operator==(const FilterSettings&, const FilterSettings&) = default;
+};
+
+// True when the record's Division, Department and Position (an empty or missing text counting as
+// "Unknown") are each among their list's selectedItems, byte for byte, and, without allDates, its
+// entry date lies in the period, both ends included (dates compared as byte strings: an empty
+// fromDate sets no lower bound, an empty toDate lets only undated records pass).
+bool passesFilter(const PersonRecord& record, const CategoryLists& lists,
+                  const FilterSettings& settings);
+
+// Puts back the records hidden before, then moves every record that fails the filter into the
+// book's hidden records, keeping both in key order; no record is disposed.
+void applyFilter(Book& book, const CategoryLists& lists, const FilterSettings& settings);
+
+}  // namespace quillary

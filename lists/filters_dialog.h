@@ -1,0 +1,78 @@
+#pragma once
+
+#include "category_lists.h"
+#include "filter.h"
+#include "shell/template_dialog.h"
+
+#include <array>
+#include <functional>
+
+class QListWidget;
+
+namespace quillary {
+
+class DateEdit;
+
+// The Filters dialog (FILTERS_DLG): picks the items of each list whose records stay in view and
+// an optional period of entry dates. It edits a working copy of each list's selection and puts
+// them back on OK; Cancel (or Escape) puts the period back as it was when the dialog opened.
+class FiltersDialog : public TemplateDialog {
+    Q_OBJECT
+public:
+    static constexpr int kAllItems = 234;
+    static constexpr int kSelectedItems = 262;
+    static constexpr int kSelectAll = 238;
+    static constexpr int kAdd = 237;
+    static constexpr int kUnselectAll = 239;
+    static constexpr int kDelete = 235;
+    static constexpr int kAllDates = 248;
+    static constexpr int kDefinedPeriod = 249;
+    static constexpr int kFromDate = 250;
+    static constexpr int kToDate = 251;
+    static constexpr int kFromCalendar = 252;
+    static constexpr int kToCalendar = 253;
+    static constexpr int kHelp = 998;
+
+    FiltersDialog(CategoryLists& lists, FilterSettings& settings, std::function<int()> dateFormat,
+                  QWidget* parent = nullptr);
+
+    int shownList() const { return m_shown; }
+
+public slots:
+    void reject() override;
+
+protected:
+    void onCommand(int id) override;
+
+private:
+    void showList(int number);
+    void fillListBoxes();
+    // The selected items' box into the working copy of the list shown (duplicates collapse).
+    void storeSelectedBox();
+    void addItem();
+    void selectAll();
+    void deleteItem();
+    void chooseAllDates();
+    void chooseDefinedPeriod();
+    void readPeriod();
+    void showPeriod();
+    void runCalendar(int target);
+    void finish();
+
+    CategoryLists& m_lists;
+    FilterSettings& m_settings;
+    const FilterSettings m_opened;
+    std::array<ItemSet, CategoryLists::kListCount> m_copies;
+    int m_shown = 1;
+    QListWidget* m_all = nullptr;
+    QListWidget* m_selected = nullptr;
+    DateEdit* m_from = nullptr;
+    DateEdit* m_to = nullptr;
+};
+
+// Runs the Filters dialog modally; true when it ended with OK (each list's selectedItems and the
+// period then replaced; the caller applies the filter).
+bool runFiltersDialog(QWidget* owner, CategoryLists& lists, FilterSettings& settings,
+                      std::function<int()> dateFormat);
+
+}  // namespace quillary
