@@ -2,7 +2,7 @@
 
 #include "core/book.h"
 
-#include "grab.h"
+#include "support/grab.h"
 #include "support/test_support.h"
 
 #include <QLabel>

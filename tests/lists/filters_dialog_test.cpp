@@ -3,7 +3,7 @@
 #include "core/book.h"
 #include "pages/date_edit.h"
 
-#include "grab.h"
+#include "support/grab.h"
 #include "support/test_support.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "shell/shaded_panel.h"
 
-#include "grab.h"
+#include "support/grab.h"
 #include "support/test_support.h"
 
 #include <QLabel>

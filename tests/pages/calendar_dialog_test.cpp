@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/grab.h"
 #include "support/test_support.h"
 
 namespace quillary {
@@ -140,8 +141,7 @@ TEST_F(CalendarDialogTest, HelpShowsTheCalendarHelpBox) {
                     "'<-' button: moves one month backward.",
                     "TODAY button: makes today the active day in the calendar.",
                     "Click on any date with left mouse button to make it the active date."}));
-            QDir().mkpath(QUILLARY_GRABS_DIR);
-            help.grab().save(QStringLiteral(QUILLARY_GRABS_DIR "/calendar_help.png"));
+            testing::grabAndKeep(help, QStringLiteral("calendar_help"));
             auto* ok = help.findChild<QPushButton*>("id1");
             ASSERT_NE(ok, nullptr);
             EXPECT_EQ(ok->text(), "&Ok");
@@ -179,9 +179,7 @@ TEST_F(CalendarDialogTest, GridLiesInItsFrameUnderTheWeekdayPictures) {
 TEST_F(CalendarDialogTest, PaintsCellsInTheColoursOfTheirStyle) {
     run({1993, 9, 29}, 1, [](CalendarDialog& d) {
         clickCell(d, 10);  // 8 September active; today (cell 31) keeps its yellow
-        const QImage grab = d.grab().toImage();
-        QDir().mkpath(QUILLARY_GRABS_DIR);
-        grab.save(QStringLiteral(QUILLARY_GRABS_DIR "/calendar.png"));
+        const QImage grab = testing::grabAndKeep(d, QStringLiteral("calendar"));
 
         auto at = [&](int cell, int x, int y) {
             return grab.pixelColor(d.cell(cell)->geometry().topLeft() + QPoint(x, y));

@@ -4,7 +4,7 @@
 #include "shell/book_window.h"
 #include "shell/main_frame.h"
 
-#include "../shell/grab.h"
+#include "support/grab.h"
 #include "support/test_support.h"
 
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "shell/shaded_panel.h"
 #include "shell/toc_button.h"
 
-#include "grab.h"
+#include "support/grab.h"
 #include "support/test_support.h"
 
 #include <QAbstractButton>

@@ -3,6 +3,7 @@
 #include "core/book.h"
 #include "shell/password_dialogs.h"
 
+#include "support/grab.h"
 #include "support/test_support.h"
 
 #include <QCheckBox>
@@ -23,12 +24,6 @@ T* find(QDialog& dialog, int id) {
 }
 
 void press(QDialog& dialog, int id) { find<QPushButton>(dialog, id)->click(); }
-
-void saveGrab(QWidget& widget, const QString& name) {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../grabs");
-    QDir().mkpath(dir);
-    widget.grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 // Three records in file order, not sorted by either name.
 std::unique_ptr<Book> unsortedBook() {
@@ -66,7 +61,7 @@ TEST_F(OptionsDialogTest, ShowsTheDefaultsAndCancelChangesNothing) {
         EXPECT_FALSE(setPassword->isEnabled());
         find(dialog, 117)->click();
         EXPECT_TRUE(setPassword->isEnabled());
-        saveGrab(dialog, "options_dialog");
+        testing::grabAndKeep(dialog, "options_dialog");
         find(dialog, 117)->click();
         EXPECT_FALSE(setPassword->isEnabled());
 

@@ -2,7 +2,7 @@
 #include "shell/spine.h"
 #include "shell/toc_button.h"
 
-#include "grab.h"
+#include "support/grab.h"
 #include "support/test_support.h"
 
 #include <QSignalSpy>

@@ -4,6 +4,7 @@
 #include "shell/application.h"
 #include "shell/main_frame.h"
 
+#include "support/grab.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -33,12 +34,6 @@ void press(QDialog& dialog, int id) {
     dialog.findChild<QPushButton*>(QStringLiteral("id%1").arg(id))->click();
 }
 
-void saveGrab(QWidget& widget, const QString& name) {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../grabs");
-    QDir().mkpath(dir);
-    widget.grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 const Notice kChangeError{"Error setting password. Try again.", "ERROR", MessageIcon::Information};
 
 class ChangePasswordTest : public testing::WidgetTest {
@@ -60,7 +55,7 @@ TEST_F(ChangePasswordTest, AFirstPasswordNeedsNoOldOne) {
         }
         edit(dialog, 101)->setText("Tulip");
         edit(dialog, 102)->setText("Tulip");
-        saveGrab(dialog, "password_dialog");
+        testing::grabAndKeep(dialog, "password_dialog");
         press(dialog, 1);
     });
     EXPECT_TRUE(changePassword(nullptr, options));
@@ -188,7 +183,7 @@ protected:
             EXPECT_EQ(edit(dialog, 100)->maxLength(), 12);
             EXPECT_EQ(edit(dialog, 100)->text(), "");
             QTest::keyClicks(edit(dialog, 100), text);
-            saveGrab(dialog, "startup_password");
+            testing::grabAndKeep(dialog, "startup_password");
             press(dialog, 1);
         });
     }
