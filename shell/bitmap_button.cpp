@@ -43,6 +43,15 @@ void BitmapButton::drawCalendar(QPainter& p, const QRect& content) const {
 void BitmapButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect();
+    if (isFlat() && !icon().isNull()) {
+        // A flat picture button (the calendar's column headings): only its picture.
+        const QPixmap picture = icon().pixmap(iconSize());
+        p.drawPixmap(QRect(QPoint(0, 0), picture.size().scaled(r.size(), Qt::KeepAspectRatio))
+                         .translated((r.width() - std::min(r.width(), picture.width())) / 2,
+                                     (r.height() - std::min(r.height(), picture.height())) / 2),
+                     picture);
+        return;
+    }
     const bool pressed = isDown() || isChecked();
     const bool enabled = isEnabled();
 
@@ -66,6 +75,8 @@ void BitmapButton::paintEvent(QPaintEvent*) {
     const QRect content = r.adjusted(3, 2, -3, -2).translated(pressed ? 1 : 0, pressed ? 1 : 0);
     if (m_picture == Picture::Calendar) {
         drawCalendar(p, content);
+    } else if (!icon().isNull()) {
+        icon().paint(&p, content, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
     } else if (text().isEmpty()) {
         // A small pie: the chart viewer's button.
         const int side = std::max(4, std::min(content.width(), content.height()) - 2);

@@ -220,6 +220,18 @@ TEST_F(CalendarDialogTest, PaintsCellsInTheColoursOfTheirStyle) {
             const QRect r = d.findChild<QLabel*>(QStringLiteral("id%1").arg(id))->geometry();
             EXPECT_EQ(grab.pixelColor(r.left() + 1, r.top() + 1), yellow) << id;
         }
+        // The column headings show their pictures: "SUN" in dark red, the others in black.
+        auto headingPixels = [&](int id, const QColor& colour) {
+            const QRect r = d.findChild<QWidget*>(QStringLiteral("id%1").arg(id))->geometry();
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x) n += grab.pixelColor(x, y) == colour;
+            }
+            return n;
+        };
+        EXPECT_GT(headingPixels(600, QColor(128, 0, 0)), 10);
+        EXPECT_GT(headingPixels(606, black), 10);
+        EXPECT_EQ(headingPixels(606, QColor(128, 0, 0)), 0);
         press(d, 200);
     });
 }
