@@ -9,23 +9,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
-#include <QValidator>
 
 #include <algorithm>
 
 namespace quillary {
-namespace {
-
-// Only characters the code page holds can be typed.
-class CodePageValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        return std::all_of(input.begin(), input.end(), isAnsiCharacter) ? Acceptable : Invalid;
-    }
-};
-
-}  // namespace
 
 CategoriesDialog::CategoriesDialog(CategoryLists& lists, const Book& book, QWidget* parent)
     : TemplateDialog(QStringLiteral("CATEGORIES_DLG"), parent), m_lists(lists), m_book(book) {
@@ -33,7 +20,6 @@ CategoriesDialog::CategoriesDialog(CategoryLists& lists, const Book& book, QWidg
     m_listBox->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listBox->setSortingEnabled(true);
     m_edit = control<QLineEdit>(kNewItem);
-    m_edit->setValidator(new CodePageValidator(m_edit));
 
     for (int n = 1; n <= CategoryLists::kListCount; ++n) {
         m_copies[static_cast<size_t>(n - 1)] = m_lists.list(n).items();

@@ -12,6 +12,7 @@
 #include "shell/services.h"
 #include "shell/shaded_panel.h"
 #include "shell/spine.h"
+#include "shell/window_colours.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -137,24 +138,12 @@ void DetailWindow::placeSpine() {
 }
 
 void DetailWindow::applyColours(const ColorScheme& scheme) {
-    auto colour = [&](int slot) {
-        const Rgb c = scheme.colour(slot);
-        return QColor(c.red, c.green, c.blue);
-    };
-    QPalette own = palette();
-    own.setColor(QPalette::Window, colour(ColorScheme::DwWindowBackground));
-    setPalette(own);
-    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, colour(ColorScheme::DwLabelsText));
-        p.setColor(QPalette::Window, colour(ColorScheme::DwLabelsBackground));
-        label->setPalette(p);
-        label->setAutoFillBackground(true);
-    }
-    for (ShadedPanel* panel : findChildren<ShadedPanel*>(Qt::FindDirectChildrenOnly)) {
-        const bool page = panel == m_controls.value(127) || panel == m_controls.value(128);
-        panel->setFillColour(colour(page ? ColorScheme::DwPages : ColorScheme::DwToolBar));
-    }
+    auto colour = [&](int slot) { return toQColor(scheme.colour(slot)); };
+    applyWindowColours(*this,
+                       {colour(ColorScheme::DwWindowBackground), colour(ColorScheme::DwLabelsText),
+                        colour(ColorScheme::DwLabelsBackground), colour(ColorScheme::DwPages),
+                        colour(ColorScheme::DwToolBar)},
+                       {m_controls.value(127), m_controls.value(128)});
     for (int position = 0; position < 2 * kFieldCount; ++position) {
         const int k = position % kFieldsPerPage;
         const bool topLine = k == toIndex(FieldId::FirstName) || k == toIndex(FieldId::LastName);

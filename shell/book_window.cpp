@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include "lists/filters_dialog.h"
 #include "options_dialog.h"
+#include "window_colours.h"
 #include "lists/categories_dialog.h"
 #include "pages/date_text.h"
 
@@ -29,8 +30,6 @@ constexpr int kNotYetAvailable[] = {
     BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
     BookWindow::kChart, BookWindow::kHelp,
 };
-
-QColor toQColor(Rgb c) { return QColor(c.red, c.green, c.blue); }
 
 QString headerFor(FieldId field) {
     switch (field) {
@@ -185,21 +184,11 @@ void BookWindow::applyColours(const ColorScheme& scheme) {
     m_colours = scheme;
     m_context.colours = scheme;
     auto colour = [&](int slot) { return toQColor(scheme.colour(slot)); };
-    QPalette own = palette();
-    own.setColor(QPalette::Window, colour(ColorScheme::TocWindowBackground));
-    setPalette(own);
-    setAutoFillBackground(true);
-    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, colour(ColorScheme::TocLabelsText));
-        p.setColor(QPalette::Window, colour(ColorScheme::TocLabelsBackground));
-        label->setPalette(p);
-        label->setAutoFillBackground(true);
-    }
-    for (ShadedPanel* panel : findChildren<ShadedPanel*>(Qt::FindDirectChildrenOnly)) {
-        const bool page = panel == control(kLeftPage) || panel == control(kRightPage);
-        panel->setFillColour(colour(page ? ColorScheme::TocPages : ColorScheme::TocToolBar));
-    }
+    applyWindowColours(*this,
+                       {colour(ColorScheme::TocWindowBackground), colour(ColorScheme::TocLabelsText),
+                        colour(ColorScheme::TocLabelsBackground), colour(ColorScheme::TocPages),
+                        colour(ColorScheme::TocToolBar)},
+                       {control(kLeftPage), control(kRightPage)});
     for (TocButton* button : m_toc) {
         if (button) {
             button->setColours(colour(ColorScheme::TocButtonText),
