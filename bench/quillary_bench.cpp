@@ -323,7 +323,9 @@ void AddMissingValues_Baseline(benchmark::State& state) {
     }
     for (auto _ : state) {
         std::array<std::set<std::string>, 3> sets;
-        for (size_t i = 0; i < values.size(); ++i) sets[i % 3].insert(std::string(values[i]));
+        for (size_t i = 0; i < values.size(); i += 3) {
+            for (size_t list = 0; list < 3; ++list) sets[list].insert(std::string(values[i + list]));
+        }
         benchmark::DoNotOptimize(sets.data());
     }
 }
