@@ -15,7 +15,6 @@ namespace {
 
 using testing::emptyFolder;
 using testing::fillLeaving;
-using testing::freeBytes;
 using testing::kPage;
 using testing::readFile;
 using testing::runOnSmallTmpfs;
