@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,8 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <unistd.h>
 
 namespace quillary {
@@ -308,9 +311,47 @@ void ApplyFilter_Baseline(benchmark::State& state) {
 }
 BENCHMARK(ApplyFilter_Baseline)->Unit(benchmark::kMicrosecond);
 
-// AddMissingValues (adding every category value the records use to the three lists, against
-// inserting 3 x 16,380 values into a std::set, goal 1.5) joins here once the category lists
-// are part of core.
+// --- AddMissingValues -------------------------------------------------------------------------
+
+// Fresh lists as start-up has them (each holding "Unknown") take every category value of the
+// full book.
+void AddMissingValues(benchmark::State& state) {
+    const Book& book = fullBook();
+    size_t listed = 0;
+    for (auto _ : state) {
+        CategoryLists lists;
+        for (int n = 1; n <= CategoryLists::kListCount; ++n) {
+            lists.list(n).addValue(CategoryLists::kUnknown);
+        }
+        lists.addMissingValues(book);
+        listed = lists.list(1).items().size() + lists.list(2).items().size() +
+                 lists.list(3).items().size();
+        benchmark::DoNotOptimize(listed);
+    }
+    if (listed != 3 + BookGenerator::divisions().size() + BookGenerator::departments().size() +
+                      BookGenerator::positions().size()) {
+        state.SkipWithError("the lists do not hold the book's values");
+    }
+}
+BENCHMARK(AddMissingValues)->Unit(benchmark::kMicrosecond);
+
+void AddMissingValues_Baseline(benchmark::State& state) {
+    const Book& book = fullBook();
+    std::vector<std::string_view> values;
+    for (int i = 0; i < book.count(); ++i) {
+        for (FieldId f : {FieldId::Division, FieldId::Department, FieldId::Position}) {
+            values.push_back(book.at(i).text(f));
+        }
+    }
+    for (auto _ : state) {
+        std::array<std::set<std::string>, 3> sets;
+        for (size_t i = 0; i < values.size(); i += 3) {
+            for (size_t list = 0; list < 3; ++list) sets[list].insert(std::string(values[i + list]));
+        }
+        benchmark::DoNotOptimize(sets.data());
+    }
+}
+BENCHMARK(AddMissingValues_Baseline)->Unit(benchmark::kMicrosecond);
 
 // --- Ratios -----------------------------------------------------------------------------------
 
@@ -319,7 +360,8 @@ struct Goal {
     double ratio;
 };
 constexpr Goal kGoals[] = {{"Load", 2.5},   {"Save", 1.5},     {"Resort", 1.5},
-                           {"Insert", 1.5}, {"FindText", 3.0}, {"ApplyFilter", 2.0}};
+                           {"Insert", 1.5}, {"FindText", 3.0}, {"ApplyFilter", 2.0},
+                           {"AddMissingValues", 1.5}};
 
 // Passes everything to the usual reporter and keeps each benchmark's time per iteration.
 class RatioReporter : public benchmark::BenchmarkReporter {

@@ -71,9 +71,12 @@ bool ByteReader::textView(std::string_view& out) {
     return true;
 }
 
-void ByteWriter::u16(uint16_t v) {
-    const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-    m_out.append(b, 2);
+void ByteWriter::u16(uint16_t v) { storeU16(extend(2), v); }
+
+char* ByteWriter::extend(qsizetype n) {
+    const qsizetype at = m_out.size();
+    m_out.resize(at + n);
+    return m_out.data() + at;
 }
 
 void ByteWriter::u32(uint32_t v) {
@@ -82,11 +85,8 @@ void ByteWriter::u32(uint32_t v) {
 
 void ByteWriter::text(std::string_view v) {
     const size_t n = v.size() > 0xFFFF ? 0xFFFF : v.size();
-    const qsizetype at = m_out.size();
-    m_out.resize(at + 2 + static_cast<qsizetype>(n));
-    char* p = m_out.data() + at;
-    p[0] = static_cast<char>(n & 0xFF);
-    p[1] = static_cast<char>(n >> 8);
+    char* p = extend(2 + static_cast<qsizetype>(n));
+    storeU16(p, static_cast<uint16_t>(n));
     if (n) std::memcpy(p + 2, v.data(), n);
 }
 

@@ -38,6 +38,12 @@ private:
     size_t m_pos = 0;
 };
 
+// Stores v little-endian in the two bytes at `at`.
+inline void storeU16(char* at, uint16_t v) {
+    at[0] = static_cast<char>(v & 0xFF);
+    at[1] = static_cast<char>(v >> 8);
+}
+
 // Little-endian writes into a growing buffer; the buffer is written out whole afterwards.
 class ByteWriter {
 public:
@@ -48,6 +54,10 @@ public:
     void bytes(std::string_view v) { m_out.append(v.data(), static_cast<qsizetype>(v.size())); }
     // A stored text: 16-bit length, then the bytes. Longer texts are cut at 65,535 bytes.
     void text(std::string_view v);
+
+    // Adds n bytes, left for the caller to fill, and returns where they start: a caller that
+    // knows an entry's size fills it in one go (valid until the next write).
+    char* extend(qsizetype n);
 
     void reserve(qsizetype n) { m_out.reserve(n); }
     const QByteArray& data() const { return m_out; }

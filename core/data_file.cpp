@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+
 namespace quillary {
 namespace {
 
@@ -113,11 +116,58 @@ DataFileContent parseDataFile(QByteArrayView bytes) {
     return content;
 }
 
+namespace {
+
+// A stored text is cut at what its length word can say.
+constexpr uint32_t kMaxStoredText = 0xFFFF;
+
+size_t storedTextsSize(const PersonRecord& r) {
+    size_t size = 0;
+    uint32_t start = 0;
+    for (int i = 0; i < r.textCount(); ++i) {
+        const uint32_t end = r.textEnd(i);
+        size += 2 + std::min(end - start, kMaxStoredText);
+        start = end;
+    }
+    return size;
+}
+
+// One record: its head, then each text's length and bytes straight from the record's buffer,
+// written in one piece because a full book has some 160,000 texts.
+void writeRecord(ByteWriter& out, const PersonRecord& r) {
+    const auto texts = static_cast<int16_t>(r.textCount());
+    char* p = out.extend(static_cast<qsizetype>(kMinStoredRecord + storedTextsSize(r)));
+    storeU16(p, kPersonRecordTypeId);
+    storeU16(p + 2, static_cast<uint16_t>(texts));
+    storeU16(p + 4, static_cast<uint16_t>(texts));
+    storeU16(p + 6, 1);
+    p += kMinStoredRecord;
+    const char* buffer = r.buffer().data();
+    uint32_t start = 0;
+    for (int i = 0; i < texts; ++i) {
+        const uint32_t end = r.textEnd(i);
+        const uint32_t n = std::min(end - start, kMaxStoredText);
+        storeU16(p, static_cast<uint16_t>(n));
+        std::memcpy(p + 2, buffer + start, n);
+        p += 2 + n;
+        start = end;
+    }
+}
+
+}  // namespace
+
 QByteArray serializeBook(const Book& book) {
     const std::vector<const PersonRecord*> records = book.allRecordsInKeyOrder();
     ByteWriter w;
+    // Records, their text ends and their texts live in separate allocations all over the heap:
+    // both passes ask for them some records ahead so that they do not wait on memory for each.
+    constexpr size_t kAhead = 8;
     size_t size = 32;
-    for (const PersonRecord* r : records) size += 8 + 2 * r->textCount() + r->buffer().size();
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i + kAhead < records.size()) __builtin_prefetch(records[i + kAhead]);
+        const PersonRecord& r = *records[i];
+        size += 8 + 2 * r.textCount() + r.buffer().size();
+    }
     w.reserve(static_cast<qsizetype>(size));
     w.u16(kMagic);
     const std::string_view creator(kCreatorName);
@@ -127,13 +177,13 @@ QByteArray serializeBook(const Book& book) {
     w.u8(book.sortKeys().lastKeyField);
     const auto count = static_cast<int16_t>(records.size());
     writeStoredCollection(w, CollectionHeader{count, count, 1}, records, book.duplicatesFlag(),
-                          [](ByteWriter& out, const PersonRecord* r) {
-                              const auto texts = static_cast<int16_t>(r->textCount());
-                              out.u16(kPersonRecordTypeId);
-                              out.i16(texts);
-                              out.i16(texts);
-                              out.i16(1);
-                              for (int i = 0; i < r->textCount(); ++i) out.text(r->text(i));
+                          [&records, i = size_t(0)](ByteWriter& out, const PersonRecord* r) mutable {
+                              if (++i + kAhead / 2 < records.size()) {
+                                  const PersonRecord& ahead = *records[i + kAhead / 2];
+                                  if (ahead.textCount() > 0) __builtin_prefetch(&ahead.textEnd(0));
+                                  __builtin_prefetch(ahead.buffer().data());
+                              }
+                              writeRecord(out, *r);
                           });
     w.u16(kTrailerMagic);
     for (uint8_t b : book.trailerBlock()) w.u8(b);

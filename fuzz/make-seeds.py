@@ -39,6 +39,59 @@ DATA_FILE = {
 }
 
 
+def words(values):
+    return b''.join(u16(v) for v in values)
+
+
+DEFAULT_WORDS = [1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0]
+OTHER_WORDS = [0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 1]
+SCRAMBLE = [0x13, 0x07, 0x1A, 0x05, 0x11, 0x0E, 0x1C, 0x03, 0x16, 0x09, 0x1E, 0x0B]
+
+
+def password_field(clear):
+    stored = bytes(c ^ k for c, k in zip(clear, SCRAMBLE))
+    return stored + bytes(13 - len(stored))
+
+
+OPTIONS_FILE = {
+    'defaults': words(DEFAULT_WORDS) + password_field(b''),
+    'password': words(OTHER_WORDS) + password_field(b'Secret'),
+    'full-password': words(DEFAULT_WORDS) + password_field(b'twelve chars'),
+    'no-radio-set': words([0] * 24) + password_field(b'x'),
+    'short': words(OTHER_WORDS[:9]),
+    'long': words(OTHER_WORDS) + password_field(b'pw') + b'trailing bytes',
+}
+
+
+def list_file(items, capacity=None, step=1, flag=0):
+    capacity = len(items) if capacity is None else capacity
+    return u16(len(items)) + u16(capacity) + u16(step) + b''.join(text(t) for t in items) + \
+        bytes([flag])
+
+
+LIST_FILE = {
+    'unknown-only': list_file([b'Unknown']),
+    'several': list_file([b'', b'Marketing', b'Sales', b'Unknown', b'caf\xe9', b'sales'],
+                         capacity=9, step=3),
+    'unsorted-duplicates': list_file([b'Zeta', b'Alpha', b'Zeta', b'Beta']),
+    'capacity-below-count': list_file([b'One', b'Two', b'Three'], capacity=1, step=0),
+    'cut-short': list_file([b'North', b'South'])[:-4],
+    'negative-count': u16(-2) + u16(1) + u16(1) + text(b'Lost') + b'\x00',
+}
+
+
+def colours(values):
+    return b''.join(struct.pack('<I', v) for v in values)
+
+
+COLOUR_FILE = {
+    'defaults': colours([15, 11, 15, 3, 1, 1, 1, 15, 2, 15, 0, 12, 1, 1, 1, 1]),
+    'all-numbers': colours(range(16)),
+    'out-of-palette': colours([16, 255, 0xFFFFFFFF] + [7] * 13),
+    'short': colours([4, 5, 6])[:10],
+}
+
+
 def write(target, files):
     folder = os.path.join(HERE, 'seeds', target)
     os.makedirs(folder, exist_ok=True)
@@ -48,3 +101,6 @@ def write(target, files):
 
 
 write('data_file_fuzzer', DATA_FILE)
+write('options_file_fuzzer', OPTIONS_FILE)
+write('list_file_fuzzer', LIST_FILE)
+write('colour_file_fuzzer', COLOUR_FILE)

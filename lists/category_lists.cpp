@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <string>
+#include <unordered_set>
+
 namespace quillary {
 
 CategoryLists::CategoryLists()
@@ -36,9 +39,34 @@ void CategoryLists::saveLists(const QString& directory) const {
 }
 
 void CategoryLists::addMissingValues(const Book& book) {
-    for (int i = 0; i < book.count(); ++i) {
+    // Nearly every value of a book is listed already. A hashed look-up by view answers that
+    // without building a string or walking the tree; the views point into the sets' own nodes,
+    // which stay in place while items are only added.
+    std::array<std::unordered_set<std::string_view>, kListCount> listed;
+    for (size_t n = 0; n < kListCount; ++n) {
+        const ItemSet& items = m_lists[n].items();
+        listed[n].reserve(items.size() * 2);
+        listed[n].insert(items.begin(), items.end());
+    }
+    // Records, their text ends and their texts live in separate allocations: ask for them some
+    // records ahead so that the scan does not wait on memory for each.
+    constexpr int kAhead = 8;
+    const int count = book.count();
+    for (int i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(&book.at(i + kAhead));
+        if (i + kAhead / 2 < count) {
+            const PersonRecord& ahead = book.at(i + kAhead / 2);
+            if (ahead.textCount() > 0) __builtin_prefetch(&ahead.textEnd(0));
+            __builtin_prefetch(ahead.buffer().data());
+        }
         const PersonRecord& record = book.at(i);
-        for (CategoryList& list : m_lists) list.addValue(record.text(list.field()));
+        for (size_t n = 0; n < kListCount; ++n) {
+            CategoryList& list = m_lists[n];
+            const std::string_view text = record.text(list.field());
+            if (text.empty() || listed[n].count(text)) continue;
+            list.addValue(text);
+            listed[n].insert(*list.items().find(std::string(text)));
+        }
     }
 }
 

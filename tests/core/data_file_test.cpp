@@ -78,6 +78,19 @@ TEST_F(DataFileTest, RoundTripKeepsRecordsKeysAndTrailer) {
     EXPECT_EQ(hex(serializeBook(book)), hex(expected));
 }
 
+TEST_F(DataFileTest, TextBeyondWhatItsLengthWordHoldsIsCutAndTheNextTextsFollow) {
+    addRecord({"Long", std::string(70000, 'x'), "after"});
+    const QByteArray bytes = serializeBook(book);
+    const QByteArray expected = Bytes()
+                                    .dataHeader()
+                                    .u16(1).u16(1).u16(1)
+                                    .record({"Long", std::string(65535, 'x'), "after"})
+                                    .u8(1)
+                                    .u16(0x9412).raw(std::string(10, '\0'));
+    EXPECT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected);
+}
+
 TEST_F(DataFileTest, FileWithoutHeaderIsABareCollection) {
     book.setSortKeys({4, 1});
     writeFile(path("DATA.dat"), Bytes().u16(1).u16(1).u16(1).record({"A", "B"}).u8(1));

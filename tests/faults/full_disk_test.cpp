@@ -1,30 +1,27 @@
 #include "core/data_file.h"
 
 #include "bench/book_generator.h"
+#include "fault_support.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/statvfs.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace quillary {
 namespace {
 
+using testing::emptyFolder;
+using testing::fillLeaving;
+using testing::kPage;
 using testing::readFile;
+using testing::runOnSmallTmpfs;
+using testing::runUnderSizeLimit;
 using testing::writeFile;
 
 const char kSaveFailed[] = "Error Saving data to a file!";
-constexpr size_t kPage = 4096;
 
 // A book whose data file is exactly `size` bytes: generated records, the last description
 // padded to make up the size.
@@ -60,12 +57,6 @@ std::string checkSave(Book& book, const QString& data, const QString& backup, bo
     return {};
 }
 
-size_t freeBytes(const QString& dir) {
-    struct statvfs s {};
-    ::statvfs(QFile::encodeName(dir).constData(), &s);
-    return static_cast<size_t>(s.f_bavail) * s.f_frsize;
-}
-
 // On a tmpfs of its own: fills it to leave `freePages` pages, then saves books of several sizes.
 std::string sweepFullDisk(const QString& dir) {
     std::string report;
@@ -73,28 +64,15 @@ std::string sweepFullDisk(const QString& dir) {
     const QString data = dir + "/DATA.dat";
     const QString backup = dir + "/DATA.$$$";
     auto run = [&](size_t freePages, size_t size) {
-        for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
-            QFile::remove(dir + "/" + name);
-        }
+        emptyFolder(dir);
         Book previous;
         previous.setFilePath(data);
         makeBookOfSize(previous, 3 * kPage + 100, 1);
         saveBook(previous);
         makeBookOfSize(previous, 2 * kPage + 7, 2);
         saveBook(previous);  // the file and its backup now hold two other versions
-        const size_t free = freeBytes(dir);
-        if (free < freePages * kPage) {
-            report += "the tmpfs is too small for " + std::to_string(freePages) + " free pages\n";
-            return;
-        }
-        {
-            QFile filler(dir + "/filler");
-            filler.open(QIODevice::WriteOnly);
-            const QByteArray chunk(static_cast<qsizetype>(kPage), 'f');
-            for (size_t i = 0; i < free / kPage - freePages; ++i) filler.write(chunk);
-        }
-        if (freeBytes(dir) != freePages * kPage) {
-            report += "could not leave " + std::to_string(freePages) + " pages free\n";
+        if (const std::string error = fillLeaving(dir, freePages); !error.empty()) {
+            report += error;
             return;
         }
         Book book;
@@ -120,37 +98,8 @@ std::string sweepFullDisk(const QString& dir) {
 class FullDisk : public testing::TempDirTest {};
 
 TEST_F(FullDisk, SavesThatDoNotFitFailAndLeaveFileAndBackupAsTheyWere) {
-    const QString mountPoint = path("small");
     ASSERT_TRUE(QDir(dirPath()).mkdir("small"));
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // A mount of our own, seen by this child only.
-        ::close(fds[0]);
-        std::string report;
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0,
-                    "size=64k") != 0) {
-            report = std::string("SKIP: cannot mount a small tmpfs here (") + std::strerror(errno) +
-                     "); needs root or CAP_SYS_ADMIN";
-        } else {
-            report = sweepFullDisk(mountPoint);
-        }
-        ::write(fds[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string report;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string report = runOnSmallTmpfs(path("small"), sweepFullDisk);
     if (report.rfind("SKIP: ", 0) == 0) GTEST_SKIP() << report.substr(6);
     EXPECT_EQ(report, "");
 }
@@ -158,17 +107,10 @@ TEST_F(FullDisk, SavesThatDoNotFitFailAndLeaveFileAndBackupAsTheyWere) {
 // Saves in a child whose files may grow to `limit` bytes. The child's exit code: 0 saved,
 // 1 failed with the error message, 2 failed with another; 128 + signal when killed.
 int saveUnderSizeLimit(Book& book, rlim_t limit, bool ignoreSignal) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::signal(SIGXFSZ, ignoreSignal ? SIG_IGN : SIG_DFL);
-        rlimit rl{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &rl);
+    return runUnderSizeLimit(limit, ignoreSignal, [&book] {
         const auto failed = saveBook(book);
-        ::_exit(!failed ? 0 : failed->text == kSaveFailed ? 1 : 2);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return !failed ? 0 : failed->text == kSaveFailed ? 1 : 2;
+    });
 }
 
 class FileSizeLimit : public testing::TempDirTest, public ::testing::WithParamInterface<bool> {};

@@ -163,6 +163,39 @@ TEST(CategoryLists, AddMissingValuesAddsAndSelectsTheVisibleRecordsValues) {
     EXPECT_EQ(itemsOf(lists.list(3).items()), (Items{"Clerk", "Unknown", "clerk"}));
 }
 
+TEST(CategoryLists, AddMissingValuesGivesWhatAddingEachRecordsValuesInTurnGives) {
+    const std::vector<std::vector<std::string>> texts = {
+        {"A", "a", "", "North", "Sales", "Clerk"},  {"B", "b", "", "North", "sales", "Clerk"},
+        {"C", "c", "", "South", "Sales", "Chief"},  {"D", "d", "", "North ", "", "Clerk"},
+        {"E", "e", "", "Unknown", "Legal", "Chief"}, {"F", "f", "", "South", "Sales", "Clerk"},
+    };
+    auto start = [] {
+        CategoryLists lists;
+        lists.loadLists("/nonexistent-folder");
+        lists.list(1).addValue("West");
+        lists.list(1).selectedItems().erase("West");  // listed, not selected: stays unselected
+        return lists;
+    };
+    CategoryLists fast = start();
+    CategoryLists oneByOne = start();
+    Book book;
+    std::vector<RecordPtr> records;
+    for (const auto& t : texts) records.push_back(person(t));
+    book.setLoadedRecords(std::move(records));
+    fast.addMissingValues(book);
+    for (const auto& t : texts) {
+        for (int n = 1; n <= 3; ++n) oneByOne.addTypedValue(n, t[static_cast<size_t>(n + 2)]);
+    }
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(itemsOf(fast.list(n).items()), itemsOf(oneByOne.list(n).items())) << n;
+        EXPECT_EQ(itemsOf(fast.list(n).selectedItems()), itemsOf(oneByOne.list(n).selectedItems()))
+            << n;
+        EXPECT_EQ(fast.list(n).capacity(), oneByOne.list(n).capacity()) << n;
+    }
+    EXPECT_EQ(itemsOf(fast.list(1).items()), (Items{"North", "North ", "South", "Unknown", "West"}));
+    EXPECT_EQ(itemsOf(fast.list(1).selectedItems()), (Items{"North", "North ", "South", "Unknown"}));
+}
+
 TEST(CategoryLists, AddTypedValueTellsWhetherTheValueWasNew) {
     CategoryLists lists;
     lists.loadLists("/nonexistent-folder");
