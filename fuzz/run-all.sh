@@ -24,26 +24,28 @@ while read -r name binary seeds; do
     [ -n "$name" ] || continue
     if [ ! -x "$binary" ]; then
         echo "fuzz target $name is not built ($binary)" >&2
-        failed=1
+        ran=$((ran + 1))
+        failed=$((failed + 1))
         continue
     fi
     corpus="$work/$name"
     mkdir -p "$corpus"
     if [ -d "$seeds" ]; then cp -r "$seeds"/. "$corpus"/; fi
     echo "== $name for ${seconds}s"
+    ran=$((ran + 1))
     if ! (cd "$work" && "$binary" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 \
             -timeout=10 -print_final_stats=1 >"$work/$name.log" 2>&1); then
         echo "fuzz target $name failed:" >&2
         tail -n 60 "$work/$name.log" >&2
-        failed=1
+        failed=$((failed + 1))
     else
         grep -E "^(stat::number_of_executed_units|Done)" "$work/$name.log" || true
     fi
-    ran=$((ran + 1))
 done <"$targets"
 
 if [ "$ran" -eq 0 ]; then
     echo "no fuzz targets listed in $targets" >&2
     exit 1
 fi
-exit "$failed"
+echo "fuzz: $((ran - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]
