@@ -54,7 +54,7 @@ private:
 };
 
 DateEdit::DateEdit(DateFormat dateFormat, QWidget* parent)
-    : QLineEdit(parent),
+    : PageLineEdit(parent),
       m_dateFormat(std::move(dateFormat)),
       m_validator(new PictureValidator(this)) {
     setMaxLength(kDateLength);
@@ -91,15 +91,8 @@ void DateEdit::complain() {
     setFocus(Qt::OtherFocusReason);
 }
 
-void DateEdit::focusInEvent(QFocusEvent* event) {
-    QLineEdit::focusInEvent(event);
-    if (event->reason() == Qt::PopupFocusReason) return;
-    deselect();
-    setCursorPosition(0);
-}
-
 void DateEdit::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
+    PageLineEdit::focusOutEvent(event);
     if (isAcceptable()) return;
     // Qt has already moved the focus: the widget that has it now is where the user went.
     const QWidget* next = QApplication::focusWidget();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "page_fields.h"
+
 #include <QLineEdit>
 #include <functional>
 #include <string>
@@ -15,7 +17,7 @@ namespace quillary {
 // (other than OK and Cancel) with an incomplete date shows the picture message and brings the
 // focus back. A text set by the program that does not follow the picture (an odd date from a
 // file or an import) is shown and read out as it is until the user edits it.
-class DateEdit : public QLineEdit {
+class DateEdit : public PageLineEdit {
     Q_OBJECT
 public:
     using DateFormat = std::function<int()>;
@@ -34,7 +36,6 @@ public:
     bool checkBeforeClose();
 
 protected:
-    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -2,6 +2,7 @@
 
 #include "core/ansi_text.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -12,6 +13,8 @@ PageLineEdit::PageLineEdit(QWidget* parent) : QLineEdit(parent) {}
 
 void PageLineEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
+    // Coming back from a popup (a context menu, an open list) leaves the caret where it was.
+    if (event->reason() == Qt::PopupFocusReason) return;
     deselect();
     setCursorPosition(0);
 }
