@@ -4,13 +4,15 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-serialport-dev libgl-dev
+    qt6-base-dev qt6-serialport-dev qt6-wayland libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libmspack-dev
     fonts-liberation
     clang libclang-rt-14-dev
-    socat poppler-utils desktop-file-utils
-    xvfb xauth
+    socat mscompress poppler-utils desktop-file-utils appstream lintian dpkg-dev fakeroot file
+    cups printer-driver-cups-pdf
+    python3 python3-vobject abook sqlite3 miller
+    xvfb xauth openbox xdotool at-spi2-core python3-pyatspi dbus-x11
 )
 
 missing=()
