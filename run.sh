@@ -16,4 +16,4 @@ fi
 data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/quillary"
 mkdir -p "$data_dir"
 cd "$data_dir"
-exec "$source_dir/build/shell/quillary"
+exec "$source_dir/build/app/quillary"

@@ -5,7 +5,7 @@
 
 #include "core/ansi_text.h"
 #include "pages/detail_window.h"
-#include "shell/qt_services.h"
+#include "kit/qt_services.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 #include "core/ansi_text.h"
 #include "core/book.h"
 #include "list_entry.h"
-#include "shell/help_box.h"
-#include "shell/services.h"
+#include "kit/help_box.h"
+#include "kit/services.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "category_lists.h"
-#include "shell/template_dialog.h"
+#include "kit/template_dialog.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
 #include "filters_dialog.h"
 
 #include "list_entry.h"
-#include "pages/calendar_dialog.h"
-#include "pages/date_edit.h"
-#include "shell/help_box.h"
-#include "shell/services.h"
+#include "dates/calendar_dialog.h"
+#include "dates/date_edit.h"
+#include "kit/help_box.h"
+#include "kit/services.h"
 
 #include <QFontMetrics>
 #include <QListWidget>

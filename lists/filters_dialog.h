@@ -2,7 +2,7 @@
 
 #include "category_lists.h"
 #include "filter.h"
-#include "shell/template_dialog.h"
+#include "kit/template_dialog.h"
 
 #include <array>
 #include <functional>

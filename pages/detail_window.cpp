@@ -2,17 +2,17 @@
 
 #include "core/ansi_text.h"
 #include "core/data_file.h"
-#include "date_text.h"
-#include "calendar_dialog.h"
-#include "date_edit.h"
+#include "dates/date_text.h"
+#include "dates/calendar_dialog.h"
+#include "dates/date_edit.h"
 #include "page_fields.h"
 #include "search_dialog.h"
-#include "shell/bitmap_button.h"
-#include "shell/dialog_template.h"
-#include "shell/services.h"
-#include "shell/shaded_panel.h"
-#include "shell/spine.h"
-#include "shell/window_colours.h"
+#include "kit/bitmap_button.h"
+#include "kit/dialog_template.h"
+#include "kit/services.h"
+#include "kit/shaded_panel.h"
+#include "kit/spine.h"
+#include "kit/window_colours.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

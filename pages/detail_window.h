@@ -6,7 +6,7 @@
 #include "colours/color_scheme.h"
 #include "core/options.h"
 #include "lists/category_lists.h"
-#include "shell/record_pages_widget.h"
+#include "kit/record_pages_widget.h"
 
 #include <QHash>
 #include <QPointer>

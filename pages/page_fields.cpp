@@ -9,16 +9,6 @@
 
 namespace quillary {
 
-PageLineEdit::PageLineEdit(QWidget* parent) : QLineEdit(parent) {}
-
-void PageLineEdit::focusInEvent(QFocusEvent* event) {
-    QLineEdit::focusInEvent(event);
-    // Coming back from a popup (a context menu, an open list) leaves the caret where it was.
-    if (event->reason() == Qt::PopupFocusReason) return;
-    deselect();
-    setCursorPosition(0);
-}
-
 namespace {
 
 QString shownFromStored(const std::string& stored) {

@@ -1,25 +1,14 @@
 #pragma once
 
-#include "shell/character_filter.h"
+#include "dates/page_line_edit.h"
+#include "kit/character_filter.h"
 
-#include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include <functional>
 #include <string>
 
 namespace quillary {
-
-// A single-line text field of the record pages: the caret goes to the start when it gets the
-// focus, with nothing selected.
-class PageLineEdit : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit PageLineEdit(QWidget* parent = nullptr);
-
-protected:
-    void focusInEvent(QFocusEvent* event) override;
-};
 
 // The multi-line description: code-page characters only, at most `limit` characters as stored
 // (a line break is stored as "\r\n"), caret at the start on focus, and Enter never replaces a

@@ -1,7 +1,7 @@
 #include "search_dialog.h"
 
 #include "page_fields.h"
-#include "shell/services.h"
+#include "kit/services.h"
 #include "core/ansi_text.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/template_dialog.h"
+#include "kit/template_dialog.h"
 
 #include <string>
 

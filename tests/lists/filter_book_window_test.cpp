@@ -2,9 +2,9 @@
 // way the book reaches its file.
 #include "core/data_file.h"
 #include "lists/filters_dialog.h"
-#include "shell/book_window.h"
-#include "shell/main_frame.h"
-#include "shell/toc_button.h"
+#include "app/book_window.h"
+#include "app/main_frame.h"
+#include "kit/toc_button.h"
 
 #include "support/test_support.h"
 

@@ -1,7 +1,7 @@
 #include "lists/filters_dialog.h"
 
 #include "core/book.h"
-#include "pages/date_edit.h"
+#include "dates/date_edit.h"
 
 #include "support/grab.h"
 #include "support/test_support.h"

@@ -1,6 +1,6 @@
-#include "shell/help_box.h"
+#include "kit/help_box.h"
 
-#include "shell/shaded_panel.h"
+#include "kit/shaded_panel.h"
 
 #include "support/grab.h"
 #include "support/test_support.h"

@@ -1,8 +1,8 @@
 // The record pages inside the program: opened from the book window, searched from it, and
 // ended first when the program closes.
 #include "pages/detail_window.h"
-#include "shell/book_window.h"
-#include "shell/main_frame.h"
+#include "app/book_window.h"
+#include "app/main_frame.h"
 
 #include "support/grab.h"
 #include "support/test_support.h"

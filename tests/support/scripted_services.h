@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/services.h"
+#include "kit/services.h"
 
 #include <QDate>
 #include <QDialog>

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "core/ansi_text.h"
-#include "shell/help_box.h"
-#include "shell/services.h"
+#include "kit/help_box.h"
+#include "kit/services.h"
 
 namespace quillary {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core/ansi_text.h"
 #include "date_text.h"
-#include "shell/services.h"
+#include "kit/services.h"
 
 namespace quillary {
 namespace {

@@ -1,4 +1,4 @@
-#include "pages/date_text.h"
+#include "dates/date_text.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "calendar_month.h"
-#include "shell/template_dialog.h"
+#include "kit/template_dialog.h"
 
 namespace quillary {
 

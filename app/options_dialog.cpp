@@ -1,7 +1,7 @@
 #include "options_dialog.h"
 
 #include "password_dialogs.h"
-#include "services.h"
+#include "kit/services.h"
 
 #include <QAbstractButton>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/options.h"
-#include "template_dialog.h"
+#include "kit/template_dialog.h"
 
 namespace quillary {
 

@@ -1,4 +1,4 @@
-#include "pages/date_edit.h"
+#include "dates/date_edit.h"
 
 #include <QDialog>
 #include <QLineEdit>

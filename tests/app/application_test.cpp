@@ -1,6 +1,6 @@
-#include "shell/application.h"
-#include "shell/book_window.h"
-#include "shell/main_frame.h"
+#include "app/application.h"
+#include "app/book_window.h"
+#include "app/main_frame.h"
 
 #include "support/test_support.h"
 

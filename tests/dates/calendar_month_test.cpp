@@ -1,4 +1,4 @@
-#include "pages/calendar_month.h"
+#include "dates/calendar_month.h"
 
 #include <gtest/gtest.h>
 

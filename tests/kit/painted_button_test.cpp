@@ -1,6 +1,6 @@
-#include "shell/bitmap_button.h"
-#include "shell/spine.h"
-#include "shell/toc_button.h"
+#include "kit/bitmap_button.h"
+#include "kit/spine.h"
+#include "kit/toc_button.h"
 
 #include "support/grab.h"
 #include "support/test_support.h"

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "page_fields.h"
+#include "page_line_edit.h"
 
 #include <QLineEdit>
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "shell/dialog_template.h"
+#include "kit/dialog_template.h"
 
 namespace quillary {
 

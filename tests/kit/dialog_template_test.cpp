@@ -1,6 +1,6 @@
-#include "shell/bitmap_button.h"
-#include "shell/dialog_template.h"
-#include "shell/shaded_panel.h"
+#include "kit/bitmap_button.h"
+#include "kit/dialog_template.h"
+#include "kit/shaded_panel.h"
 
 #include "support/test_support.h"
 

@@ -2,21 +2,21 @@
 
 #include "core/ansi_text.h"
 #include "core/data_file.h"
-#include "dialog_template.h"
+#include "kit/dialog_template.h"
 #include "pages/search_dialog.h"
-#include "services.h"
-#include "shaded_panel.h"
-#include "spine.h"
-#include "template_dialog.h"
-#include "toc_button.h"
+#include "kit/services.h"
+#include "kit/shaded_panel.h"
+#include "kit/spine.h"
+#include "kit/template_dialog.h"
+#include "kit/toc_button.h"
 
 #include <QDir>
 #include <QKeyEvent>
 #include "lists/filters_dialog.h"
 #include "options_dialog.h"
-#include "window_colours.h"
+#include "kit/window_colours.h"
 #include "lists/categories_dialog.h"
-#include "pages/date_text.h"
+#include "dates/date_text.h"
 
 #include <QLabel>
 #include <QPushButton>

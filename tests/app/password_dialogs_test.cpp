@@ -1,8 +1,8 @@
-#include "shell/password_dialogs.h"
+#include "app/password_dialogs.h"
 
 #include "core/options.h"
-#include "shell/application.h"
-#include "shell/main_frame.h"
+#include "app/application.h"
+#include "app/main_frame.h"
 
 #include "support/grab.h"
 #include "support/test_support.h"

@@ -1,6 +1,6 @@
 #include "application.h"
 #include "main_frame.h"
-#include "qt_services.h"
+#include "kit/qt_services.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "main_frame.h"
 
 #include "book_window.h"
-#include "record_pages_widget.h"
+#include "kit/record_pages_widget.h"
 
 #include <QCloseEvent>
 #include <QKeySequence>

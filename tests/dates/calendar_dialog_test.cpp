@@ -1,4 +1,4 @@
-#include "pages/calendar_dialog.h"
+#include "dates/calendar_dialog.h"
 
 #include <QDir>
 #include <QFrame>

@@ -1,7 +1,7 @@
-#include "shell/options_dialog.h"
+#include "app/options_dialog.h"
 
 #include "core/book.h"
-#include "shell/password_dialogs.h"
+#include "app/password_dialogs.h"
 
 #include "support/grab.h"
 #include "support/test_support.h"

@@ -2,7 +2,7 @@
 
 #include "main_frame.h"
 #include "password_dialogs.h"
-#include "services.h"
+#include "kit/services.h"
 
 #include <QDir>
 

@@ -5,7 +5,7 @@
 #include "core/book.h"
 #include "core/person_record.h"
 #include "pages/detail_window.h"
-#include "record_pages_widget.h"
+#include "kit/record_pages_widget.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "password_dialogs.h"
 
-#include "character_filter.h"
+#include "kit/character_filter.h"
 #include "core/ansi_text.h"
 #include "core/options.h"
-#include "services.h"
+#include "kit/services.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
