@@ -8,6 +8,7 @@
 #include "lists/category_lists.h"
 #include "main_frame.h"
 #include "password_dialogs.h"
+#include "session.h"
 
 namespace quillary {
 
@@ -28,14 +29,11 @@ bool Application::start() {
         return false;
     }
     removeLeftovers();
-    m_context.options = loadOptionsFile(m_context.workingDirectory);
-    if (!askStartupPassword(m_context.options)) {
+    if (!readSettings(m_context, askStartupPassword)) {
         // Refused: no window opens and no file is written.
         m_lock.reset();
         return false;
     }
-    // The colour scheme comes after the password, before any window is drawn.
-    m_context.colours = loadColorScheme(m_context.workingDirectory);
     m_frame = std::make_unique<MainFrame>(m_context);
     m_frame->show();
     return true;
