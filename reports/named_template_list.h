@@ -1,11 +1,12 @@
 #pragma once
 
-#include "core/ansi_text.h"
-
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/ansi_text.h"
+#include "core/notice.h"
 
 namespace quillary {
 
@@ -15,6 +16,14 @@ inline bool templateNameLess(std::string_view a, std::string_view b) {
         return static_cast<unsigned char>(foldAZ(x)) < static_cast<unsigned char>(foldAZ(y));
     });
 }
+
+// The messages of saving into and deleting from one template file; each file's owner words them.
+struct TemplateListNotices {
+    Notice replaceQuestion;  // asked with Yes and No when the name is taken
+    Notice saveFailed;       // the list could not be written after a save
+    Notice deleteQuestion;   // asked with Yes and No before a delete
+    Notice deleteFailed;     // the list could not be written after a delete
+};
 
 // Named templates (report or colour templates) in ascending order of name, a-z folded, never two
 // of the same name. T has a std::string member `name`.
@@ -52,16 +61,14 @@ public:
 
 private:
     auto lowerBound(std::string_view name) const {
-        return std::lower_bound(m_items.begin(), m_items.end(), name,
-                                [](const T& item, std::string_view n) {
-                                    return templateNameLess(item.name, n);
-                                });
+        return std::lower_bound(
+            m_items.begin(), m_items.end(), name,
+            [](const T& item, std::string_view n) { return templateNameLess(item.name, n); });
     }
     auto lowerBound(std::string_view name) {
-        return std::lower_bound(m_items.begin(), m_items.end(), name,
-                                [](const T& item, std::string_view n) {
-                                    return templateNameLess(item.name, n);
-                                });
+        return std::lower_bound(
+            m_items.begin(), m_items.end(), name,
+            [](const T& item, std::string_view n) { return templateNameLess(item.name, n); });
     }
 
     std::vector<T> m_items;

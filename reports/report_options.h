@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/person_record.h"
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/person_record.h"
 
 namespace quillary {
 
@@ -23,7 +23,7 @@ struct ReportOptions {
     };
     static constexpr int kFlagCount = 16;
 
-    std::array<bool, kFlagCount> flags = {true, true, true, true, true, true, true, true,
+    std::array<bool, kFlagCount> flags = {true, true, true,  true, true, true,  true,  true,
                                           true, true, false, true, true, false, false, true};
 
     bool includes(FieldId field) const { return flags[static_cast<size_t>(toIndex(field))]; }

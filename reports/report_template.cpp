@@ -1,14 +1,13 @@
 #include "report_template.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <span>
+
 #include "core/byte_io.h"
 #include "core/save_file.h"
 #include "core/stored_collection.h"
-
-#include <QFile>
-#include <QFileInfo>
-
-#include <algorithm>
-#include <span>
 
 namespace quillary {
 namespace {
@@ -37,8 +36,8 @@ void writeFont(ByteWriter& w, const ReportFont& font) {
     w.i16(font.escapement);
     w.i16(font.orientation);
     w.i16(font.weight);
-    for (uint8_t b : {font.italic, font.underline, font.strikeOut, font.charSet,
-                      font.outPrecision, font.clipPrecision, font.quality, font.pitchAndFamily}) {
+    for (uint8_t b : {font.italic, font.underline, font.strikeOut, font.charSet, font.outPrecision,
+                      font.clipPrecision, font.quality, font.pitchAndFamily}) {
         w.u8(b);
     }
     // Zero-terminated: a longer face name keeps its first 31 bytes.
@@ -85,8 +84,7 @@ QByteArray serializeReportTemplates(const ReportTemplateList& list) {
     header.limit = static_cast<int16_t>(count);
     header.delta = 1;
     ByteWriter writer;
-    const std::span<const ReportTemplate> written(list.items().data(),
-                                                  static_cast<size_t>(count));
+    const std::span<const ReportTemplate> written(list.items().data(), static_cast<size_t>(count));
     writeStoredCollection(writer, header, written, 0, [](ByteWriter& w, const ReportTemplate& t) {
         w.u16(kEntryTag);
         w.text(t.name);
@@ -109,6 +107,24 @@ ReportTemplateList readReportTemplates(const QString& path) {
 
 bool writeReportTemplates(const QString& path, const ReportTemplateList& list) {
     return saveFileAtomically(path, serializeReportTemplates(list));
+}
+
+TemplateListNotices reportTemplateNotices() {
+    const QString question = QStringLiteral("Question");
+    const QString error = QStringLiteral("ERROR");
+    return {
+        {QStringLiteral("Report with this name already exists. Do you want to replace it?"),
+         question, MessageIcon::Question},
+        {QStringLiteral("Could not save the report to the disk!"), error, MessageIcon::Information},
+        {QStringLiteral("Do you want to Delete the selected item?"), question,
+         MessageIcon::Question},
+        {QStringLiteral("Could not save the template list to the disk! Item not deleted."), error,
+         MessageIcon::Information},
+    };
+}
+
+TemplateFile<ReportTemplate> reportTemplateFile(const QString& path) {
+    return {path, &readReportTemplates, &writeReportTemplates, reportTemplateNotices()};
 }
 
 }  // namespace quillary

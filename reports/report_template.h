@@ -1,14 +1,14 @@
 #pragma once
 
-#include "named_template_list.h"
-#include "report_options.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-
 #include <cstdint>
 #include <string>
+
+#include "named_template_list.h"
+#include "report_options.h"
+#include "template_file.h"
 
 namespace quillary {
 
@@ -40,5 +40,10 @@ QByteArray serializeReportTemplates(const ReportTemplateList& list);
 ReportTemplateList readReportTemplates(const QString& path);
 // Writes the file whole; false when it could not be written (the old file is then unchanged).
 bool writeReportTemplates(const QString& path, const ReportTemplateList& list);
+
+// The messages of saving and deleting report templates.
+TemplateListNotices reportTemplateNotices();
+// data.rpt (or another path, for tests) with its reader, writer and messages.
+TemplateFile<ReportTemplate> reportTemplateFile(const QString& path = kReportTemplateFileName);
 
 }  // namespace quillary

@@ -1,19 +1,19 @@
 #include "template_list_dialog.h"
 
-#include "core/ansi_text.h"
-#include "kit/services.h"
-
 #include <QListWidget>
+
+#include "core/ansi_text.h"
+#include "resources/templates/rpt_load_ids.h"
 
 namespace quillary {
 
 TemplateListDialog::TemplateListDialog(const std::vector<std::string>& names,
-                                       TemplateDeleteTexts texts, RemoveAndSave removeAndSave,
+                                       TemplateListNotices notices, RemoveAndSave removeAndSave,
                                        QWidget* parent)
     : TemplateDialog(QStringLiteral("RPT_LOAD"), parent),
-      m_texts(std::move(texts)),
+      m_notices(std::move(notices)),
       m_removeAndSave(std::move(removeAndSave)) {
-    m_list = control<QListWidget>(kList);
+    m_list = control<QListWidget>(ids::RptLoad::kList);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const std::string& name : names) m_list->addItem(fromAnsi(name));
     if (m_list->count() > 0) m_list->setCurrentRow(0);
@@ -26,7 +26,7 @@ int TemplateListDialog::selectedIndex() const {
 }
 
 void TemplateListDialog::onCommand(int id) {
-    if (id == kDelete) {
+    if (id == ids::RptLoad::kDelete) {
         deleteSelected();
         return;
     }
@@ -36,17 +36,13 @@ void TemplateListDialog::onCommand(int id) {
 void TemplateListDialog::deleteSelected() {
     const int index = selectedIndex();
     if (index < 0) return;
-    if (services().messageBox(this, m_texts.question, QStringLiteral("Question"),
-                              MessageIcon::Question,
-                              MessageButtons::YesNo) != MessageResult::Yes) {
+    if (services().show(this, m_notices.deleteQuestion, MessageButtons::YesNo) !=
+        MessageResult::Yes) {
         return;
     }
     delete m_list->takeItem(index);
     if (m_list->count() > 0) m_list->setCurrentRow(0);
-    if (!m_removeAndSave(index)) {
-        services().messageBox(this, m_texts.saveFailed, QStringLiteral("ERROR"),
-                              MessageIcon::Information);
-    }
+    if (!m_removeAndSave(index)) services().show(this, m_notices.deleteFailed);
 }
 
 }  // namespace quillary

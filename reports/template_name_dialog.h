@@ -1,14 +1,12 @@
 #pragma once
 
-#include "named_template_list.h"
-#include "kit/services.h"
-#include "kit/template_dialog.h"
-
-#include <QString>
-
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "kit/services.h"
+#include "kit/template_dialog.h"
+#include "template_file.h"
 
 namespace quillary {
 
@@ -16,8 +14,6 @@ namespace quillary {
 class TemplateNameDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    static constexpr int kName = 101;
-
     explicit TemplateNameDialog(QWidget* parent = nullptr);
     std::string name() const;
 };
@@ -25,31 +21,36 @@ public:
 // Runs RPT_SAVE with an empty name; the name entered, or nothing when cancelled or left empty.
 std::optional<std::string> askTemplateName(QWidget* owner);
 
-// The messages of saving into a template list; each list's owner words them for its file.
-struct TemplateSaveTexts {
-    QString replaceQuestion;  // caption "Question", Yes and No
-    QString saveFailed;       // caption "ERROR", information icon
-};
-
 // Puts `item` into `list` at its place in name order and writes the list with `write`. A template
-// of the same name is replaced only when the user answers Yes to the replace question; otherwise
-// nothing changes and false is returned. A failed write shows the failure text.
+// of the same name (a-z folded) is replaced only when the user answers Yes to the replace
+// question; otherwise nothing changes and false is returned. A failed write shows its notice.
 template <typename T>
 bool storeNamedTemplate(QWidget* owner, NamedTemplateList<T>& list, T item,
-                        const TemplateSaveTexts& texts,
+                        const TemplateListNotices& notices,
                         const std::function<bool(const NamedTemplateList<T>&)>& write) {
-    if (list.find(item.name) >= 0 &&
-        services().messageBox(owner, texts.replaceQuestion, QStringLiteral("Question"),
-                              MessageIcon::Question, MessageButtons::YesNo) != MessageResult::Yes) {
+    if (list.find(item.name) >= 0 && services().show(owner, notices.replaceQuestion,
+                                                     MessageButtons::YesNo) != MessageResult::Yes) {
         return false;
     }
     list.insert(std::move(item));
     if (!write(list)) {
-        services().messageBox(owner, texts.saveFailed, QStringLiteral("ERROR"),
-                              MessageIcon::Information);
+        services().show(owner, notices.saveFailed);
         return false;
     }
     return true;
+}
+
+// The whole Save operation on a template file: asks the name, reads the file, makes the template
+// with `make(name)` and stores it. True when the file now holds it.
+template <typename T>
+bool saveTemplateAs(QWidget* owner, const TemplateFile<T>& file,
+                    const std::function<T(const std::string& name)>& make) {
+    const std::optional<std::string> name = askTemplateName(owner);
+    if (!name) return false;
+    NamedTemplateList<T> list = file.read(file.path);
+    return storeNamedTemplate<T>(
+        owner, list, make(*name), file.notices,
+        [&](const NamedTemplateList<T>& l) { return file.write(file.path, l); });
 }
 
 }  // namespace quillary

@@ -1,8 +1,8 @@
 #include "reports/report_template.h"
 
-#include "support/test_support.h"
-
 #include <QDir>
+
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -128,15 +128,17 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"HeaderCut", QByteArray::fromHex("0100")},
                       MalformedCase{"WrongTag", withTag(9991)},
                       MalformedCase{"EntryCutInTheFont", oneEntry().left(6 + 90 + 5 - 10)},
-                      MalformedCase{"NameLongerThanTheFile", Bytes().u16(1).u16(1).u16(1)
-                                                                  .u16(8990).u16(500).raw("ab")},
-                      MalformedCase{"EmptyName", [] {
+                      MalformedCase{"NameLongerThanTheFile",
+                                    Bytes().u16(1).u16(1).u16(1).u16(8990).u16(500).raw("ab")},
+                      MalformedCase{"EmptyName",
+                                    [] {
                                         Bytes b;
                                         b.u16(1).u16(1).u16(1);
                                         entry(b, "", 255, 1, 54);
                                         return b.u8(0).data();
                                     }()},
-                      MalformedCase{"CountAboveTheEntries", [] {
+                      MalformedCase{"CountAboveTheEntries",
+                                    [] {
                                         QByteArray bytes = oneEntry();
                                         bytes[0] = 2;
                                         return bytes;
