@@ -33,10 +33,25 @@ struct ReportOptions {
     friend bool operator==(const ReportOptions&, const ReportOptions&) = default;
 };
 
-// Group By: none or a category field; Order By: a field of the record order.
+// Group By: none or a category field (3 Division, 4 Department, 5 Position); Order By: a field
+// of the record order (1 Last Name ... 5 Position).
 constexpr int kGroupNone = -1;
 constexpr int kStoredGroupNone = 255;  // how a template stores "none"
 constexpr int kDefaultOrderBy = 1;     // Last Name
+
+// The Group By and Order By lists' entries, and the settings each stands for.
+inline constexpr const char* kGroupByNames[] = {"NONE", "Division", "Department", "Position"};
+inline constexpr const char* kOrderByNames[] = {"Last Name", "Date", "Division", "Department",
+                                                "Position"};
+// The list entry a setting shows: a group other than 3-5 shows "NONE", an order other than 1 and
+// 3-5 shows "Date".
+int groupByEntry(int groupBy);
+int orderByEntry(int orderBy);
+// The setting an entry stands for; no entry (-1) gives none and Last Name.
+int groupByFromEntry(int entry);
+int orderByFromEntry(int entry);
+// A template's group field: 255 for none.
+int16_t storedGroup(int groupBy);
 
 // The one font description every report prints with, in the fields of a logical font. The
 // height is in printer pixels.
@@ -69,7 +84,7 @@ struct ReportFont {
 int16_t convertHeight(int height, int to, int from);
 
 // The program-wide print settings: the options, grouping, order, the orientation new printers
-// start with, and the report font.
+// start with, and the report font. They live for the run only; templates are where they are kept.
 struct ReportSettings {
     ReportOptions options;
     int groupBy = kGroupNone;
@@ -77,6 +92,9 @@ struct ReportSettings {
     bool portrait = true;
     ReportFont font;
 };
+
+// The settings of this run, shared by every report (book, record page, summary).
+ReportSettings& reportSettings();
 
 // A field's column width in units of the letter "W"; Description is never printed in columns.
 int columnUnits(FieldId field);
