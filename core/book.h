@@ -1,15 +1,14 @@
 #pragma once
 
-#include "person_record.h"
-
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "person_record.h"
 
 namespace quillary {
 
@@ -54,6 +53,15 @@ public:
     // Takes the record on Inserted and Disposed; on Full `record` is left with the caller.
     InsertResult insert(RecordPtr& record);
     static bool isInsertable(const PersonRecord* record);
+    struct InsertAllResult {
+        int inserted = 0;
+        int disposed = 0;
+        int refused = 0;  // left in `records`, in their order, because the book was full
+    };
+    // What inserting the records one by one in their order gives, with one merge instead of a
+    // move of the collection per record where the order allows. The refused records stay in
+    // `records`; the others are taken.
+    InsertAllResult insertAll(std::vector<RecordPtr>& records);
     RecordPtr detach(int index);
     void deleteAt(int index);
     void clear();  // disposes every record, hidden ones too

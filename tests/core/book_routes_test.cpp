@@ -1,11 +1,10 @@
 // The book's fast routes (sorting and merging when the order is total, the block scan of
 // findText) against the plain ones: records inserted one by one, and a byte-by-byte search.
-#include "core/ansi_text.h"
-#include "core/book.h"
+#include <gtest/gtest.h>
 
 #include "bench/book_generator.h"
-
-#include <gtest/gtest.h>
+#include "core/ansi_text.h"
+#include "core/book.h"
 
 namespace quillary {
 namespace {
@@ -73,6 +72,77 @@ TEST(BookRoutes, HidingAndRestoringKeepTheOneByOneOrder) {
     EXPECT_EQ(textsOf(book), all);
 }
 
+// New records with load orders (ties with the book's records and among themselves included),
+// some cut short and some without a first name.
+std::vector<RecordPtr> newRecords(Book& book, uint32_t seed, int count) {
+    BookGenerator generator(seed);
+    std::vector<RecordPtr> out;
+    for (int i = 0; i < count; ++i) {
+        RecordPtr r = generator.nextRecord(book);
+        if (i % 13 == 0) r->setText(toIndex(FieldId::FirstName), "");
+        if (i % 17 == 0) {
+            Texts t = r->texts();
+            t.resize(1 + generator.below(9));
+            r->setTexts(t);
+        }
+        if (i % 7 == 0) r->setLoadOrder(0);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<Texts> textsOf(const std::vector<RecordPtr>& records) {
+    std::vector<Texts> out;
+    for (const RecordPtr& r : records) out.push_back(r->texts());
+    return out;
+}
+
+TEST(BookRoutes, InsertAllGivesWhatInsertingOneByOneGives) {
+    struct Case {
+        int existing;
+        int added;
+        bool mixed;
+    };
+    for (const Case& c : {Case{0, 400, false}, Case{300, 300, true}, Case{200, 50, false},
+                          Case{Book::kCapacity - 20, 60, false}}) {
+        for (int choice : {1, 3, 7}) {
+            const SortKeyRange keys = sortKeyRangeForChoice(choice);
+            Book fast, plain;
+            for (Book* b : {&fast, &plain}) {
+                b->setSortKeys(keys);
+                if (c.mixed) {
+                    fillMixed(*b, 4);
+                } else {
+                    BookGenerator(4).fill(*b, c.existing);
+                }
+            }
+            std::vector<RecordPtr> added = newRecords(fast, 8, c.added);
+            std::vector<RecordPtr> one = newRecords(plain, 8, c.added);
+            std::vector<RecordPtr> refusedOne;
+            int inserted = 0, disposed = 0;
+            for (RecordPtr& r : one) {
+                switch (plain.insert(r)) {
+                    case Book::InsertResult::Inserted:
+                        ++inserted;
+                        break;
+                    case Book::InsertResult::Disposed:
+                        ++disposed;
+                        break;
+                    case Book::InsertResult::Full:
+                        refusedOne.push_back(std::move(r));
+                        break;
+                }
+            }
+            const Book::InsertAllResult result = fast.insertAll(added);
+            EXPECT_EQ(textsOf(fast), textsOf(plain)) << c.existing << " choice " << choice;
+            EXPECT_EQ(result.inserted, inserted);
+            EXPECT_EQ(result.disposed, disposed);
+            EXPECT_EQ(result.refused, static_cast<int>(refusedOne.size()));
+            EXPECT_EQ(textsOf(added), textsOf(refusedOne));
+        }
+    }
+}
+
 // Where the plain search finds the text: record, field, position.
 bool plainFind(const Book& book, std::string_view text, int& record, int& field, int& position) {
     const std::string needle = upperAZ(text);
@@ -95,16 +165,18 @@ TEST(BookRoutes, FindTextFindsEveryHitThePlainSearchFinds) {
     Book book;
     BookGenerator(5).fill(book, 200);
     // Texts that straddle fields, sixteen-byte blocks and bytes above 0x7F.
-    for (const Texts& t : std::vector<Texts>{
-             {"Edge", "abcdefghijklmnopqrstuvwxyzABCDEF", "", "caf\xC9" "caf\xE9", "x y", "Q"},
-             {"Zz", "tail-q", "quartz 0123456789abcdef-QUARTZ"}}) {
+    for (const Texts& t : std::vector<Texts>{{"Edge", "abcdefghijklmnopqrstuvwxyzABCDEF", "",
+                                              "caf\xC9"
+                                              "caf\xE9",
+                                              "x y", "Q"},
+                                             {"Zz", "tail-q", "quartz 0123456789abcdef-QUARTZ"}}) {
         RecordPtr r = book.createRecord();
         r->setTexts(t);
         book.insert(r);
     }
-    for (const char* needle : {"quartz", "q", "Q", "yq", "PQRSTUVW", "caf\xE9", "caf\xC9", "x y",
-                               " ", "0123456789ABCDEF-", "-q", "@example.com", "\r\n", "e.com",
-                               "nothing like this"}) {
+    for (const char* needle :
+         {"quartz", "q", "Q", "yq", "PQRSTUVW", "caf\xE9", "caf\xC9", "x y", " ",
+          "0123456789ABCDEF-", "-q", "@example.com", "\r\n", "e.com", "nothing like this"}) {
         int r1 = 0, f1 = 0, p1 = 0;
         int r2 = 0, f2 = 0, p2 = 0;
         for (int hits = 0; hits < 5000; ++hits) {
