@@ -181,4 +181,26 @@ std::vector<RecordFields> parseDelimitedText(std::string_view bytes,
     return out;
 }
 
+namespace {
+
+class DelimitedTextFormat : public ExchangeFormat {
+public:
+    QByteArray write(const std::vector<const PersonRecord*>& records,
+                     const ExchangeSettings& settings) const override {
+        return writeDelimitedText(records, settings);
+    }
+    std::unique_ptr<RecordReader> reader(const ExchangeSettings& settings,
+                                         RecordReader::Sink sink) const override {
+        return std::make_unique<DelimitedTextParser>(settings, std::move(sink));
+    }
+    bool tellsCounts() const override { return false; }
+};
+
+}  // namespace
+
+const ExchangeFormat& delimitedTextFormat() {
+    static const DelimitedTextFormat format;
+    return format;
+}
+
 }  // namespace quillary

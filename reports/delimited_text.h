@@ -7,14 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "exchange_settings.h"
+#include "exchange_format.h"
 
 namespace quillary {
 
 class PersonRecord;
-
-// The ten field texts of one record read from a file.
-using RecordFields = std::array<std::string, kFieldCount>;
 
 // One line per record: for each included field the delimiter (when set), the text, the delimiter
 // again and the separator; CR LF at the end. A description's CR and LF are written as spaces,
@@ -28,16 +25,14 @@ QByteArray writeDelimitedText(const std::vector<const PersonRecord*>& records,
 // it is complete. Fields go to the included fields in order; a missing first or last name reads
 // "Unknown" and a missing date "99/99/99". Memory stays bounded whatever the input: a field keeps
 // only the characters it can hold.
-class DelimitedTextParser {
+class DelimitedTextParser : public RecordReader {
 public:
-    using Sink = std::function<void(RecordFields&&)>;
-
     DelimitedTextParser(const ExchangeSettings& settings, Sink sink);
 
-    void feed(std::string_view bytes);
+    void feed(std::string_view bytes) override;
     // The end of the file: a record still open is dropped, but a delimited field whose closing
     // delimiter was the last byte is taken.
-    void finish();
+    void finish() override;
 
 private:
     enum class State {
