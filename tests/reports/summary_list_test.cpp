@@ -93,6 +93,15 @@ TEST(SummaryList, CountsOnlyTheChosenField) {
     EXPECT_EQ(list.items()[0].name, "North");
 }
 
+TEST(SummaryList, LeavesOutTheRecordsAFilterHides) {
+    auto book = bookWith({"North", "South", "North"});
+    book->hideFailing([](const PersonRecord& r) { return r.text(FieldId::Division) == "North"; });
+    SummaryList list;
+    list.compute(*book, SummaryKind::Division);
+    EXPECT_EQ(list.items(), (std::vector<SummaryItem>{{"North", 2, "2", 100, "100.0"}}));
+    EXPECT_EQ(list.totalText(), "2");
+}
+
 TEST(SummaryGraph, TitlesAndNamesCutToTwelve) {
     EXPECT_EQ(summaryGraphTitle(SummaryKind::Division), "DIVISIONS");
     EXPECT_EQ(summaryGraphTitle(SummaryKind::Department), "DEPARTMENTS");
