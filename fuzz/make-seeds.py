@@ -92,6 +92,31 @@ COLOUR_FILE = {
 }
 
 
+def u32(v):
+    return struct.pack('<I', v & 0xFFFFFFFF)
+
+
+def bitmap(bits, width, height, palette, pixels, compression=0, header_size=40):
+    offset = 14 + 40 + 4 * len(palette)
+    info = u32(header_size) + u32(width) + u32(height) + u16(1) + u16(bits) + u32(compression) + \
+        u32(len(pixels)) + u32(2835) + u32(2835) + u32(len(palette)) + u32(0)
+    table = b''.join(bytes([c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, 0]) for c in palette)
+    return b'BM' + u32(offset + len(pixels)) + u32(0) + u32(offset) + info + table + pixels
+
+
+FIVE = [0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF]
+BITMAP_HEADER = {
+    'one-bit': bitmap(1, 4, 2, [0, 0xFFFFFF], b'\x30\0\0\0\xA0\0\0\0'),
+    'four-bits': bitmap(4, 4, 2, FIVE, b'\x01\x23\0\0\x12\x34\0\0'),
+    'eight-bits': bitmap(8, 4, 2, FIVE, bytes([0, 1, 2, 3, 1, 2, 3, 4])),
+    'rle8': bitmap(8, 4, 2, FIVE, bytes([0, 4, 0, 1, 2, 3, 0, 0, 1, 1, 1, 2, 1, 3, 1, 4, 0, 1]), 1),
+    'twenty-four-bits': bitmap(24, 2, 2, [], bytes(range(16))),
+    'top-down': bitmap(24, 2, -2, [], bytes(range(16))),
+    'core-header': bitmap(8, 4, 2, FIVE, bytes(8), header_size=12),
+    'cut': bitmap(24, 4, 4, [], bytes(48))[:80],
+}
+
+
 def write(target, files):
     folder = os.path.join(HERE, 'seeds', target)
     os.makedirs(folder, exist_ok=True)
@@ -104,3 +129,4 @@ write('data_file_fuzzer', DATA_FILE)
 write('options_file_fuzzer', OPTIONS_FILE)
 write('list_file_fuzzer', LIST_FILE)
 write('colour_file_fuzzer', COLOUR_FILE)
+write('bitmap_header_fuzzer', BITMAP_HEADER)
