@@ -117,6 +117,19 @@ BITMAP_HEADER = {
 }
 
 
+def colour_template(name, values):
+    return u16(8995) + text(name) + colours(values)
+
+
+COLOUR_TEMPLATE = {
+    'two': u16(2) + u16(2) + u16(1) + colour_template(b'Blue', range(16)) +
+    colour_template(b'ocean', [15, 11, 15, 3, 1, 1, 1, 15, 2, 15, 0, 12, 1, 1, 1, 1]) + b'\x00',
+    'empty': u16(0) + u16(0) + u16(1) + b'\x00',
+    'out-of-palette': u16(1) + u16(4) + u16(1) + colour_template(b'Odd \xe9', [16] * 16) + b'\x00',
+    'cut': (u16(1) + u16(1) + u16(1) + colour_template(b'Cut', range(16)))[:40],
+}
+
+
 def write(target, files):
     folder = os.path.join(HERE, 'seeds', target)
     os.makedirs(folder, exist_ok=True)
@@ -130,3 +143,4 @@ write('options_file_fuzzer', OPTIONS_FILE)
 write('list_file_fuzzer', LIST_FILE)
 write('colour_file_fuzzer', COLOUR_FILE)
 write('bitmap_header_fuzzer', BITMAP_HEADER)
+write('colour_template_fuzzer', COLOUR_TEMPLATE)
