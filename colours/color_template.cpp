@@ -1,11 +1,10 @@
 #include "color_template.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <span>
 
 #include "core/byte_io.h"
+#include "core/read_file.h"
 #include "core/save_file.h"
 #include "core/stored_collection.h"
 
@@ -61,12 +60,9 @@ QByteArray serializeColorTemplates(const std::vector<ColorTemplate>& templates) 
 }
 
 std::vector<ColorTemplate> readColorTemplates(const QString& path) {
-    // Only a regular file is read, so a FIFO of that name cannot block the program.
-    if (!QFileInfo(path).isFile()) return {};
-    QFile file(path);
-    QByteArray bytes;
-    if (!file.open(QIODevice::ReadOnly) || !readWholeDevice(file, bytes, kMaxFileSize)) return {};
-    return parseColorTemplates(bytes);
+    const FileContent content = readRegularFile(path, kMaxFileSize, Excess::Fail);
+    if (content.status != FileRead::Read) return {};
+    return parseColorTemplates(content.bytes);
 }
 
 bool writeColorTemplates(const QString& path, const std::vector<ColorTemplate>& templates) {

@@ -1,10 +1,9 @@
 #include "bitmap_file.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <cstdlib>
 
 #include "core/byte_io.h"
+#include "core/read_file.h"
 
 namespace quillary {
 namespace {
@@ -59,14 +58,10 @@ BitmapCheck checkBitmapFile(QByteArrayView bytes) {
 }
 
 std::optional<QByteArray> readBitmapFile(const QString& path, qint64 maxBytes) {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > maxBytes) return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes;
-    if (!readWholeDevice(file, bytes, maxBytes)) return std::nullopt;
-    if (checkBitmapFile(bytes) != BitmapCheck::Accepted) return std::nullopt;
-    return bytes;
+    FileContent content = readRegularFile(path, maxBytes, Excess::Fail);
+    if (content.status != FileRead::Read) return std::nullopt;
+    if (checkBitmapFile(content.bytes) != BitmapCheck::Accepted) return std::nullopt;
+    return std::move(content.bytes);
 }
 
 }  // namespace quillary
