@@ -67,10 +67,6 @@ private:
     QByteArray m_out;
 };
 
-// Reads everything the device holds, up to maxBytes; false when the device reports an error or
-// holds more than maxBytes.
-bool readWholeDevice(QIODevice& device, QByteArray& out, qint64 maxBytes = qint64(1) << 30);
-
 // Writes all bytes, checking every returned count; a short or failed write gives false.
 bool writeAllChecked(QIODevice& device, QByteArrayView data);
 
