@@ -4,7 +4,7 @@
 
 namespace quillary {
 
-enum class MessageIcon { Information, Exclamation, Stop, Question };
+enum class MessageIcon { Information, Exclamation, Stop, Question, None };
 
 // A message that a logic operation asks its window to show. Logic never shows anything itself.
 struct Notice {
