@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "dialer/fake_line.h"
 #include "dialer/pty_pair.h"
 #include "dialer/qt_serial_line.h"
 #include "support/test_support.h"
@@ -13,23 +14,12 @@
 namespace quillary {
 namespace {
 
+using testing::FakeLine;
 using testing::PtyPair;
+using testing::ScopedComDevice;
 
 const Notice kDialError{"Dial Error", "Error", MessageIcon::None};
 const Notice kHangupError{"Hangup Error", "Error", MessageIcon::None};
-
-// Sets QUILLARY_COMn for the scope of a test.
-class ScopedComDevice {
-public:
-    ScopedComDevice(int port, const QString& device)
-        : m_variable("QUILLARY_COM" + QByteArray::number(port)) {
-        qputenv(m_variable.constData(), QFile::encodeName(device));
-    }
-    ~ScopedComDevice() { qunsetenv(m_variable.constData()); }
-
-private:
-    QByteArray m_variable;
-};
 
 struct LineCase {
     const char* name;
@@ -117,46 +107,6 @@ TEST(ModemLine, RegularFileIsNoSerialPort) {
     EXPECT_FALSE(dialer.portOpen());
     EXPECT_EQ(testing::readFile(file), QByteArray("x"));
 }
-
-// A line whose every step can be made to fail, recording what reached it.
-class FakeLine : public SerialLine {
-public:
-    struct State {
-        bool configureOk = true;
-        std::vector<qint64> writeResults;  // next results of write(); the full count when empty
-        bool closeOk = true;
-        std::vector<QByteArray> written;
-        std::vector<PortSettings> configured;
-        int opens = 0;
-        int closes = 0;
-    };
-    explicit FakeLine(State& state) : m_state(state) {}
-
-    bool open(const QString&, QString&) override {
-        ++m_state.opens;
-        return true;
-    }
-    bool configure(const PortSettings& settings) override {
-        m_state.configured.push_back(settings);
-        return m_state.configureOk;
-    }
-    qint64 write(const QByteArray& bytes) override {
-        qint64 result = bytes.size();
-        if (!m_state.writeResults.empty()) {
-            result = m_state.writeResults.front();
-            m_state.writeResults.erase(m_state.writeResults.begin());
-        }
-        if (result > 0) m_state.written.push_back(bytes.left(result));
-        return result;
-    }
-    bool close() override {
-        ++m_state.closes;
-        return m_state.closeOk;
-    }
-
-private:
-    State& m_state;
-};
 
 struct WriteFailure {
     const char* name;

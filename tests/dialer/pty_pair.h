@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -26,6 +27,19 @@ private:
     QProcess m_socat;
     int m_fd = -1;
     bool m_started = false;
+};
+
+// Sets QUILLARY_COMn for the scope of a test.
+class ScopedComDevice {
+public:
+    ScopedComDevice(int port, const QString& device)
+        : m_variable("QUILLARY_COM" + QByteArray::number(port)) {
+        qputenv(m_variable.constData(), QFile::encodeName(device));
+    }
+    ~ScopedComDevice() { qunsetenv(m_variable.constData()); }
+
+private:
+    QByteArray m_variable;
 };
 
 }  // namespace quillary::testing
