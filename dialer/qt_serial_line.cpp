@@ -39,57 +39,62 @@ QSerialPort::StopBits toQt(StopBits stopBits) {
 }  // namespace
 
 bool QtSerialLine::open(const QString& device, QString& reason) {
-    m_port.setPortName(device);
-    m_port.setReadBufferSize(kQueueSize);
-    if (!m_port.open(QIODevice::ReadWrite)) {
-        reason = m_port.errorString();
-        if (m_port.error() == QSerialPort::PermissionError) {
+    m_port = std::make_unique<QSerialPort>();
+    m_port->setPortName(device);
+    m_port->setReadBufferSize(kQueueSize);
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        reason = m_port->errorString();
+        if (m_port->error() == QSerialPort::PermissionError) {
             reason += QStringLiteral(
                 " (the user must be a member of the device's group, "
                 "usually dialout)");
         }
-        m_port.clearError();
+        m_port.reset();
         return false;
     }
     // The system raises DTR on open; asking again matters only for adapters that do not. A
     // pseudo-terminal or a bare USB adapter has no modem lines, and the line still dials.
-    if (!m_port.setDataTerminalReady(true)) m_port.clearError();
+    if (!m_port->setDataTerminalReady(true)) m_port->clearError();
     return true;
 }
 
 bool QtSerialLine::configure(const PortSettings& settings) {
-    const bool ok = m_port.setBaudRate(settings.baudRate) &&
-                    m_port.setParity(toQt(settings.parity)) &&
-                    m_port.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits)) &&
-                    m_port.setStopBits(toQt(settings.stopBits)) &&
-                    m_port.setFlowControl(QSerialPort::NoFlowControl);
-    m_port.clearError();
+    if (!m_port) return false;
+    const bool ok = m_port->setBaudRate(settings.baudRate) &&
+                    m_port->setParity(toQt(settings.parity)) &&
+                    m_port->setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits)) &&
+                    m_port->setStopBits(toQt(settings.stopBits)) &&
+                    m_port->setFlowControl(QSerialPort::NoFlowControl);
+    m_port->clearError();
     return ok;
 }
 
 qint64 QtSerialLine::write(const QByteArray& bytes) {
+    if (!m_port) return -1;
     // QSerialPort only queues the bytes; they reach the system once the queue is flushed.
-    if (m_port.write(bytes) != bytes.size()) {
-        m_port.clear(QSerialPort::Output);
-        m_port.clearError();
+    if (m_port->write(bytes) != bytes.size()) {
+        m_port->clear(QSerialPort::Output);
+        m_port->clearError();
         return -1;
     }
-    while (m_port.bytesToWrite() > 0) {
-        if (!m_port.waitForBytesWritten(kWriteTimeoutMs)) break;
+    while (m_port->bytesToWrite() > 0) {
+        if (!m_port->waitForBytesWritten(kWriteTimeoutMs)) break;
     }
-    const qint64 taken = bytes.size() - m_port.bytesToWrite();
-    const bool failed = m_port.error() != QSerialPort::NoError;
+    const qint64 taken = bytes.size() - m_port->bytesToWrite();
+    const bool failed = m_port->error() != QSerialPort::NoError;
     // What was not sent must not go out ahead of a later command.
-    if (m_port.bytesToWrite() > 0) m_port.clear(QSerialPort::Output);
-    m_port.clearError();
+    if (m_port->bytesToWrite() > 0) m_port->clear(QSerialPort::Output);
+    m_port->clearError();
     return failed ? -1 : taken;
 }
 
 bool QtSerialLine::close() {
-    m_port.clearError();
-    m_port.close();
-    const bool ok = m_port.error() == QSerialPort::NoError;
-    m_port.clearError();
+    if (!m_port) return false;
+    m_port->clearError();
+    m_port->close();
+    const bool ok = m_port->error() == QSerialPort::NoError;
+    // Whatever the close reported, the device is no longer ours to write to.
+    m_port.reset();
     return ok;
 }
 

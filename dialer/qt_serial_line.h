@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QSerialPort>
+#include <memory>
 
 #include "serial_line.h"
 
 namespace quillary {
 
-// A serial line on QSerialPort.
+// A serial line on QSerialPort. The port object lives only from open to close, so that none
+// outlives the application object in a line kept for the program's lifetime.
 class QtSerialLine : public SerialLine {
 public:
     bool open(const QString& device, QString& reason) override;
@@ -15,7 +17,7 @@ public:
     bool close() override;
 
 private:
-    QSerialPort m_port;
+    std::unique_ptr<QSerialPort> m_port;
 };
 
 }  // namespace quillary

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -75,18 +76,23 @@ TEST_F(CallDialogTest, DialsThenPromptsAfterTwoSecondsAndHangsUp) {
         int port;
         DialType type;
         const char* typed;
+        bool byReturn;  // Dial is the default button
         const char* sent;
     };
     for (const Case& c :
-         {Case{2, DialType::Tone, "555-1234", "ATDT5551234\r\n"},
-          Case{3, DialType::Pulse, "+44 (20) 7946,0018", "ATDP44207946,0018\r\n"}}) {
+         {Case{2, DialType::Tone, "555-1234", false, "ATDT5551234\r\n"},
+          Case{3, DialType::Pulse, "+44 (20) 7946,0018", true, "ATDP44207946,0018\r\n"}}) {
         PtyPair line;
         ASSERT_TRUE(line.started());
         ScopedComDevice device(c.port, line.modemPath());
         ModemDialer dialer(std::make_unique<QtSerialLine>());
         run(dialer, "", optionsFor(c.port, c.type), [&](CallDialog& d) {
             phoneEdit(d)->setText(c.typed);
-            press(d, 187);
+            if (c.byReturn) {
+                QTest::keyClick(phoneEdit(d), Qt::Key_Return);
+            } else {
+                press(d, 187);
+            }
             EXPECT_EQ(line.read(qstrlen(c.sent)), QByteArray(c.sent));
             EXPECT_TRUE(script().messages().empty());
             EXPECT_EQ(script().pendingTimerDelays(), (std::vector<int>{2000}));

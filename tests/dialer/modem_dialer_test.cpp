@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -59,6 +60,22 @@ INSTANTIATE_TEST_SUITE_P(
                                "ATDT9,555,,1234\r\n"},
                       LineCase{"empty_number", 4, DialType::Pulse, "", "ATDP\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ModemLine, PtyWithoutModemLinesStillDials) {
+    PtyPair line;
+    ASSERT_TRUE(line.started());
+    {
+        QSerialPort probe(line.modemPath());
+        ASSERT_TRUE(probe.open(QIODevice::ReadWrite));
+        EXPECT_FALSE(probe.setDataTerminalReady(true));
+    }
+    ScopedComDevice device(1, line.modemPath());
+    ModemDialer dialer(std::make_unique<QtSerialLine>());
+    EXPECT_EQ(dialer.dial(1, DialType::Tone, "0"), std::nullopt);
+    EXPECT_EQ(line.read(7), QByteArray("ATDT0\r\n"));
+    EXPECT_EQ(dialer.hangUp(), std::nullopt);
+    EXPECT_EQ(line.read(5), QByteArray("ATH\r\n"));
+}
 
 TEST(ModemLine, SecondDialWhileThePortIsOpenSendsNothing) {
     PtyPair line;
