@@ -4,6 +4,7 @@
 
 namespace quillary {
 
+// None: a plain box with no icon.
 enum class MessageIcon { Information, Exclamation, Stop, Question, None };
 
 // A message that a logic operation asks its window to show. Logic never shows anything itself.
