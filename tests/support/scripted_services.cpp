@@ -1,7 +1,8 @@
 #include "scripted_services.h"
 
-#include <QPointer>
 #include <gtest/gtest.h>
+
+#include <QPointer>
 
 namespace quillary::testing {
 
@@ -21,8 +22,8 @@ MessageResult ScriptedServices::messageBox(QWidget*, const QString& text, const 
     m_beepPending = false;
     if (buttons == MessageButtons::Ok) return MessageResult::Ok;
     if (m_answers.empty()) {
-        ADD_FAILURE() << "unexpected question: " << text.toStdString() << " [" << caption.toStdString()
-                      << "]";
+        ADD_FAILURE() << "unexpected question: " << text.toStdString() << " ["
+                      << caption.toStdString() << "]";
         return MessageResult::No;
     }
     const MessageResult answer = m_answers.front();

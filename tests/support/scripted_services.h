@@ -1,16 +1,15 @@
 #pragma once
 
-#include "kit/services.h"
-
 #include <QDate>
 #include <QDialog>
 #include <QString>
-
 #include <deque>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "kit/services.h"
 
 namespace quillary::testing {
 
