@@ -1,8 +1,11 @@
 #include "main_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QThread>
 #include <QTimer>
 
 #include "book_window.h"
@@ -44,8 +47,8 @@ void MainFrame::openRecordPages(int index, std::optional<SearchHandOver> handOve
     connect(pages, &DetailWindow::closed, this, &MainFrame::recordPagesClosed);
     m_bookWindow->setEnabled(false);
     m_bookWindow->hide();
+    // The pages put the focus on their First Name themselves.
     pages->show();
-    pages->setFocus();
 }
 
 void MainFrame::recordPagesClosed() {
@@ -73,10 +76,12 @@ void MainFrame::installShortcuts() {
         {QKeySequence(Qt::CTRL | Qt::Key_PageDown), BookWindow::kLast},
     };
     for (const auto& entry : table) {
-        auto* shortcut = new QShortcut(entry.key, this);
+        // The keys belong to the book window: while the record pages are open the fields
+        // take them (Page Down moves the caret of a long Description).
+        auto* shortcut = new QShortcut(entry.key, m_bookWindow);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const int id = entry.command;
         connect(shortcut, &QShortcut::activated, this, [this, id] {
-            // The table serves the book window only; not while the record pages are open.
             if (m_bookWindow->isVisible() && m_bookWindow->isEnabled()) m_bookWindow->command(id);
         });
     }
@@ -88,6 +93,12 @@ void MainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     m_closing = true;
+    if (m_pages && m_endingSession) {
+        m_pages->endForSession();
+        QTimer::singleShot(0, this, &QWidget::close);
+        event->ignore();
+        return;
+    }
     if (m_pages) {
         // The record pages end first, with their own checks (as their OK); the close request
         // repeats until they have closed.
@@ -107,12 +118,44 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void MainFrame::endSession() {
+    if (m_endingSession || m_shutDown) return;
+    m_endingSession = true;
+    continueEnding();
+}
+
+void MainFrame::continueEnding() {
+    // A dialog runs its own event loop on the stack of the code that opened it; the record pages
+    // may only go once every such loop has returned, or the dialog would be freed twice.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+        QTimer::singleShot(0, this, &MainFrame::continueEnding);
+        return;
+    }
+    if (QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(0, this, &MainFrame::continueEnding);
+        return;
+    }
+    close();
+}
+
 void MainFrame::changeEvent(QEvent* event) {
+    // The platform gives the focus back to the control that had it last. Only where none of
+    // the open window's controls has it does the window put it where it starts.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        if (m_bookWindow->isEnabled()) {
-            m_bookWindow->setFocus();
-        } else if (m_pages) {
-            m_pages->activate();
+        QWidget* current = focusWidget();
+        const bool lost = !current || current == this || !current->isVisible() ||
+                          current == m_bookWindow || current == m_pages;
+        if (lost) {
+            if (m_pages) {
+                m_pages->restoreFocus();
+            } else if (m_bookWindow->isEnabled()) {
+                m_bookWindow->focusFirstEntry();
+            }
         }
     }
     QWidget::changeEvent(event);

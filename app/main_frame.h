@@ -30,6 +30,11 @@ public:
     // True once the shutdown order has run and every file is written.
     bool hasShutDown() const { return m_shutDown; }
     void updateTitle();
+    // The session ends (the desktop sent a signal): every open modal dialog or message box is
+    // dismissed, their event loops unwind, and the frame then closes exactly as on Close, the
+    // record pages first and every file written. Nothing is asked.
+    void endSession();
+    bool isEndingSession() const { return m_endingSession; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -38,12 +43,14 @@ protected:
 private:
     void installShortcuts();
     void recordPagesClosed();
+    void continueEnding();
 
     AppContext& m_context;
     BookWindow* m_bookWindow = nullptr;
     QPointer<DetailWindow> m_pages;
     bool m_closing = false;
     bool m_shutDown = false;
+    bool m_endingSession = false;
 };
 
 }  // namespace quillary

@@ -282,7 +282,30 @@ void DetailWindow::focusField(int position) {
     w->setFocus(Qt::OtherFocusReason);
 }
 
-void DetailWindow::activate() { focusFirstName(RecordPages::kLeft); }
+void DetailWindow::restoreFocus() {
+    if (m_focusTarget && m_focusTarget->isVisible()) {
+        m_focusTarget->setFocus(Qt::ActiveWindowFocusReason);
+    } else {
+        focusFirstName(RecordPages::kLeft);
+    }
+}
+
+void DetailWindow::endForSession() {
+    if (m_closed) return;
+    std::array<PageTexts, 2> pages{readPage(RecordPages::kLeft), readPage(RecordPages::kRight)};
+    for (int page = 0; page < 2; ++page) {
+        // No one is there to answer the incomplete-page question.
+        if (!isPageAcceptable(pages[static_cast<size_t>(page)])) {
+            pages[static_cast<size_t>(page)] = m_pages.texts(page);
+        }
+    }
+    addTypedValues();
+    const auto result = m_pages.commitPages(pages);
+    if (!result.accepted || result.full) m_pages.discardRefused();
+    m_closed = true;
+    hide();
+    emit closed();
+}
 
 void DetailWindow::command(int id) {
     switch (id) {
