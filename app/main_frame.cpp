@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeySequence>
+#include <QScreen>
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
@@ -28,7 +29,7 @@ MainFrame::MainFrame(AppContext& context, QWidget* parent) : QWidget(parent), m_
     m_bookWindow->move(0, 0);
     // The whole book window is the frame's client area; the window manager adds the caption.
     setFixedSize(m_bookWindow->size());
-    move(0, 0);
+    placeAtTopLeft();
     updateTitle();
     m_bookWindow->refresh();
     m_bookWindow->show();
@@ -59,6 +60,15 @@ void MainFrame::recordPagesClosed() {
     m_bookWindow->show();
     m_bookWindow->setEnabled(true);
     m_bookWindow->refresh();
+}
+
+void MainFrame::placeAtTopLeft() {
+    const QPoint corner = screen() ? screen()->availableGeometry().topLeft() : QPoint(0, 0);
+    // A message shown before the frame (the first run's) makes its native window as the
+    // message's owner, and the window manager then places such a window by its client area.
+    // Not shown yet, it is made again on show, placed by the frame.
+    if (testAttribute(Qt::WA_WState_Created) && !isVisible()) destroy();
+    move(corner);
 }
 
 void MainFrame::updateTitle() {

@@ -30,6 +30,8 @@ public:
     // True once the shutdown order has run and every file is written.
     bool hasShutDown() const { return m_shutDown; }
     void updateTitle();
+    // Puts the window manager's frame, caption bar included, at the screen's top-left corner.
+    void placeAtTopLeft();
     // The session ends (the desktop sent a signal): every open modal dialog or message box is
     // dismissed, their event loops unwind, and the frame then closes exactly as on Close, the
     // record pages first and every file written. Nothing is asked.
