@@ -280,6 +280,13 @@ void DetailWindow::focusField(int position) {
     QWidget* w = field(position);
     m_focusTarget = w;
     w->setFocus(Qt::OtherFocusReason);
+    // While a dialog is closing the window is not active yet: the field gets the focus only
+    // when it is, as it was left, so the caret is placed now.
+    if (auto* edit = qobject_cast<PageLineEdit*>(w)) {
+        edit->placeCaretAtStart();
+    } else if (auto* description = qobject_cast<DescriptionEdit*>(w)) {
+        description->placeCaretAtStart();
+    }
 }
 
 void DetailWindow::restoreFocus() {
