@@ -1,12 +1,15 @@
 // The record pages inside the program: opened from the book window, searched from it, and
 // ended first when the program closes.
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "app/book_window.h"
 #include "app/main_frame.h"
+#include "kit/qt_services.h"
 #include "pages/detail_window.h"
 #include "support/grab.h"
 #include "support/test_support.h"
@@ -112,6 +115,74 @@ TEST_F(RecordPagesInFrame, BookWindowSearchOpensThePagesAtTheHit) {
               "Text not found (End of File reached). Next search will start from the beginning of "
               "file.");
     EXPECT_EQ(pages(), nullptr);
+}
+
+// The desktop ends the session while a dialog or message of the pages runs its own event loop:
+// the program ends as on Close, the record pages first, and no window is freed twice.
+class SessionEndWithADialogOpen : public RecordPagesInFrame,
+                                  public ::testing::WithParamInterface<int> {};
+
+TEST_P(SessionEndWithADialogOpen, WritesThePagesAndEveryFile) {
+    open();
+    window().command(160);
+    ASSERT_NE(pages(), nullptr);
+    edit(11)->setText("Zeller");
+    {
+        QtServices real;  // dialogs and messages with their own event loops
+        Services::install(&real);
+        QTimer::singleShot(50, m_frame.get(), [this] { m_frame->endSession(); });
+        pages()->command(GetParam());
+        Services::install(&script());
+    }
+    QTRY_VERIFY(m_frame->hasShutDown());
+    EXPECT_EQ(pages(), nullptr);
+    const QByteArray saved = readFile(path("DATA.dat"));
+    EXPECT_TRUE(saved.contains("Ann")) << "the left page's record, as it was";
+    EXPECT_TRUE(saved.contains("Zeller")) << "the right page's edit";
+    for (const char* name : {"LIST1.cmb", "quillary.opt", "color.lst"}) {
+        EXPECT_TRUE(QFile::exists(path(name))) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, SessionEndWithADialogOpen,
+                         ::testing::Values(DetailWindow::kLists, DetailWindow::kCalendarLeft,
+                                           DetailWindow::kDeleteRight, DetailWindow::kSearch),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             switch (info.param) {
+                             case DetailWindow::kLists: return std::string("Lists");
+                             case DetailWindow::kCalendarLeft: return std::string("Calendar");
+                             case DetailWindow::kDeleteRight: return std::string("DeleteQuestion");
+                             default: return std::string("Search");
+                             }
+                         });
+
+TEST_F(RecordPagesInFrame, AnIncompletePageAtSessionEndLeavesItsRecordAsItWas) {
+    open();
+    window().command(160);
+    edit(1)->clear();  // Ann Baker loses her last name
+    edit(11)->setText("Zeller");
+    m_frame->endSession();
+    QTRY_VERIFY(m_frame->hasShutDown());
+    const QByteArray saved = readFile(path("DATA.dat"));
+    EXPECT_TRUE(saved.contains("Baker"));
+    EXPECT_TRUE(saved.contains("Zeller"));
+}
+
+TEST_F(RecordPagesInFrame, PageKeysBelongToTheBookWindow) {
+    open();
+    window().command(160);
+    ASSERT_NE(pages(), nullptr);
+    auto* description = qobject_cast<QPlainTextEdit*>(pages()->field(9));
+    ASSERT_NE(description, nullptr);
+    QString lines;
+    for (int n = 0; n < 40; ++n) lines += QStringLiteral("line %1\n").arg(n);
+    description->setPlainText(lines);
+    description->moveCursor(QTextCursor::Start);
+    QTest::keyClick(description, Qt::Key_PageDown);
+    EXPECT_GT(description->textCursor().position(), 0) << "Page Down moves the caret";
+    EXPECT_EQ(pages()->leftIndex(), 0);
+    QTest::keyClick(description, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(pages()->leftIndex(), 0) << "Ctrl+Page Down is not the book window's Last";
 }
 
 }  // namespace
