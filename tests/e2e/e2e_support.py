@@ -55,11 +55,16 @@ def search(node, role, name):
     return None
 
 
-def find(node, role, name):
-    found = search(node, role, name)
-    if found is None:
-        sys.exit("no %s named %r" % (role, name))
-    return found
+def find(node, role, name, timeout=10):
+    """The object of that role and name under `node`, waiting for it to appear."""
+    end = time.time() + timeout
+    while True:
+        found = search(node, role, name)
+        if found is not None:
+            return found
+        if time.time() > end:
+            sys.exit("no %s named %r" % (role, name))
+        time.sleep(0.2)
 
 
 def press(node):
