@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QProcess>
 #include <QPushButton>
 
 #include "install/program_group.h"
@@ -300,6 +301,41 @@ TEST_F(InstallerTest, AnUpgradeInPlaceBacksUpTheOldProgramAndAddsNoItem) {
     EXPECT_EQ(readFile(path("c/apps/Quill/quillary")), "program");
     EXPECT_EQ(readFile(path("c/apps/Quill/DATA.dat")), "book");
     EXPECT_TRUE(programManager.texts.empty());
+}
+
+// The distribution's own FILES.DAT and compressed program, made as the build makes them.
+TEST_F(InstallerTest, TheDistributionsFilesInstall) {
+    QDir(path("dist")).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(path("dist")));
+    ASSERT_TRUE(QDir().mkpath(path("build")));
+    const QByteArray program = QByteArray(
+                                   "\x7f"
+                                   "ELF the program ")
+                                   .repeated(1000);
+    writeFile(path("build/quillary"), program);
+    QFile::setPermissions(path("build/quillary"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeFile(path("dist/README.md"), "read me");
+    ASSERT_EQ(QProcess::execute(QUILLARY_COMPRESS_SCRIPT, {path("build/quillary"), path("dist")}),
+              0);
+    ASSERT_EQ(QProcess::execute(QUILLARY_CMAKE, {"-DOUT=" + path("dist/FILES.DAT"),
+                                                 "-DPROGRAM=" + path("build/quillary"), "-P",
+                                                 QUILLARY_FILES_DAT_SCRIPT}),
+              0);
+    EXPECT_EQ(readFile(path("dist/FILES.DAT")),
+              "FLAGS\r\nC:\\QUILLARY\\\r\nQuillary\r\nQuillary Personnel Directory\r\n\r\n"
+              "quillary\r\n17\r\nquillar_\r\nREADME.md\r\n<<\r\n");
+    pressOkOnWelcome();
+    script().onNextModal([](QDialog& question) { press(question, 101); });
+    installTo("C:\\QUILLARY\\");
+    runInstaller(setup);
+    EXPECT_EQ(notices(), std::vector<Notice>{kInstalled});
+    EXPECT_TRUE(readFile(path("c/QUILLARY/quillary")) == program);
+    EXPECT_TRUE(QFileInfo(path("c/QUILLARY/quillary")).isExecutable());
+    EXPECT_EQ(readFile(path("c/QUILLARY/README.md")), "read me");
+    QStringList installed = QDir(path("c/QUILLARY")).entryList(QDir::Files);
+    installed.sort();
+    EXPECT_EQ(installed, (QStringList{"README.md", "quillary"})) << "nothing else is left";
 }
 
 TEST(InstallProgressBar, FillsNavyFromTheLeft) {
