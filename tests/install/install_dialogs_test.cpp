@@ -155,7 +155,11 @@ TEST_F(InstallerTest, AFirstTimeInstallationCopiesAndAddsTheMenuItem) {
         auto* progress = dialog.findChild<QProgressBar*>("id204");
         EXPECT_EQ(progress->value(), 0);
         EXPECT_EQ(dialog.findChild<QPushButton*>("id2")->text(), "Exit Installation");
-        testing::grabAndKeep(dialog, "install_dialog");
+        const QImage image = testing::grabAndKeep(dialog, "install_dialog");
+        EXPECT_EQ(image.pixelColor(image.width() - 2, image.height() - 2), QColor(0, 255, 255));
+        const QRect edit = targetEdit(dialog)->geometry();
+        EXPECT_EQ(image.pixelColor(edit.right() - 6, edit.center().y()), QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(progress->geometry().center()), QColor(Qt::white));
         press(dialog, 1);
         EXPECT_EQ(dialog.windowTitle(), "Quillary Personnel Directory");
         EXPECT_EQ(progress->value(), 4);
