@@ -307,6 +307,35 @@ TEST_F(InstallerTest, AnUpgradeInPlaceBacksUpTheOldProgramAndAddsNoItem) {
     EXPECT_TRUE(programManager.texts.empty());
 }
 
+TEST_F(InstallerTest, AnUpgradeConfirmsEverySectionInTurn) {
+    writeList(
+        "FLAGS\r\nC:\\QUILLARY\\\r\n"
+        "Quillary\r\nQuillary Personnel Directory\r\n\r\nquillary\r\n1200\r\nquillary\r\n>>\r\n"
+        "Quillary\r\nRead Me\r\nDOCS\\\r\nREADME.md\r\n1\r\nREADME.md\r\n<<\r\n");
+    pressOkOnWelcome();
+    script().onNextModal([](QDialog& question) { press(question, 102); });
+    script().onNextModal([this](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Quillary Personnel Directory") << "nothing found";
+        EXPECT_EQ(targetEdit(dialog)->text(), "C:\\QUILLARY\\");
+        press(dialog, 1);
+        EXPECT_EQ(dialog.windowTitle(), "Read Me");
+        EXPECT_EQ(targetEdit(dialog)->text(), "C:\\QUILLARY\\DOCS\\");
+        EXPECT_EQ(script().beeps(), 2) << "each search ends with a beep";
+        EXPECT_EQ(dialog.findChild<QProgressBar*>("id204")->value(), 0);
+        press(dialog, 1);
+        script().fireTimers();
+    });
+    runInstaller(setup);
+    EXPECT_EQ(notices(), std::vector<Notice>{kInstalled});
+    EXPECT_EQ(readFile(path("c/QUILLARY/quillary")), "program");
+    EXPECT_EQ(readFile(path("c/QUILLARY/DOCS/README.md")), "read me");
+    EXPECT_EQ(programManager.texts,
+              (std::vector<std::string>{
+                  "[CreateGroup(Quillary)]",
+                  "[AddItem(C:\\QUILLARY\\quillary,Quillary Personnel Directory)]",
+                  "[CreateGroup(Quillary)]", "[AddItem(C:\\QUILLARY\\DOCS\\README.md,Read Me)]"}));
+}
+
 // The distribution's own FILES.DAT and compressed program, made as the build makes them.
 TEST_F(InstallerTest, TheDistributionsFilesInstall) {
     QDir(path("dist")).removeRecursively();
