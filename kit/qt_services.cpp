@@ -27,6 +27,7 @@ MessageResult QtServices::messageBox(QWidget* owner, const QString& text, const 
         case MessageIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
         case MessageIcon::Stop: box.setIcon(QMessageBox::Critical); break;
         case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     }
     if (buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
