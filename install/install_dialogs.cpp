@@ -145,7 +145,14 @@ void InstallDialog::showEvent(QShowEvent* event) {
     m_prepared = true;
     control<InstallProgress>(ids::InstallDlg::kProgress)->setValue(0);
     if (m_installation.mode() == InstallMode::Upgrade) {
-        searchAndShow();
+        // The search runs once the dialog is on the screen, so that its caption says to wait.
+        setWindowTitle(fromAnsi(Installation::searchingCaption()));
+        button(ids::InstallDlg::kContinue)->setEnabled(false);
+        services().singleShot(this, 0, [this] {
+            if (m_ended) return;
+            searchAndShow();
+            button(ids::InstallDlg::kContinue)->setEnabled(true);
+        });
     } else {
         showView(m_installation.firstTimeView());
     }

@@ -293,6 +293,10 @@ TEST_F(InstallerTest, AnUpgradeInPlaceBacksUpTheOldProgramAndAddsNoItem) {
     pressOkOnWelcome();
     script().onNextModal([](QDialog& question) { press(question, 102); });
     script().onNextModal([this](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "PLEASE WAIT - Searching your hard drive");
+        EXPECT_FALSE(dialog.findChild<QPushButton*>("id1")->isEnabled());
+        script().fireTimers();
+        EXPECT_TRUE(dialog.findChild<QPushButton*>("id1")->isEnabled());
         EXPECT_EQ(dialog.windowTitle(), "UPGRADE installation:  Quillary Personnel Directory");
         EXPECT_EQ(targetEdit(dialog)->text(), "C:\\apps\\Quill\\");
         EXPECT_EQ(script().beeps(), 1) << "the search ends with a beep";
@@ -315,6 +319,7 @@ TEST_F(InstallerTest, AnUpgradeConfirmsEverySectionInTurn) {
     pressOkOnWelcome();
     script().onNextModal([](QDialog& question) { press(question, 102); });
     script().onNextModal([this](QDialog& dialog) {
+        script().fireTimers();
         EXPECT_EQ(dialog.windowTitle(), "Quillary Personnel Directory") << "nothing found";
         EXPECT_EQ(targetEdit(dialog)->text(), "C:\\QUILLARY\\");
         press(dialog, 1);
