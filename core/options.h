@@ -1,15 +1,14 @@
 #pragma once
 
-#include "person_record.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "person_record.h"
 
 namespace quillary {
 
@@ -53,14 +52,9 @@ public:
     // Working date format codes.
     enum DateFormat : int { kYYMMDD = 0, kMMDDYY = 1, kDDMMYY = 2 };
 
-    struct WordInfo {
-        int controlId;
-        uint16_t defaultValue;
-    };
-    // Control id and default of each word, in word order.
-    static const std::array<WordInfo, kWordCount>& wordTable();
-
     using Words = std::array<uint16_t, kWordCount>;
+    // The words of a fresh installation.
+    static const Words& defaultWords();
 
     Options();
 

@@ -1,21 +1,20 @@
 #include "category_lists.h"
 
+#include <QDir>
+#include <QFile>
+#include <string>
+#include <unordered_set>
+
 #include "core/book.h"
 #include "core/byte_io.h"
 #include "core/save_file.h"
 
-#include <QDir>
-#include <QFile>
-
-#include <string>
-#include <unordered_set>
-
 namespace quillary {
 
 CategoryLists::CategoryLists()
-    : m_lists{CategoryList(1, FieldId::Division, QStringLiteral("LIST1.cmb"), "Division", 102),
-              CategoryList(2, FieldId::Department, QStringLiteral("LIST2.cmb"), "Department", 103),
-              CategoryList(3, FieldId::Position, QStringLiteral("LIST3.cmb"), "Position", 104)} {}
+    : m_lists{CategoryList(1, FieldId::Division, QStringLiteral("LIST1.cmb"), "Division"),
+              CategoryList(2, FieldId::Department, QStringLiteral("LIST2.cmb"), "Department"),
+              CategoryList(3, FieldId::Position, QStringLiteral("LIST3.cmb"), "Position")} {}
 
 void CategoryLists::loadLists(const QString& directory) {
     const QDir dir(directory);

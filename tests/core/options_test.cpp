@@ -214,12 +214,6 @@ TEST(Options, ColumnChoicesNameTheirFieldAndHeader) {
     EXPECT_EQ(fourthColumnField(3), (ColumnField{FieldId::Fax, "Fax"}));
 }
 
-TEST(Options, ControlIdsOfTheWords) {
-    const int ids[] = {103, 104, 105, 106, 107, 108, 109, 102, 101, 100, 117, 120,
-                       121, 122, 123, 124, 125, 126, 111, 112, 113, 114, 115, 116};
-    for (int w = 0; w < Options::kWordCount; ++w) EXPECT_EQ(Options::wordTable()[w].controlId, ids[w]);
-}
-
 TEST(Options, ScrambleTableSetting) {
     const ScrambleTable custom{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x1F};
     EXPECT_EQ(scrambleTableFromSetting("0102030405060708090a0B1F"), custom);
