@@ -110,8 +110,9 @@ QWidget* standardControl(const ControlTemplate& c, QWidget& host,
             return button;
         }
         case ControlKind::Radio: {
+            // The group below keeps the choice exclusive; auto-exclusivity stays on so that the
+            // button reports itself as a radio button to screen readers.
             auto* radio = new QRadioButton(c.text, &host);
-            radio->setAutoExclusive(false);
             QButtonGroup*& group = groups[c.group];
             if (!group) {
                 group = new QButtonGroup(&host);
@@ -319,9 +320,15 @@ QHash<int, QWidget*> buildControls(QWidget& host, const DialogTemplate& tmpl,
             r.setSize(w->sizeHint());
         }
         w->setGeometry(r);
-        const QString accessible =
-            c.accessibleName.isEmpty() ? plainCaption(c.text) : c.accessibleName;
-        if (!accessible.isEmpty()) w->setAccessibleName(accessible);
+        if (qobject_cast<QLabel*>(w) && !c.text.contains(QLatin1Char('&'))) {
+            // A label is read by its current text, which the window may change (page numbers,
+            // column headings); the template's name says what it shows.
+            if (!c.accessibleName.isEmpty()) w->setAccessibleDescription(c.accessibleName);
+        } else {
+            const QString accessible =
+                c.accessibleName.isEmpty() ? plainCaption(c.text) : c.accessibleName;
+            if (!accessible.isEmpty()) w->setAccessibleName(accessible);
+        }
         if (c.hasFlag(ControlFlag::Disabled)) w->setEnabled(false);
         if (c.hasFlag(ControlFlag::Hidden)) w->hide();
         if (c.id >= 0) byId.insert(c.id, w);

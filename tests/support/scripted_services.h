@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quillary::testing {
@@ -34,7 +35,7 @@ public:
     ScriptedServices();
     ~ScriptedServices() override;
 
-    // Answers for the next Yes/No messages, in order (OK messages take no answer).
+    // Answers for the next Yes/No and OK/Cancel messages, in order (OK messages take no answer).
     void answerNext(MessageResult answer) { m_answers.push_back(answer); }
     // The next modal run calls this; the script presses a button (accept, reject, or a click).
     void onNextModal(DialogScript script) { m_modals.push_back(std::move(script)); }
@@ -65,6 +66,8 @@ public:
 
     // Captions of the modal dialogs run so far (their window titles), in order.
     const std::vector<QString>& modalsRun() const { return m_modalsRun; }
+    // Caption and pattern of each file dialog asked so far, in order.
+    const std::vector<std::pair<QString, QString>>& fileDialogsRun() const { return m_fileDialogsRun; }
 
 private:
     struct Timer;
@@ -73,6 +76,7 @@ private:
     std::deque<std::optional<QString>> m_files;
     std::vector<RecordedMessage> m_messages;
     std::vector<QString> m_modalsRun;
+    std::vector<std::pair<QString, QString>> m_fileDialogsRun;
     std::vector<std::unique_ptr<Timer>> m_timers;
     QDate m_today{2005, 3, 7};
     int m_beeps = 0;
