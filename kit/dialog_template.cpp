@@ -66,6 +66,8 @@ const QHash<QString, ControlFlag>& flagNames() {
         {QStringLiteral("multiline"), ControlFlag::Multiline},
         {QStringLiteral("sorted"), ControlFlag::Sorted},
         {QStringLiteral("wrap"), ControlFlag::Wrap},
+        {QStringLiteral("readonly"), ControlFlag::ReadOnly},
+        {QStringLiteral("ownerdraw"), ControlFlag::OwnerDraw},
     };
     return flags;
 }
@@ -127,11 +129,13 @@ QWidget* standardControl(const ControlTemplate& c, QWidget& host,
             if (c.hasFlag(ControlFlag::Multiline)) {
                 auto* edit = new QPlainTextEdit(&host);
                 edit->setTabChangesFocus(true);
+                edit->setReadOnly(c.hasFlag(ControlFlag::ReadOnly));
                 return edit;
             }
             auto* edit = new QLineEdit(&host);
             if (c.limit > 0) edit->setMaxLength(c.limit);
             if (c.hasFlag(ControlFlag::Password)) edit->setEchoMode(QLineEdit::Password);
+            edit->setReadOnly(c.hasFlag(ControlFlag::ReadOnly));
             edit->setValidator(new CharacterFilter(edit, &CharacterFilter::ansi));
             edit->setFrame(true);
             return edit;

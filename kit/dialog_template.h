@@ -39,6 +39,8 @@ enum class ControlFlag : unsigned {
     Multiline = 1u << 4,
     Sorted = 1u << 5,
     Wrap = 1u << 6,
+    ReadOnly = 1u << 7,
+    OwnerDraw = 1u << 8,  // a list whose window draws its items
 };
 
 // One control of a dialog template, as laid out in dialog units.
