@@ -24,8 +24,7 @@ bool Application::start() {
     m_lock = std::make_unique<QLockFile>(QDir(m_context.workingDirectory).filePath(kLockFileName));
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0) && m_lock->error() == QLockFile::LockFailedError) {
-        services().messageBox(nullptr, QStringLiteral("Program is already running."),
-                              QStringLiteral("INFO"), MessageIcon::Information);
+        services().show(nullptr, alreadyRunningNotice());
         return false;
     }
     removeLeftovers();

@@ -46,8 +46,7 @@ bool askStartupPassword(const Options& options) {
     StartupPasswordDialog dialog;
     if (!services().runModal(dialog)) return false;
     if (textOf(dialog, ids::EnterpassDlg::kPassword) == options.password()) return true;
-    services().messageBox(nullptr, QStringLiteral("Incorrect PASSWORD!\rTry again."),
-                          QStringLiteral("PASSWORD"), MessageIcon::Information);
+    services().show(nullptr, wrongPasswordNotice());
     return false;
 }
 
@@ -77,8 +76,7 @@ void ChangePasswordDialog::onCommand(int id) {
         accept();
         return;
     }
-    services().messageBox(this, QStringLiteral("Error setting password. Try again."),
-                          QStringLiteral("ERROR"), MessageIcon::Information);
+    services().show(this, passwordChangeRefusedNotice());
     m_options.clearPendingPassword();
     for (int edit : {ids::PasswordDlg::kOldPassword, ids::PasswordDlg::kNewPassword,
                      ids::PasswordDlg::kConfirmPassword})

@@ -190,4 +190,14 @@ bool saveOptionsFile(const Options& options, const QString& directory) {
                               serializeOptions(options, defaultScrambleTable()));
 }
 
+Notice wrongPasswordNotice() {
+    return {QStringLiteral("Incorrect PASSWORD!\rTry again."), QStringLiteral("PASSWORD"),
+            MessageIcon::Information};
+}
+
+Notice passwordChangeRefusedNotice() {
+    return {QStringLiteral("Error setting password. Try again."), QStringLiteral("ERROR"),
+            MessageIcon::Information};
+}
+
 }  // namespace quillary

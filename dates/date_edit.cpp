@@ -85,9 +85,7 @@ bool DateEdit::checkBeforeClose() {
 }
 
 void DateEdit::complain() {
-    services().messageBox(window(),
-                          QStringLiteral("Input does not conform to picture:\n    ##/##/##"),
-                          QStringLiteral("Validator"), MessageIcon::Information);
+    services().show(window(), datePictureNotice());
     setFocus(Qt::OtherFocusReason);
 }
 

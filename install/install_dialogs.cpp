@@ -163,7 +163,7 @@ void InstallDialog::onContinue() {
     }
     if (v.verdict == Validation::Verdict::Exists) {
         services().beep();
-        if (services().show(this, v.notice, MessageButtons::OkCancel) != MessageResult::Ok) return;
+        if (services().show(this, v.notice) != MessageResult::Ok) return;
     }
     if (m_installation.advance()) {
         searchAndShow();

@@ -74,18 +74,12 @@ void CategoriesDialog::deleteItem() {
         for (int i = 0; i < m_book.count(); ++i) {
             if (m_book.at(i).text(list.field()) == text) {
                 services().beep();
-                services().messageBox(this,
-                                      QStringLiteral("Item cannot be deleted - used in the book."),
-                                      QStringLiteral("WARNING"), MessageIcon::Information);
+                services().show(this, itemInUseNotice());
                 return;
             }
         }
     }
-    const MessageResult answer = services().messageBox(
-        this,
-        QStringLiteral(
-            "You might be using this name in other files. Do you want to delete it anyway?"),
-        QStringLiteral("WARNING"), MessageIcon::Information, MessageButtons::YesNo);
+    const MessageResult answer = services().show(this, deleteItemQuestion());
     if (answer != MessageResult::Yes || !entry) return;
     delete m_listBox->takeItem(m_listBox->row(entry));
     m_lists.list(m_copies.shown()).selectedItems().erase(text);

@@ -77,4 +77,15 @@ bool CategoryLists::addTypedValue(int listNumber, std::string_view text) {
     return list(listNumber).addValue(text);
 }
 
+Notice itemInUseNotice() {
+    return {QStringLiteral("Item cannot be deleted - used in the book."), QStringLiteral("WARNING"),
+            MessageIcon::Information};
+}
+
+Notice deleteItemQuestion() {
+    return {QStringLiteral(
+                "You might be using this name in other files. Do you want to delete it anyway?"),
+            QStringLiteral("WARNING"), MessageIcon::Information, MessageButtons::YesNo};
+}
+
 }  // namespace quillary

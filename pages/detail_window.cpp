@@ -263,7 +263,7 @@ bool DetailWindow::leavePages() {
     }
     if (result.accepted) return true;
     services().beep();
-    if (services().show(this, RecordPages::incompleteNotice(), MessageButtons::YesNo) ==
+    if (services().show(this, RecordPages::incompleteNotice()) ==
         MessageResult::Yes) {
         m_pages.discardRefused();
         return true;
@@ -326,9 +326,7 @@ void DetailWindow::command(int id) {
 }
 
 void DetailWindow::deletePage(int page) {
-    if (services().messageBox(this, QStringLiteral("Are you sure that you want to Delete the item?"),
-                              QStringLiteral("CONFIRM"), MessageIcon::Question,
-                              MessageButtons::YesNo) != MessageResult::Yes) {
+    if (services().show(this, RecordPages::deleteQuestion()) != MessageResult::Yes) {
         return;
     }
     m_pages.deletePage(page);
@@ -430,8 +428,7 @@ bool DetailWindow::phoneFieldAcceptable(int position) {
     auto* edit = static_cast<QLineEdit*>(field(position));
     if (CharacterFilter::accepts(edit->text(), &CharacterFilter::phone)) return true;
     m_checkingField = true;
-    services().messageBox(this, QStringLiteral("Invalid character in input"),
-                          QStringLiteral("Validator"), MessageIcon::Exclamation);
+    services().show(this, RecordPages::invalidCharacterNotice());
     focusField(position);
     m_checkingField = false;
     return false;
