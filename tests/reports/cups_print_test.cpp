@@ -90,7 +90,8 @@ public:
                                           "StateDir %1/state\nTempDir %1/tmp\n"
                                           "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
                                           "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
-                                          "PageLog %1/log/page_log\nUser lp\nGroup lp\n"
+                                          "PageLog %1/log/page_log\nPrintcap %1/printcap\n"
+                                          "User lp\nGroup lp\n"
                                           "SystemGroup root\n")
                                .arg(d)
                                .toUtf8());
