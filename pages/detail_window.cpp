@@ -5,6 +5,7 @@
 #include "dates/date_text.h"
 #include "dates/calendar_dialog.h"
 #include "dates/date_edit.h"
+#include "dialer/call_dialog.h"
 #include "page_fields.h"
 #include "search_dialog.h"
 #include "kit/bitmap_button.h"
@@ -13,6 +14,7 @@
 #include "kit/shaded_panel.h"
 #include "kit/spine.h"
 #include "kit/window_colours.h"
+#include "lists/categories_dialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -48,7 +50,7 @@ int findFolded(std::string_view hay, std::string_view needle, int from) {
 
 DetailWindow::DetailWindow(Book& book, int startIndex, RecordPagesContext context,
                            std::optional<SearchHandOver> handOver, QWidget* parent)
-    : RecordPagesWidget(parent),
+    : QWidget(parent),
       m_book(book),
       m_context(context),
       m_pages(book, startIndex),
@@ -117,7 +119,7 @@ void DetailWindow::buildFields() {
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id = id] { command(id); });
     }
-    for (int id : {int(kPrintLeft), int(kPrintRight), int(kDialLeft), int(kDialRight)}) {
+    for (int id : {int(kPrintLeft), int(kPrintRight)}) {
         m_controls.value(id)->setEnabled(false);
     }
     // "Calendar" does not fit on the small buttons: they show a calendar picture instead.
@@ -304,9 +306,13 @@ void DetailWindow::command(int id) {
     case kDeleteRight: deletePage(RecordPages::kRight); return;
     case kCalendarLeft: runCalendar(RecordPages::kLeft); return;
     case kCalendarRight: runCalendar(RecordPages::kRight); return;
-    case kLists:
-        if (m_context.runListsDialog) m_context.runListsDialog(this);
+    case kDialLeft:
+    case kDialRight: {
+        const int page = id == kDialLeft ? RecordPages::kLeft : RecordPages::kRight;
+        runCallDialog(this, fieldText(page * kFieldsPerPage + kPhone), m_context.options);
         return;
+    }
+    case kLists: runCategoriesDialog(this, m_context.lists, m_book); return;
     case kTodayLeft: putToday(RecordPages::kLeft); return;
     case kTodayRight: putToday(RecordPages::kRight); return;
     case kSearch: search(); return;

@@ -222,7 +222,7 @@ void PrintOptionsDialog::accept() {
         }
     }
     if (shown.flag(ReportOptions::kInColumns)) {
-        const std::unique_ptr<TextMeasure> measure = m_printer->measure(reportSettings().font);
+        const std::unique_ptr<ReportMeasure> measure = m_printer->measure(reportSettings().font);
         ColumnsOutcome outcome = buildReportColumns(shown, *measure, m_printer->pageWidth());
         if (outcome.notice) {
             services().show(this, *outcome.notice);

@@ -34,7 +34,7 @@ void printBookReport(QWidget* owner, Book& book, const CategoryLists& lists) {
         layout.groupItems = &lists.list(layout.groupBy - 2).items();
     }
     const std::unique_ptr<ReportPrinter> printer = newReportPrinter();
-    const std::unique_ptr<TextMeasure> measure = printer->measure(settings.font);
+    const std::unique_ptr<ReportMeasure> measure = printer->measure(settings.font);
     layout.measure = measure.get();
     layout.pageWidth = printer->pageWidth();
     std::unique_ptr<Printout> printout;
@@ -51,7 +51,7 @@ void printRecordPage(QWidget* owner, Book& book, const PageTexts& texts) {
     if (!chosen) return;
     ReportLayout layout = takeOptions(book);
     const std::unique_ptr<ReportPrinter> printer = newReportPrinter();
-    const std::unique_ptr<TextMeasure> measure = printer->measure(reportSettings().font);
+    const std::unique_ptr<ReportMeasure> measure = printer->measure(reportSettings().font);
     layout.measure = measure.get();
     layout.pageWidth = printer->pageWidth();
     std::unique_ptr<Printout> printout;

@@ -81,7 +81,7 @@ int SystemReportPrinter::pageHeight() const {
 // Every CUPS queue and the PDF output take either orientation.
 bool SystemReportPrinter::canChangeOrientation() const { return m_printer->isValid(); }
 
-std::unique_ptr<TextMeasure> SystemReportPrinter::measure(const ReportFont& font) const {
+std::unique_ptr<ReportMeasure> SystemReportPrinter::measure(const ReportFont& font) const {
     return std::make_unique<DeviceTextMeasure>(toQFont(font, font.height), m_printer.get());
 }
 

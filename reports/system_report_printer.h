@@ -16,7 +16,7 @@ QFont toQFont(const ReportFont& font, int pixelHeight);
 ReportFont fromQFont(const QFont& font, int pixelHeight, const ReportFont& base);
 
 // Text measured with a font on a paint device (a printer, a PDF writer).
-class DeviceTextMeasure : public TextMeasure {
+class DeviceTextMeasure : public ReportMeasure {
 public:
     DeviceTextMeasure(const QFont& font, QPaintDevice* device);
     int textWidth(std::string_view text) const override;
@@ -37,7 +37,7 @@ public:
     int pageWidth() const override;
     int pageHeight() const override;
     bool canChangeOrientation() const override;
-    std::unique_ptr<TextMeasure> measure(const ReportFont& font) const override;
+    std::unique_ptr<ReportMeasure> measure(const ReportFont& font) const override;
     QString name() const override;
     QString port() const override;
 

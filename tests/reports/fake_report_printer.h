@@ -22,7 +22,7 @@ public:
     int pageWidth() const override { return m_setup.pageWidth; }
     int pageHeight() const override { return m_setup.pageHeight; }
     bool canChangeOrientation() const override { return m_setup.canChangeOrientation; }
-    std::unique_ptr<TextMeasure> measure(const ReportFont&) const override {
+    std::unique_ptr<ReportMeasure> measure(const ReportFont&) const override {
         return std::make_unique<FixedWidthMeasure>(10, 12);
     }
     QString name() const override { return QStringLiteral("Fake"); }

@@ -144,8 +144,7 @@ TEST_F(ReportOutputTest, AFileNameEndingInPdfGetsThePrintedPages) {
     chooseFile(path("report.pdf"));
     printBookReport(nullptr, m_book, m_lists);
     const QString text = pdfText(path("report.pdf"));
-    EXPECT_TRUE(text.contains(QRegularExpression("First Name +Last Name\n")))
-        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("First Name +Last Name\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("Ann +Zeller\n"))) << text.toStdString();
     EXPECT_LT(text.indexOf("Adams"), text.indexOf("Zeller"));
 }

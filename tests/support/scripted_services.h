@@ -1,15 +1,15 @@
 #pragma once
 
-#include "kit/services.h"
-
 #include <QDate>
 #include <QDialog>
 #include <QString>
-
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
+
+#include "kit/services.h"
 
 namespace quillary::testing {
 
@@ -34,7 +34,7 @@ public:
     ScriptedServices();
     ~ScriptedServices() override;
 
-    // Answers for the next Yes/No messages, in order (OK messages take no answer).
+    // Answers for the next Yes/No and OK/Cancel messages, in order (OK messages take no answer).
     void answerNext(MessageResult answer) { m_answers.push_back(answer); }
     // The next modal run calls this; the script presses a button (accept, reject, or a click).
     void onNextModal(DialogScript script) { m_modals.push_back(std::move(script)); }
@@ -45,6 +45,8 @@ public:
     // Fires every pending timer whose context still exists (repeatedly, as they may add more).
     void fireTimers();
     int pendingTimers() const { return static_cast<int>(m_timers.size()); }
+    // The delays, in milliseconds, of the timers not fired yet, in the order they were started.
+    std::vector<int> pendingTimerDelays() const;
 
     const std::vector<RecordedMessage>& messages() const { return m_messages; }
     std::vector<RecordedMessage> takeMessages();
@@ -65,6 +67,8 @@ public:
 
     // Captions of the modal dialogs run so far (their window titles), in order.
     const std::vector<QString>& modalsRun() const { return m_modalsRun; }
+    // Caption and pattern of each file dialog asked so far, in order.
+    const std::vector<std::pair<QString, QString>>& fileDialogsRun() const { return m_fileDialogsRun; }
 
 private:
     struct Timer;
@@ -73,6 +77,7 @@ private:
     std::deque<std::optional<QString>> m_files;
     std::vector<RecordedMessage> m_messages;
     std::vector<QString> m_modalsRun;
+    std::vector<std::pair<QString, QString>> m_fileDialogsRun;
     std::vector<std::unique_ptr<Timer>> m_timers;
     QDate m_today{2005, 3, 7};
     int m_beeps = 0;
