@@ -29,7 +29,7 @@ struct ReadTally {
 // format allows. Memory stays bounded by what the format can describe.
 class RecordReader {
 public:
-    using Sink = std::function<void(RecordFields&&)>;
+    using Sink = std::function<void(const RecordFields&)>;
     virtual ~RecordReader() = default;
 
     virtual void feed(std::string_view bytes) = 0;
