@@ -1,10 +1,14 @@
 #include "application.h"
 
+#include <QDir>
+
+#include "core/data_file.h"
+#include "core/save_file.h"
+#include "kit/services.h"
+#include "lists/category_lists.h"
 #include "main_frame.h"
 #include "password_dialogs.h"
-#include "kit/services.h"
-
-#include <QDir>
+#include "session.h"
 
 namespace quillary {
 
@@ -24,17 +28,26 @@ bool Application::start() {
                               QStringLiteral("INFO"), MessageIcon::Information);
         return false;
     }
-    m_context.options = loadOptionsFile(m_context.workingDirectory);
-    if (!askStartupPassword(m_context.options)) {
+    removeLeftovers();
+    if (!readSettings(m_context, askStartupPassword)) {
         // Refused: no window opens and no file is written.
         m_lock.reset();
         return false;
     }
-    // The colour scheme comes after the password, before any window is drawn.
-    m_context.colours = loadColorScheme(m_context.workingDirectory);
     m_frame = std::make_unique<MainFrame>(m_context);
     m_frame->show();
     return true;
+}
+
+void Application::removeLeftovers() const {
+    // What a save killed half-way may have left beside the program's own files.
+    QStringList names{QString::fromLatin1(Book::kDefaultFileName),
+                      backupPathFor(QString::fromLatin1(Book::kDefaultFileName)),
+                      QString::fromLatin1(options_file::kFileName),
+                      QString::fromLatin1(ColorScheme::kFileName)};
+    const CategoryLists lists;
+    for (int n = 1; n <= CategoryLists::kListCount; ++n) names << lists.list(n).fileName();
+    removeLeftoverTemporaries(m_context.workingDirectory, names);
 }
 
 }  // namespace quillary

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "app_context.h"
-
 #include <QLockFile>
 #include <QString>
-
 #include <memory>
+
+#include "app_context.h"
 
 namespace quillary {
 
@@ -26,6 +25,8 @@ public:
     static constexpr const char* kLockFileName = "quillary.lck";
 
 private:
+    void removeLeftovers() const;
+
     AppContext m_context;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<MainFrame> m_frame;

@@ -1,23 +1,22 @@
 #include "book_window.h"
 
+#include "options_dialog.h"
+#include "session.h"
+
 #include "core/ansi_text.h"
 #include "core/data_file.h"
+#include "dates/date_text.h"
 #include "kit/dialog_template.h"
-#include "pages/search_dialog.h"
 #include "kit/services.h"
 #include "kit/shaded_panel.h"
 #include "kit/spine.h"
 #include "kit/template_dialog.h"
 #include "kit/toc_button.h"
-
-#include <QDir>
-#include <QKeyEvent>
-#include "lists/filters_dialog.h"
-#include "options_dialog.h"
 #include "kit/window_colours.h"
-#include "lists/categories_dialog.h"
-#include "dates/date_text.h"
+#include "lists/filters_dialog.h"
+#include "pages/search_dialog.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -86,13 +85,8 @@ BookWindow::BookWindow(AppContext& context, QWidget* parent)
 BookWindow::~BookWindow() = default;
 
 void BookWindow::setUp() {
-    m_context.lists.loadLists(m_context.workingDirectory);
     m_book = std::make_unique<Book>();
-    m_book->setFilePath(QDir(m_context.workingDirectory).absoluteFilePath(Book::kDefaultFileName));
-    m_context.filter.resetPeriod();
-    for (const Notice& n : loadBook(*m_book)) services().show(this, n);
-    m_context.search = SearchState{};
-    m_context.lists.addMissingValues(*m_book);
+    for (const Notice& n : openSession(m_context, *m_book)) services().show(this, n);
 
     // Ready for showing: the spine fills the gap between the pages, the columns follow the
     // options.
@@ -157,7 +151,7 @@ void BookWindow::refresh() {
 }
 
 void BookWindow::fill(int from) {
-    const QColor firstColumn = toQColor(m_colours.colour(ColorScheme::TocButtonText));
+    const QColor firstColumn = toQColor(m_context.colours.colour(ColorScheme::TocButtonText));
     for (int k = 0; k < kButtonsPerPair; ++k) {
         TocButton* button = m_toc[static_cast<size_t>(k)];
         if (!button) continue;
@@ -181,7 +175,6 @@ void BookWindow::fill(int from) {
 }
 
 void BookWindow::applyColours(const ColorScheme& scheme) {
-    m_colours = scheme;
     m_context.colours = scheme;
     auto colour = [&](int slot) { return toQColor(scheme.colour(slot)); };
     applyWindowColours(*this,
@@ -205,35 +198,50 @@ void BookWindow::setEnabledById(int id, bool enabled) {
 
 void BookWindow::command(int id) {
     if (id >= kFirstTocButton && id < kFirstTocButton + kButtonsPerPair) {
-        openRecordPages(std::min(id - kFirstTocButton + m_topIndex, m_book->count()));
+        emit recordPagesRequested(std::min(id - kFirstTocButton + m_topIndex, m_book->count()),
+                                  std::nullopt);
         return;
     }
-    switch (id) {
-        case kNew: openRecordPages(m_book->count()); break;
-        case kFirst:
-            m_topIndex = 0;
-            refresh();
-            break;
-        case kPageUp:
-            if (m_topIndex > kButtonsPerPair - 1) {
-                m_topIndex -= kButtonsPerPair;
-                refresh();
-            }
-            break;
-        case kPageDown: pageDown(); break;
-        case kLast:
-            m_topIndex = std::max(0, (m_book->count() - 1) / kButtonsPerPair * kButtonsPerPair);
-            refresh();
-            break;
-        case kLoad: loadAnotherFile(); break;
-        case kAbout: about(); break;
-        case kSearch: search(); break;
-        case kOptions: showOptions(); break;
-        case kFilters: setFilters(); break;
-        case kExit: emit exitRequested(); break;
-        default: break;
+    // One row per button; a tool that comes adds its row (and leaves kNotYetAvailable).
+    static constexpr struct {
+        int id;
+        void (BookWindow::*handler)();
+    } kCommands[] = {
+        {kNew, &BookWindow::newRecord},       {kFirst, &BookWindow::firstPage},
+        {kPageUp, &BookWindow::pageUp},       {kPageDown, &BookWindow::pageDown},
+        {kLast, &BookWindow::lastPage},       {kLoad, &BookWindow::loadAnotherFile},
+        {kAbout, &BookWindow::about},         {kSearch, &BookWindow::search},
+        {kOptions, &BookWindow::showOptions}, {kFilters, &BookWindow::setFilters},
+        {kExit, &BookWindow::exit},
+    };
+    for (const auto& entry : kCommands) {
+        if (entry.id == id) {
+            (this->*entry.handler)();
+            return;
+        }
     }
 }
+
+void BookWindow::newRecord() { emit recordPagesRequested(m_book->count(), std::nullopt); }
+
+void BookWindow::firstPage() {
+    m_topIndex = 0;
+    refresh();
+}
+
+void BookWindow::pageUp() {
+    if (m_topIndex > kButtonsPerPair - 1) {
+        m_topIndex -= kButtonsPerPair;
+        refresh();
+    }
+}
+
+void BookWindow::lastPage() {
+    m_topIndex = std::max(0, (m_book->count() - 1) / kButtonsPerPair * kButtonsPerPair);
+    refresh();
+}
+
+void BookWindow::exit() { emit exitRequested(); }
 
 void BookWindow::pageDown() {
     // Only as far as the button allows; the shortcut key reaches here even while it is disabled.
@@ -274,15 +282,6 @@ void BookWindow::about() {
     services().runModal(box);
 }
 
-RecordPagesWidget* BookWindow::createRecordPages(int index, std::optional<SearchHandOver> handOver) {
-    RecordPagesContext pages{m_context.search, m_context.colours, m_context.lists, m_context.options,
-                             [this](QWidget* owner) {
-                                 runCategoriesDialog(owner, m_context.lists, *m_book);
-                             }};
-    return new DetailWindow(*m_book, index, std::move(pages), std::move(handOver),
-                            parentWidget() ? parentWidget() : this);
-}
-
 void BookWindow::search() {
     std::string typed;
     int scope = 1;
@@ -292,40 +291,10 @@ void BookWindow::search() {
         case SearchOutcome::NoText: services().show(this, noTextNotice()); break;
         case SearchOutcome::NotFound: services().show(this, notFoundNotice()); break;
         case SearchOutcome::Found:
-            openRecordPages(state.hitRecord, SearchHandOver{state.hitField, state.text});
+            emit recordPagesRequested(state.hitRecord, SearchHandOver{state.hitField, state.text});
             break;
         default: break;
     }
-}
-
-void BookWindow::openRecordPages(int index, std::optional<SearchHandOver> handOver) {
-    if (m_pages) return;
-    RecordPagesWidget* pages = createRecordPages(index, std::move(handOver));
-    if (!pages) {
-        refresh();
-        return;
-    }
-    m_pages = pages;
-    pages->setGeometry(QRect(QPoint(0, 0), size()));
-    connect(pages, &RecordPagesWidget::closed, this, &BookWindow::recordPagesClosed);
-    setEnabled(false);
-    hide();
-    pages->show();
-    pages->setFocus();
-}
-
-void BookWindow::recordPagesClosed() {
-    if (!m_pages) return;
-    m_pages->hide();
-    m_pages->deleteLater();
-    m_pages = nullptr;
-    show();
-    setEnabled(true);
-    refresh();
-}
-
-void BookWindow::closeRecordPages() {
-    if (m_pages) m_pages->requestClose();
 }
 
 void BookWindow::keyPressEvent(QKeyEvent* event) {
@@ -348,16 +317,6 @@ void BookWindow::keyPressEvent(QKeyEvent* event) {
         }
     }
     QWidget::keyPressEvent(event);
-}
-
-void BookWindow::finalActions() {
-    // The colour scheme first; nothing is said when it cannot be written.
-    saveColorScheme(m_context.colours, m_context.workingDirectory);
-    saveOptionsFile(m_context.options, m_context.workingDirectory);
-    m_book->restoreHidden();
-    m_context.lists.saveLists(m_context.workingDirectory);
-    hide();
-    if (auto failed = saveBook(*m_book)) services().show(parentWidget(), *failed);
 }
 
 }  // namespace quillary

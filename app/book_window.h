@@ -1,21 +1,18 @@
 #pragma once
 
-#include "app_context.h"
-#include "colours/color_scheme.h"
-#include "core/book.h"
-#include "core/person_record.h"
-#include "pages/detail_window.h"
-#include "kit/record_pages_widget.h"
-
 #include <QHash>
-#include <QPointer>
 #include <QWidget>
-
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "app_context.h"
+#include "colours/color_scheme.h"
+#include "core/book.h"
+#include "core/person_record.h"
+#include "pages/detail_window.h"
 
 class QLabel;
 class QPushButton;
@@ -25,11 +22,9 @@ namespace quillary {
 class Spine;
 class TocButton;
 
-
-
 // The program's main screen, a child of the main frame: the book opened on its table of
 // contents, two facing pages of 14 buttons, paging buttons and a tool bar. It owns the book for
-// the whole run and gives its place to the record pages while they are open.
+// the whole run; the frame puts the record pages in its place when it asks for them.
 class BookWindow : public QWidget {
     Q_OBJECT
 public:
@@ -67,7 +62,7 @@ public:
     explicit BookWindow(AppContext& context, QWidget* parent = nullptr);
     ~BookWindow() override;
 
-    // Creates the book and loads the data file, then prepares the window for showing.
+    // Opens the run's files (the lists and the book), then prepares the window for showing.
     void setUp();
     // The frame's title: the caption, " - " and the file name, at most 128 characters.
     QString frameTitle(const QString& caption) const;
@@ -84,17 +79,6 @@ public:
     // Carries out the command of the button with that id.
     void command(int id);
 
-    // Opens the record pages at `index` (Count: a new record) in this window's place.
-    void openRecordPages(int index, std::optional<SearchHandOver> handOver = std::nullopt);
-    // True from the moment the record pages open until the book window has taken over again.
-    bool recordPagesActive() const { return m_pages != nullptr; }
-    RecordPagesWidget* recordPages() const { return m_pages; }
-    // Gives the open record pages their OK command (with their own checks and questions).
-    void closeRecordPages();
-
-    // The window's final actions when the program ends, in their fixed order.
-    void finalActions();
-
     Book& book() { return *m_book; }
     int topIndex() const { return m_topIndex; }
     void setTopIndex(int index) { m_topIndex = index; }
@@ -103,6 +87,8 @@ public:
 
 signals:
     void exitRequested();
+    // The record pages should open at `index` (count(): a new record) in this window's place.
+    void recordPagesRequested(int index, std::optional<SearchHandOver> handOver);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -111,26 +97,27 @@ private:
     // The third and fourth columns as the options choose them.
     void applyColumnChoices();
     void showOptions();
-    RecordPagesWidget* createRecordPages(int index, std::optional<SearchHandOver> handOver);
     void search();
-    void recordPagesClosed();
     void loadAnotherFile();
     // Runs the Filters dialog; on OK hides the records that fail and shows the first page pair.
     void setFilters();
     void about();
+    void newRecord();
+    void firstPage();
+    void pageUp();
     void pageDown();
+    void lastPage();
+    void exit();
     void setEnabledById(int id, bool enabled);
 
     AppContext& m_context;
     std::unique_ptr<Book> m_book;
     QHash<int, QWidget*> m_controls;
     std::array<TocButton*, kButtonsPerPair> m_toc{};
-    ColorScheme m_colours;
     QString m_caption = QStringLiteral("Quillary");
     int m_topIndex = 0;
     FieldId m_third = FieldId::Department;
     FieldId m_fourth = FieldId::Phone;
-    QPointer<RecordPagesWidget> m_pages;
 };
 
 }  // namespace quillary

@@ -1,5 +1,6 @@
 #include "application.h"
 #include "main_frame.h"
+#include "process_settings.h"
 #include "kit/qt_services.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ void onTerminate(int) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    quillary::applyProcessSettings();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillary"));
     quillary::QtServices services;

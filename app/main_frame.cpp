@@ -1,12 +1,13 @@
 #include "main_frame.h"
 
-#include "book_window.h"
-#include "kit/record_pages_widget.h"
-
 #include <QCloseEvent>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTimer>
+
+#include "book_window.h"
+#include "kit/services.h"
+#include "session.h"
 
 namespace quillary {
 
@@ -26,10 +27,37 @@ MainFrame::MainFrame(AppContext& context, QWidget* parent) : QWidget(parent), m_
     m_bookWindow->refresh();
     m_bookWindow->show();
     connect(m_bookWindow, &BookWindow::exitRequested, this, &QWidget::close, Qt::QueuedConnection);
+    connect(m_bookWindow, &BookWindow::recordPagesRequested, this, &MainFrame::openRecordPages);
     installShortcuts();
 }
 
-void MainFrame::updateTitle() { setWindowTitle(m_bookWindow->frameTitle(QStringLiteral("Quillary"))); }
+void MainFrame::openRecordPages(int index, std::optional<SearchHandOver> handOver) {
+    if (m_pages) return;
+    RecordPagesContext context{m_context.search, m_context.colours, m_context.lists,
+                               m_context.options};
+    auto* pages = new DetailWindow(m_bookWindow->book(), index, context, std::move(handOver), this);
+    m_pages = pages;
+    pages->setGeometry(QRect(QPoint(0, 0), m_bookWindow->size()));
+    connect(pages, &DetailWindow::closed, this, &MainFrame::recordPagesClosed);
+    m_bookWindow->setEnabled(false);
+    m_bookWindow->hide();
+    pages->show();
+    pages->setFocus();
+}
+
+void MainFrame::recordPagesClosed() {
+    if (!m_pages) return;
+    m_pages->hide();
+    m_pages->deleteLater();
+    m_pages = nullptr;
+    m_bookWindow->show();
+    m_bookWindow->setEnabled(true);
+    m_bookWindow->refresh();
+}
+
+void MainFrame::updateTitle() {
+    setWindowTitle(m_bookWindow->frameTitle(QStringLiteral("Quillary")));
+}
 
 void MainFrame::installShortcuts() {
     const struct {
@@ -57,12 +85,12 @@ void MainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     m_closing = true;
-    if (m_bookWindow->recordPagesActive()) {
-        // The record pages end first, with their own checks; the close request repeats until
-        // they have closed.
+    if (m_pages) {
+        // The record pages end first, with their own checks (as their OK); the close request
+        // repeats until they have closed.
         event->ignore();
-        m_bookWindow->closeRecordPages();
-        if (m_bookWindow->recordPagesActive()) {
+        m_pages->requestClose();
+        if (m_pages) {
             // The user kept the pages open (answered No): the program goes on running.
             m_closing = false;
             return;
@@ -70,7 +98,8 @@ void MainFrame::closeEvent(QCloseEvent* event) {
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
-    m_bookWindow->finalActions();
+    m_bookWindow->hide();
+    for (const Notice& n : closeSession(m_context, m_bookWindow->book())) services().show(this, n);
     m_shutDown = true;
     event->accept();
 }
@@ -79,8 +108,8 @@ void MainFrame::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         if (m_bookWindow->isEnabled()) {
             m_bookWindow->setFocus();
-        } else if (RecordPagesWidget* pages = m_bookWindow->recordPages()) {
-            pages->activate();
+        } else if (m_pages) {
+            m_pages->activate();
         }
     }
     QWidget::changeEvent(event);

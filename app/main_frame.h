@@ -1,21 +1,31 @@
 #pragma once
 
-#include "app_context.h"
-
+#include <QPointer>
 #include <QWidget>
+#include <optional>
+
+#include "app_context.h"
+#include "pages/detail_window.h"
 
 namespace quillary {
 
 class BookWindow;
 
 // The top-level window: titled "Quillary - " and the data file's path, fixed to the size of the
-// book window it carries. Closing it runs the program's shutdown order.
+// book window it carries. It switches between the book window and the record pages, which take
+// the book window's place while open. Closing it runs the program's shutdown order.
 class MainFrame : public QWidget {
     Q_OBJECT
 public:
     explicit MainFrame(AppContext& context, QWidget* parent = nullptr);
 
     BookWindow* bookWindow() const { return m_bookWindow; }
+    // Opens the record pages at `index` (the book's count: a new record) in the book window's
+    // place, the book window hidden and disabled; nothing when they are open already.
+    void openRecordPages(int index, std::optional<SearchHandOver> handOver = std::nullopt);
+    // True from the moment the record pages open until the book window has taken over again.
+    bool recordPagesActive() const { return m_pages != nullptr; }
+    DetailWindow* recordPages() const { return m_pages; }
     bool isClosing() const { return m_closing; }
     // True once the shutdown order has run and every file is written.
     bool hasShutDown() const { return m_shutDown; }
@@ -27,9 +37,11 @@ protected:
 
 private:
     void installShortcuts();
+    void recordPagesClosed();
 
     AppContext& m_context;
     BookWindow* m_bookWindow = nullptr;
+    QPointer<DetailWindow> m_pages;
     bool m_closing = false;
     bool m_shutDown = false;
 };

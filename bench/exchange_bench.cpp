@@ -10,6 +10,7 @@
 
 #include "book_generator.h"
 #include "core/data_file.h"
+#include "core/records_in_scope.h"
 #include "ratio_reporter.h"
 #include "reports/delimited_text.h"
 #include "reports/exchange.h"
@@ -54,7 +55,7 @@ const QString& exportedFile(const ExchangeFormat& format, const char* name) {
     QString& path = paths[name];
     if (path.isEmpty()) {
         path = workDir().filePath(QString::fromLatin1(name));
-        exportRecords(path, recordsInScope(fullBook()), commasAndQuotes(), format);
+        exportRecords(path, recordsInScope(fullBook()).visible, commasAndQuotes(), format);
     }
     return path;
 }
@@ -89,7 +90,7 @@ void runImport(benchmark::State& state, const ExchangeFormat& format, const char
 void runExport(benchmark::State& state, const ExchangeFormat& format) {
     const QString path = workDir().filePath(QStringLiteral("export.out"));
     for (auto _ : state) {
-        exportRecords(path, recordsInScope(fullBook()), commasAndQuotes(), format);
+        exportRecords(path, recordsInScope(fullBook()).visible, commasAndQuotes(), format);
     }
 }
 
@@ -116,7 +117,7 @@ BENCHMARK(SaveSameRecords)->Unit(benchmark::kMillisecond);
 void ExportBytes(benchmark::State& state) {
     for (auto _ : state) {
         const QByteArray bytes =
-            delimitedTextFormat().write(recordsInScope(fullBook()), commasAndQuotes());
+            delimitedTextFormat().write(recordsInScope(fullBook()).visible, commasAndQuotes());
         benchmark::DoNotOptimize(bytes.data());
     }
 }

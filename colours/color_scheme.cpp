@@ -1,10 +1,10 @@
 #include "color_scheme.h"
 
-#include "core/byte_io.h"
-#include "core/save_file.h"
-
 #include <QDir>
-#include <QFile>
+
+#include "core/byte_io.h"
+#include "core/read_file.h"
+#include "core/save_file.h"
 
 namespace quillary {
 namespace {
@@ -36,17 +36,27 @@ constexpr const char* kSlotNames[ColorScheme::kSlotCount] = {
 
 const std::array<Rgb, kPaletteSize>& palette() {
     static constexpr std::array<Rgb, kPaletteSize> kPalette = {{
-        {255, 255, 255}, {192, 192, 192}, {0, 255, 255}, {255, 255, 0},
-        {0, 255, 0},     {255, 0, 0},     {0, 0, 255},   {255, 0, 255},
-        {128, 0, 0},     {128, 128, 0},   {0, 128, 0},   {0, 128, 128},
-        {0, 0, 128},     {128, 0, 128},   {128, 128, 128}, {0, 0, 0},
+        {255, 255, 255},
+        {192, 192, 192},
+        {0, 255, 255},
+        {255, 255, 0},
+        {0, 255, 0},
+        {255, 0, 0},
+        {0, 0, 255},
+        {255, 0, 255},
+        {128, 0, 0},
+        {128, 128, 0},
+        {0, 128, 0},
+        {0, 128, 128},
+        {0, 0, 128},
+        {128, 0, 128},
+        {128, 128, 128},
+        {0, 0, 0},
     }};
     return kPalette;
 }
 
-Rgb paletteColour(uint32_t number) {
-    return number < kPaletteSize ? palette()[number] : Rgb{};
-}
+Rgb paletteColour(uint32_t number) { return number < kPaletteSize ? palette()[number] : Rgb{}; }
 
 ColorScheme::ColorScheme() : m_values(kDefaults) {}
 
@@ -77,10 +87,12 @@ QByteArray serializeColorScheme(const ColorScheme& scheme) {
 }
 
 ColorScheme loadColorScheme(const QString& directory) {
-    QFile file(QDir(directory).filePath(QString::fromLatin1(ColorScheme::kFileName)));
     // Missing or unreadable: the defaults. Only the first 64 bytes are the scheme.
-    if (!file.open(QIODevice::ReadOnly)) return ColorScheme();
-    return parseColorScheme(file.read(ColorScheme::kFileSize));
+    const FileContent file =
+        readRegularFile(QDir(directory).filePath(QString::fromLatin1(ColorScheme::kFileName)),
+                        ColorScheme::kFileSize, Excess::Ignore);
+    if (file.status != FileRead::Read) return ColorScheme();
+    return parseColorScheme(file.bytes);
 }
 
 bool saveColorScheme(const ColorScheme& scheme, const QString& directory) {

@@ -1,15 +1,20 @@
 #include "data_file.h"
 
-#include "ansi_text.h"
-#include "byte_io.h"
-#include "save_file.h"
-#include "stored_collection.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <algorithm>
 #include <cstring>
+
+#include "ansi_text.h"
+#include "byte_io.h"
+#include "read_file.h"
+#include "save_file.h"
+#include "stored_collection.h"
 
 namespace quillary {
 namespace {
@@ -89,8 +94,9 @@ DataFileContent parseDataFile(QByteArrayView bytes) {
     int16_t declared = 0;
     {
         ByteReader peek = reader;
-        if (peek.i16(declared) && (declared < 0 || declared > Book::kCapacity ||
-                                   peek.remaining() < static_cast<size_t>(declared) * kMinStoredRecord)) {
+        if (peek.i16(declared) &&
+            (declared < 0 || declared > Book::kCapacity ||
+             peek.remaining() < static_cast<size_t>(declared) * kMinStoredRecord)) {
             content.outcome = ReadOutcome::Corrupted;
             return content;
         }
@@ -176,15 +182,16 @@ QByteArray serializeBook(const Book& book) {
     w.u8(book.sortKeys().firstKeyField);
     w.u8(book.sortKeys().lastKeyField);
     const auto count = static_cast<int16_t>(records.size());
-    writeStoredCollection(w, CollectionHeader{count, count, 1}, records, book.duplicatesFlag(),
-                          [&records, i = size_t(0)](ByteWriter& out, const PersonRecord* r) mutable {
-                              if (++i + kAhead / 2 < records.size()) {
-                                  const PersonRecord& ahead = *records[i + kAhead / 2];
-                                  if (ahead.textCount() > 0) __builtin_prefetch(&ahead.textEnd(0));
-                                  __builtin_prefetch(ahead.buffer().data());
-                              }
-                              writeRecord(out, *r);
-                          });
+    writeStoredCollection(
+        w, CollectionHeader{count, count, 1}, records, book.duplicatesFlag(),
+        [&records, i = size_t(0)](ByteWriter& out, const PersonRecord* r) mutable {
+            if (++i + kAhead / 2 < records.size()) {
+                const PersonRecord& ahead = *records[i + kAhead / 2];
+                if (ahead.textCount() > 0) __builtin_prefetch(&ahead.textEnd(0));
+                __builtin_prefetch(ahead.buffer().data());
+            }
+            writeRecord(out, *r);
+        });
     w.u16(kTrailerMagic);
     for (uint8_t b : book.trailerBlock()) w.u8(b);
     return w.take();
@@ -202,22 +209,62 @@ QString backupPathFor(const QString& path) {
     return path + QStringLiteral(".$$$");
 }
 
-std::vector<Notice> loadBook(Book& book) {
+namespace {
+bool sameContent(const QString& a, const QString& b) {
+    struct stat sa {
+    }, sb{};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0 || sa.st_size != sb.st_size) {
+        return false;
+    }
+    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+    const FileContent ca = readRegularFile(a, data_file::kMaxFileSize, Excess::Fail);
+    const FileContent cb = readRegularFile(b, data_file::kMaxFileSize, Excess::Fail);
+    return ca.status == FileRead::Read && cb.status == FileRead::Read && ca.bytes == cb.bytes;
+}
+}  // namespace
+
+QString keepRefusedFile(const QString& path, const QDateTime& now) {
+    const QFileInfo info(path);
+    const QDir dir = info.absoluteDir();
+    const QString prefix = info.fileName() + QStringLiteral(".refused-");
+    // Once per file: a copy made at an earlier start or Load serves.
+    for (const QString& entry : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files)) {
+        if (sameContent(path, dir.filePath(entry))) return dir.filePath(entry);
+    }
+    const QString stamp = prefix + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy = dir.filePath(stamp);
+    for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n) {
+        copy = dir.filePath(stamp + QLatin1Char('-') + QString::number(n));
+    }
+    // A hard link costs no space and stays the original, since saves never write a file in
+    // place; where no link can be made, a copy.
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(copy).constData()) == 0) {
+        return copy;
+    }
+    const FileContent file = readRegularFile(path, data_file::kMaxFileSize, Excess::Fail);
+    if (file.status == FileRead::Read && saveFileAtomically(copy, file.bytes)) return copy;
+    return QString();
+}
+
+std::vector<Notice> loadBook(Book& book, const QDateTime& now) {
     std::vector<Notice> notices;
     book.setState(BookState::Loading);
     book.clear();
-    QFile file(book.filePath());
-    if (!file.open(QIODevice::ReadOnly)) {
+    const FileContent file =
+        readRegularFile(book.filePath(), data_file::kMaxFileSize, Excess::Fail);
+    if (file.status == FileRead::NotOpened) {
         notices.push_back(cannotOpenNotice());
         book.setState(BookState::Idle);
         return notices;
     }
-    QByteArray bytes;
-    if (!readWholeDevice(file, bytes)) {
+    if (file.status == FileRead::Failed) {
+        keepRefusedFile(book.filePath(), now);
         notices.push_back(corruptedNotice(MessageIcon::Information));
         return notices;
     }
-    DataFileContent content = parseDataFile(bytes);
+    DataFileContent content = parseDataFile(file.bytes);
+    if (content.outcome != ReadOutcome::Read) keepRefusedFile(book.filePath(), now);
     switch (content.outcome) {
         case ReadOutcome::OtherCreator:
             notices.push_back({QStringLiteral("You are trying to open a data file created by ") +

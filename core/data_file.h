@@ -1,14 +1,14 @@
 #pragma once
 
-#include "book.h"
-#include "notice.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
-
 #include <optional>
 #include <vector>
+
+#include "book.h"
+#include "notice.h"
 
 class QIODevice;
 
@@ -19,23 +19,26 @@ constexpr uint16_t kMagic = 0xFEEF;
 constexpr uint16_t kTrailerMagic = 0x9412;
 constexpr uint16_t kPersonRecordTypeId = 9991;
 constexpr const char* kCreatorName = "Quillary";
+// The format itself allows far larger files (16-bit counts of 16-bit-length texts); a book of
+// 16,380 typed records is a few megabytes, so this bounds what a damaged file can make us hold.
+constexpr qint64 kMaxFileSize = qint64(1) << 30;
 }  // namespace data_file
 
 // What reading a data file's bytes gave.
 enum class ReadOutcome {
-    Read,           // header (or none) and records read
-    OtherCreator,   // the header names another program: nothing read
-    BadHeader,      // the creator name is missing, empty or unreadable: nothing read
-    Corrupted,      // the record collection could not be read: nothing kept
+    Read,          // header (or none) and records read
+    OtherCreator,  // the header names another program: nothing read
+    BadHeader,     // the creator name is missing, empty or unreadable: nothing read
+    Corrupted,     // the record collection could not be read: nothing kept
 };
 
 struct DataFileContent {
     ReadOutcome outcome = ReadOutcome::Corrupted;
-    std::string creatorName;            // as read, for the "created by" message
-    bool emptyCreatorName = false;      // BadHeader because the name read was empty
-    bool headerRead = false;            // a header with an accepted creator name
-    SortKeyRange keys;                  // valid when headerRead
-    std::vector<RecordPtr> records;     // in file order
+    std::string creatorName;         // as read, for the "created by" message
+    bool emptyCreatorName = false;   // BadHeader because the name read was empty
+    bool headerRead = false;         // a header with an accepted creator name
+    SortKeyRange keys;               // valid when headerRead
+    std::vector<RecordPtr> records;  // in file order
     uint8_t duplicates = 1;
     std::optional<std::array<uint8_t, 10>> trailer;  // when the file ends with a trailer
 };
@@ -51,8 +54,13 @@ bool writeBook(QIODevice& device, const Book& book);
 // The backup name: the extension of the file name replaced by "$$$", or ".$$$" appended.
 QString backupPathFor(const QString& path);
 
-// Reads the book's file into it; returns the messages to show.
-std::vector<Notice> loadBook(Book& book);
+// Reads the book's file into it; returns the messages to show. A file that is refused (damaged,
+// or another program's) is also kept once under a name of its own beside it,
+// "<name>.refused-<yyyyMMdd-HHmmss>", that no later save touches.
+std::vector<Notice> loadBook(Book& book, const QDateTime& now = QDateTime::currentDateTime());
+// Keeps the refused file at `path` under its own name (see loadBook); the name used, or empty
+// when nothing could be kept.
+QString keepRefusedFile(const QString& path, const QDateTime& now);
 // Writes the book to its file keeping the previous file as the backup; the message to show when
 // that failed.
 std::optional<Notice> saveBook(Book& book);

@@ -1,12 +1,11 @@
 #include "options.h"
 
+#include <QDir>
+
 #include "book.h"
 #include "byte_io.h"
+#include "read_file.h"
 #include "save_file.h"
-
-#include <QDir>
-#include <QFile>
-#include <QSettings>
 
 namespace quillary {
 namespace {
@@ -87,18 +86,25 @@ bool Options::takeColumnChoices() {
 
 ColumnField thirdColumnField(int choice) {
     switch (choice) {
-        case 1: return {FieldId::Division, "Division"};
-        case 2: return {FieldId::Department, "Department"};
-        case 3: return {FieldId::Position, "Position"};
-        default: return {FieldId::EMail, "E-Mail"};
+        case 1:
+            return {FieldId::Division, "Division"};
+        case 2:
+            return {FieldId::Department, "Department"};
+        case 3:
+            return {FieldId::Position, "Position"};
+        default:
+            return {FieldId::EMail, "E-Mail"};
     }
 }
 
 ColumnField fourthColumnField(int choice) {
     switch (choice) {
-        case 1: return {FieldId::EntryDate, "Date"};
-        case 2: return {FieldId::Phone, "Phone"};
-        default: return {FieldId::Fax, "Fax"};
+        case 1:
+            return {FieldId::EntryDate, "Date"};
+        case 2:
+            return {FieldId::Phone, "Phone"};
+        default:
+            return {FieldId::Fax, "Fax"};
     }
 }
 
@@ -128,32 +134,6 @@ const ScrambleTable& defaultScrambleTable() {
     static const ScrambleTable table{0x13, 0x07, 0x1A, 0x05, 0x11, 0x0E,
                                      0x1C, 0x03, 0x16, 0x09, 0x1E, 0x0B};
     return table;
-}
-
-ScrambleTable scrambleTableFromSetting(const QString& text) {
-    auto digit = [](QChar c) -> int {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return c.unicode() - '0';
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('f')) return c.unicode() - 'a' + 10;
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('F')) return c.unicode() - 'A' + 10;
-        return -1;
-    };
-    if (text.size() != 2 * Options::kPasswordMax) return defaultScrambleTable();
-    ScrambleTable table{};
-    for (int i = 0; i < Options::kPasswordMax; ++i) {
-        const int high = digit(text[2 * i]);
-        const int low = digit(text[2 * i + 1]);
-        const int value = high * 16 + low;
-        if (high < 0 || low < 0 || value < 0x01 || value > 0x1F) return defaultScrambleTable();
-        table[static_cast<size_t>(i)] = static_cast<uint8_t>(value);
-    }
-    return table;
-}
-
-ScrambleTable configuredScrambleTable() {
-    const QSettings settings(QStringLiteral("Quillary"), QStringLiteral("Quillary"));
-    const QVariant value = settings.value(QStringLiteral("options/scrambleTable"));
-    if (!value.isValid()) return defaultScrambleTable();
-    return scrambleTableFromSetting(value.toString());
 }
 
 QByteArray serializeOptions(const Options& options, const ScrambleTable& table) {
@@ -201,15 +181,15 @@ QString optionsPath(const QString& directory) {
 }  // namespace
 
 Options loadOptionsFile(const QString& directory) {
-    QFile file(optionsPath(directory));
-    if (!file.open(QIODevice::ReadOnly)) return Options();
-    const QByteArray bytes = file.read(options_file::kSize);
-    if (file.error() != QFileDevice::NoError) return Options();
-    return parseOptions(bytes, configuredScrambleTable());
+    const FileContent file =
+        readRegularFile(optionsPath(directory), options_file::kSize, Excess::Ignore);
+    if (file.status != FileRead::Read) return Options();
+    return parseOptions(file.bytes, defaultScrambleTable());
 }
 
 bool saveOptionsFile(const Options& options, const QString& directory) {
-    return saveFileAtomically(optionsPath(directory), serializeOptions(options, configuredScrambleTable()));
+    return saveFileAtomically(optionsPath(directory),
+                              serializeOptions(options, defaultScrambleTable()));
 }
 
 }  // namespace quillary

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "person_record.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "person_record.h"
 
 namespace quillary {
 
@@ -151,15 +150,10 @@ constexpr int kPasswordField = 13;
 
 // The bytes every password character is XORed with, by position. Its entries are control bytes
 // (0x01-0x1F), which cannot be typed into a password field, so no character scrambles to zero.
+// The table is part of the file's format, fixed so that a file reads alike for every account:
+// the password is a lock on the window, not encryption.
 using ScrambleTable = std::array<uint8_t, Options::kPasswordMax>;
 const ScrambleTable& defaultScrambleTable();
-// The table from the setting's text: 24 hex digits, each byte a control byte; anything else
-// gives the default table.
-ScrambleTable scrambleTableFromSetting(const QString& text);
-// The table of this run: the setting "options/scrambleTable" (organisation and application
-// "Quillary"), else the default.
-ScrambleTable configuredScrambleTable();
-
 // The file's bytes: the words little-endian, the scrambled password, its zero, zeros after it.
 QByteArray serializeOptions(const Options& options, const ScrambleTable& table);
 // Options from a file's bytes. A short file keeps the whole words it holds and the defaults for

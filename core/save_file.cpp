@@ -1,16 +1,18 @@
 #include "save_file.h"
 
-#include "byte_io.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
-
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "byte_io.h"
+#include "read_file.h"
 
 namespace quillary {
 namespace {
@@ -24,35 +26,67 @@ void syncDirectory(const QString& filePath) {
     }
 }
 
-enum class BackupMade { None, Linked, Moved };
+// The file a save must write: a symbolic link is followed to its final target, so that the link
+// stays a link and the target gets the new content. Empty for a loop or an over-long chain.
+QString finalTarget(const QString& path) {
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int depth = 0; depth < 40; ++depth) {
+        const QFileInfo info(current);
+        if (!info.isSymLink()) return current;
+        current = info.symLinkTarget();
+    }
+    return QString();
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
 
 // Keeps the current file under the backup name. A hard link leaves the file itself in place, so
-// the file name never goes missing; where links are not supported the file is moved instead.
-BackupMade makeBackup(const QString& path, const QString& backupPath) {
-    if (backupPath.isEmpty() || !QFileInfo(path).isFile()) return BackupMade::None;
+// the file name never goes missing; where no link can be made (another file system, or one
+// without links) the previous content is copied instead.
+void makeBackup(const QString& path, const QString& backupPath) {
+    if (backupPath.isEmpty() || !QFileInfo(path).isFile()) return;
+    // A book named like its own backup is its own previous version until the rename.
+    if (sameFile(path, backupPath) || QFileInfo(backupPath).isDir()) return;
     const QByteArray from = QFile::encodeName(path);
     const QByteArray to = QFile::encodeName(backupPath);
     const QByteArray link = to + ".lnk~";
     ::unlink(link.constData());
     if (::link(from.constData(), link.constData()) == 0) {
-        if (::rename(link.constData(), to.constData()) == 0) return BackupMade::Linked;
-        ::unlink(link.constData());
-        return BackupMade::None;
+        if (::rename(link.constData(), to.constData()) != 0) ::unlink(link.constData());
+        return;
     }
-    if (QFileInfo(backupPath).isDir()) return BackupMade::None;
-    return ::rename(from.constData(), to.constData()) == 0 ? BackupMade::Moved : BackupMade::None;
+    const FileContent previous = readRegularFile(path, qint64(1) << 40, Excess::Fail);
+    if (previous.status == FileRead::Read) saveFileAtomically(backupPath, previous.bytes);
 }
 
 }  // namespace
 
 bool saveFileAtomically(const QString& path, QByteArrayView content, const QString& backupPath) {
-    if (QFileInfo(path).isDir()) return false;
-    QSaveFile file(path);
+    const QString target = finalTarget(path);
+    if (target.isEmpty()) return false;
+    struct stat old {};
+    const bool existed = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    // Only a regular file is ever replaced: never a folder, a FIFO or a device node.
+    if (existed && !S_ISREG(old.st_mode)) return false;
+    QSaveFile file(target);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) return false;
     // QSaveFile can report success after a failed final flush, so every stage is checked here:
     // the counts of the writes, the flush, the size on disk and the sync.
     bool ok = writeAllChecked(file, content) && file.flush();
+    if (ok && existed) {
+        // The new file takes the old one's owner (where permitted) and exactly its mode.
+        if (::fchown(file.handle(), old.st_uid, old.st_gid) != 0) {
+            // Not permitted for a file of another owner: the mode below still holds.
+        }
+        ok = ::fchmod(file.handle(), old.st_mode & 07777) == 0;
+    }
     if (ok) {
         struct stat st {};
         ok = ::fstat(file.handle(), &st) == 0 && st.st_size == content.size() &&
@@ -63,15 +97,27 @@ bool saveFileAtomically(const QString& path, QByteArrayView content, const QStri
         file.commit();  // discards the temporary file
         return false;
     }
-    const BackupMade backup = makeBackup(path, backupPath);
-    if (!file.commit()) {
-        if (backup == BackupMade::Moved) {
-            ::rename(QFile::encodeName(backupPath).constData(), QFile::encodeName(path).constData());
-        }
-        return false;
-    }
-    syncDirectory(path);
+    makeBackup(target, backupPath);  // a backup that cannot be made does not stop the save
+    if (!file.commit()) return false;
+    syncDirectory(target);
     return true;
+}
+
+void removeLeftoverTemporaries(const QString& directory, const QStringList& fileNames) {
+    const QDir dir(directory);
+    for (const QString& name : fileNames) {
+        // Qt names its temporary copy after the file with six random letters and digits. A
+        // lower-case word there ("DATA.dat.backup") is far more likely the user's own file than
+        // a random name, so it is kept.
+        const QRegularExpression own(
+            QStringLiteral("^%1(?:[.-](?![a-z]{6}$)[0-9A-Za-z]{6}|\\.lnk~)$")
+                .arg(QRegularExpression::escape(name)));
+        for (const QString& entry :
+             dir.entryList({name + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+            const QString path = dir.filePath(entry);
+            if (own.match(entry).hasMatch() && !QFileInfo(path).isSymLink()) QFile::remove(path);
+        }
+    }
 }
 
 }  // namespace quillary

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 namespace quillary {
 
@@ -11,7 +12,14 @@ namespace quillary {
 // previous file is kept under that name (replacing an older backup) just before the new one
 // takes its place; at every instant the file or its backup holds a complete version. Returns
 // false when the new content could not be put in place; the old file is then unchanged.
+// A symbolic link is followed: the link stays, its target gets the new content and the target's
+// previous content is the backup. Only a regular file is ever replaced, and it keeps its mode.
 bool saveFileAtomically(const QString& path, QByteArrayView content,
                         const QString& backupPath = QString());
+
+// Removes, from the folder, the temporary files that a save killed half-way can leave beside
+// the given files of the program (a copy under the file's name and six random letters, and the
+// backup's link). Nothing else is touched.
+void removeLeftoverTemporaries(const QString& directory, const QStringList& fileNames);
 
 }  // namespace quillary

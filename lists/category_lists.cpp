@@ -1,16 +1,20 @@
 #include "category_lists.h"
 
-#include "core/book.h"
-#include "core/byte_io.h"
-#include "core/save_file.h"
-
 #include <QDir>
-#include <QFile>
-
 #include <string>
 #include <unordered_set>
 
+#include "core/book.h"
+#include "core/byte_io.h"
+#include "core/read_file.h"
+#include "core/save_file.h"
+
 namespace quillary {
+namespace {
+// The largest list file the layout can describe: the three words, 32,767 texts of 65,535 bytes
+// with their length words, the flag.
+constexpr qint64 kListFileMaxSize = 6 + qint64(32767) * (2 + 65535) + 1;
+}  // namespace
 
 CategoryLists::CategoryLists()
     : m_lists{CategoryList(1, FieldId::Division, QStringLiteral("LIST1.cmb"), "Division", 102),
@@ -21,11 +25,9 @@ void CategoryLists::loadLists(const QString& directory) {
     const QDir dir(directory);
     for (CategoryList& list : m_lists) {
         list.reset();
-        QFile file(dir.filePath(list.fileName()));
-        QByteArray bytes;
-        if (file.open(QIODevice::ReadOnly) && readWholeDevice(file, bytes)) {
-            list.assign(parseListFile(bytes));
-        }
+        const FileContent file =
+            readRegularFile(dir.filePath(list.fileName()), kListFileMaxSize, Excess::Fail);
+        if (file.status == FileRead::Read) list.assign(parseListFile(file.bytes));
         list.insertItem(kUnknown);
         list.selectedItems() = list.items();
     }

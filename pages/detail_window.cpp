@@ -13,6 +13,7 @@
 #include "kit/shaded_panel.h"
 #include "kit/spine.h"
 #include "kit/window_colours.h"
+#include "lists/categories_dialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -48,7 +49,7 @@ int findFolded(std::string_view hay, std::string_view needle, int from) {
 
 DetailWindow::DetailWindow(Book& book, int startIndex, RecordPagesContext context,
                            std::optional<SearchHandOver> handOver, QWidget* parent)
-    : RecordPagesWidget(parent),
+    : QWidget(parent),
       m_book(book),
       m_context(context),
       m_pages(book, startIndex),
@@ -304,9 +305,7 @@ void DetailWindow::command(int id) {
     case kDeleteRight: deletePage(RecordPages::kRight); return;
     case kCalendarLeft: runCalendar(RecordPages::kLeft); return;
     case kCalendarRight: runCalendar(RecordPages::kRight); return;
-    case kLists:
-        if (m_context.runListsDialog) m_context.runListsDialog(this);
-        return;
+    case kLists: runCategoriesDialog(this, m_context.lists, m_book); return;
     case kTodayLeft: putToday(RecordPages::kLeft); return;
     case kTodayRight: putToday(RecordPages::kRight); return;
     case kSearch: search(); return;

@@ -1,21 +1,17 @@
 #pragma once
 
-#include "record_pages.h"
-#include "search.h"
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <optional>
+#include <string>
 
 #include "colours/color_scheme.h"
 #include "core/options.h"
 #include "lists/category_lists.h"
-#include "kit/record_pages_widget.h"
-
-#include <QHash>
-#include <QPointer>
-#include <QWidget>
-
-#include <array>
-#include <functional>
-#include <optional>
-#include <string>
+#include "record_pages.h"
+#include "search.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -32,10 +28,6 @@ struct RecordPagesContext {
     const ColorScheme& colours;
     CategoryLists& lists;
     const Options& options;
-    // Runs the Lists dialog over `owner`. The window that opens the pages provides it, so that
-    // the record pages need not link the lists' widgets (whose filter dialog uses the date
-    // fields of this folder).
-    std::function<void(QWidget* owner)> runListsDialog;
 };
 
 // Where a search from the book window found its text: shown once, 200 ms after the pages are
@@ -48,7 +40,7 @@ struct SearchHandOver {
 // The record pages: two facing pages editing the records at the left index and the one after
 // it. A child of the main frame that takes the book window's place while open; it emits
 // closed() when the user has gone back to the table of contents, and its owner deletes it then.
-class DetailWindow : public RecordPagesWidget {
+class DetailWindow : public QWidget {
     Q_OBJECT
 public:
     enum Command {
@@ -78,7 +70,7 @@ public:
     static constexpr int kFieldsPerPage = kFieldCount;
     // The control id of each field of the left page; the right page's are one higher.
     static constexpr std::array<int, kFieldCount> kFieldIds = {204, 206, 208, 210, 212,
-                                                                214, 216, 218, 220, 222};
+                                                               214, 216, 218, 220, 222};
 
     DetailWindow(Book& book, int startIndex, RecordPagesContext context,
                  std::optional<SearchHandOver> handOver = std::nullopt, QWidget* parent = nullptr);
@@ -87,12 +79,12 @@ public:
     // Carries out the command of the button with that id.
     void command(int id);
     // The window's own OK ("Table o&f"): leaves the pages, runs every field's check and closes.
-    // False when the window stays open.
+    // False when the window stays open (the user answered No); closed() follows otherwise.
     bool closePages();
-    void requestClose() override { closePages(); }
+    void requestClose() { closePages(); }
     bool isClosed() const { return m_closed; }
     // The frame was activated: the focus goes to the left page's First Name.
-    void activate() override;
+    void activate();
 
     int leftIndex() const { return m_pages.leftIndex(); }
     // Field position 0-9 of the left page, 10-19 of the right page.
@@ -103,6 +95,9 @@ public:
 
     // Leaves the pages: commits them and, when a page is incomplete, asks whether to go on.
     bool leavePages();
+
+signals:
+    void closed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

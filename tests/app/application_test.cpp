@@ -5,6 +5,7 @@
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QPushButton>
@@ -49,6 +50,21 @@ TEST_F(ApplicationTest, StaleLockOfACrashedCopyDoesNotBlock) {
     script().takeMessages();  // the new-file warning
     app.frame()->close();
     script().verifyAndReset();
+}
+
+TEST_F(ApplicationTest, LeftoversOfAKilledSaveAreRemovedAtTheNextStart) {
+    for (const char* name : {"DATA.dat.Xy12Ab", "DATA.$$$.lnk~", "quillary.opt.q1W2e3",
+                             "LIST2.cmb-AAAA11", "color.lst.0Oo0Oo"}) {
+        writeFile(path(name), "a copy");
+    }
+    writeFile(path("DATA.dat.backup"), "the user's own");
+    Application app(dirPath());
+    ASSERT_TRUE(app.start());
+    script().takeMessages();  // the new-file warning
+    app.frame()->close();
+    script().verifyAndReset();
+    EXPECT_EQ(QDir(dirPath()).entryList({"*.*.*", "*-*", "*~"}, QDir::Files),
+              QStringList{"DATA.dat.backup"});
 }
 
 TEST_F(ApplicationTest, StartsWithACorruptedFileAndKeepsItAsTheBackup) {

@@ -170,18 +170,18 @@ TEST_F(BookWindowTest, TocButtonOpensThePagesAtItsRecordAndReturns) {
     open(29);
     window().command(110);  // the second page pair: one record, then blanks
     QTest::mouseClick(window().tocButton(0), Qt::LeftButton);
-    auto* pages = qobject_cast<DetailWindow*>(window().recordPages());
+    auto* pages = qobject_cast<DetailWindow*>(m_frame->recordPages());
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages->leftIndex(), 28);
     EXPECT_EQ(pages->parentWidget(), m_frame.get());
-    EXPECT_TRUE(window().recordPagesActive());
+    EXPECT_TRUE(m_frame->recordPagesActive());
     EXPECT_FALSE(window().isVisible());
     EXPECT_FALSE(window().isEnabled());
     EXPECT_TRUE(pages->isVisible());
 
     QPointer<QWidget> gone = pages;
     pages->findChild<QPushButton*>("id144")->click();
-    EXPECT_FALSE(window().recordPagesActive());
+    EXPECT_FALSE(m_frame->recordPagesActive());
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(window().isEnabled());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -197,7 +197,7 @@ TEST_F(BookWindowTest, BlankButtonsAndNewOpenARecordAfterTheLast) {
     } cases[] = {{187, 27}, {160 + 26, 26}, {131, 27}};
     for (const auto& c : cases) {
         window().command(c.command);
-        auto* pages = qobject_cast<DetailWindow*>(window().recordPages());
+        auto* pages = qobject_cast<DetailWindow*>(m_frame->recordPages());
         ASSERT_NE(pages, nullptr) << c.command;
         EXPECT_EQ(pages->leftIndex(), c.index - c.index % 2) << c.command;
         EXPECT_EQ(pages->focusTarget(), pages->field(c.index % 2 * 10)) << c.command;
@@ -208,10 +208,10 @@ TEST_F(BookWindowTest, BlankButtonsAndNewOpenARecordAfterTheLast) {
 TEST_F(BookWindowTest, ClosingTheFrameEndsThePagesFirst) {
     open(2);
     window().command(131);
-    ASSERT_TRUE(window().recordPagesActive());
+    ASSERT_TRUE(m_frame->recordPagesActive());
     m_frame->close();
     QTRY_VERIFY(m_frame->hasShutDown());
-    EXPECT_FALSE(window().recordPagesActive());
+    EXPECT_FALSE(m_frame->recordPagesActive());
     EXPECT_EQ(readFile(path("color.lst")).size(), 64);
 }
 

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace quillary {
 namespace {
@@ -180,6 +183,41 @@ TEST_F(DataFileTest, MissingFileOrADirectoryCannotBeOpened) {
     EXPECT_EQ(book.state(), BookState::Saving);
     EXPECT_TRUE(QFileInfo(path("DATA.dat")).isDir());
     EXPECT_FALSE(QFile::exists(path("DATA.$$$")));
+}
+
+TEST_F(DataFileTest, AFifoOrADeviceIsAFileThatCannotBeOpened) {
+    // Opening either must not block or read without end, and a save must not replace it.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("DATA.dat")).constData(), 0600), 0);
+    EXPECT_EQ(loadBook(book), std::vector<Notice>{kCannotOpen});
+    EXPECT_EQ(saveBook(book), kSaveFailed);
+    book.setFilePath(path("device.dat"));
+    ASSERT_TRUE(QFile::link("/dev/zero", path("device.dat")));
+    EXPECT_EQ(loadBook(book), std::vector<Notice>{kCannotOpen});
+    EXPECT_EQ(saveBook(book), kSaveFailed);
+    EXPECT_EQ(QFileInfo(path("device.dat")).symLinkTarget(), "/dev/zero");
+}
+
+TEST_F(DataFileTest, ARefusedFileIsKeptOnceUnderANameNoSaveTouches) {
+    const QDateTime first(QDate(2026, 12, 22), QTime(3, 15, 0));
+    const QDateTime later(QDate(2026, 12, 23), QTime(9, 0, 0));
+    writeFile(path("DATA.dat"), "garbage!");
+    EXPECT_EQ(loadBook(book, first), std::vector<Notice>{kCorruptedRecords});
+    EXPECT_EQ(loadBook(book, later), std::vector<Notice>{kCorruptedRecords});  // once only
+    addRecord({"A", "B"});
+    ASSERT_FALSE(saveBook(book));
+    ASSERT_FALSE(saveBook(book));  // the backup no longer holds the original
+    EXPECT_NE(readFile(path("DATA.$$$")), QByteArray("garbage!"));
+    EXPECT_EQ(readFile(path("DATA.dat.refused-20261222-031500")), QByteArray("garbage!"));
+    EXPECT_TRUE(loadBook(book, later).empty());
+    EXPECT_EQ(QDir(dirPath()).entryList({"*refused*"}, QDir::Files),
+              QStringList{"DATA.dat.refused-20261222-031500"});
+
+    // Another program's file, refused at the same second as an earlier one.
+    writeFile(path("DATA.dat"), QByteArray::fromHex("EFFE") + "\x05Other" + "rest");
+    book.clear();
+    EXPECT_EQ(loadBook(book, first).size(), 1u);
+    EXPECT_EQ(readFile(path("DATA.dat.refused-20261222-031500-2")),
+              QByteArray::fromHex("EFFE") + "\x05Other" + "rest");
 }
 
 TEST(DataFileBackup, NameReplacesTheExtension) {

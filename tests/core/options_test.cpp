@@ -220,29 +220,15 @@ TEST(Options, ControlIdsOfTheWords) {
     for (int w = 0; w < Options::kWordCount; ++w) EXPECT_EQ(Options::wordTable()[w].controlId, ids[w]);
 }
 
-TEST(Options, ScrambleTableSetting) {
-    const ScrambleTable custom{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x1F};
-    EXPECT_EQ(scrambleTableFromSetting("0102030405060708090a0B1F"), custom);
-    for (const char* ignored : {"", "0102030405060708090a0B", "0102030405060708090a0B1F00",
-                                "0002030405060708090a0B1F",   // zero would end the password
-                                "2002030405060708090a0B1F",   // a printable byte
-                                "+102030405060708090a0B1F", "zz02030405060708090a0B1F"}) {
-        SCOPED_TRACE(ignored);
-        EXPECT_EQ(scrambleTableFromSetting(ignored), kTable);
-    }
-}
-
-TEST_F(OptionsFileTest, TheSettingReplacesTheTableForReadingAndWriting) {
+TEST_F(OptionsFileTest, TheTableIsFixedWhateverTheUsersConfigurationSays) {
+    // A setting that once replaced the table must not make the right password fail or make
+    // the file unreadable under another account.
     setTableSetting("0102030405060708090a0b0c");
     Options options;
     options.setPassword("abc");
     ASSERT_TRUE(saveOptionsFile(options, dirPath()));
-    EXPECT_EQ(readFile(path("quillary.opt")).mid(48, 4), QByteArray::fromHex("60 60 60 00"));
-    EXPECT_EQ(loadOptionsFile(dirPath()).password(), "abc");
-
-    setTableSetting("not a table");
-    saveOptionsFile(options, dirPath());
     EXPECT_EQ(readFile(path("quillary.opt")).mid(48, 4), QByteArray::fromHex("72 65 79 00"));
+    EXPECT_EQ(loadOptionsFile(dirPath()).password(), "abc");
 }
 
 }  // namespace

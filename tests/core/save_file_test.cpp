@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,6 +84,72 @@ TEST_F(SaveFileTest, BackupThatCannotBeReplacedDoesNotStopTheSave) {
     ASSERT_TRUE(QDir(dirPath()).mkdir("f.bak"));
     EXPECT_TRUE(saveFileAtomically(path("f"), "new", path("f.bak")));
     EXPECT_EQ(readFile(path("f")), QByteArray("new"));
+}
+
+TEST_F(SaveFileTest, ALinkStaysALinkAndItsTargetKeepsItsPreviousContentAsTheBackup) {
+    ASSERT_TRUE(QDir(dirPath()).mkdir("elsewhere"));
+    writeFile(path("elsewhere/book"), "old");
+    ASSERT_TRUE(QFile::link(path("elsewhere/book"), path("f")));
+    ASSERT_TRUE(saveFileAtomically(path("f"), "new", path("f.bak")));
+    EXPECT_TRUE(QFileInfo(path("f")).isSymLink());
+    EXPECT_EQ(readFile(path("elsewhere/book")), QByteArray("new"));
+    EXPECT_FALSE(QFileInfo(path("f.bak")).isSymLink());
+    EXPECT_EQ(readFile(path("f.bak")), QByteArray("old"));
+    // A second save keeps the first save's content as the previous version.
+    ASSERT_TRUE(saveFileAtomically(path("f"), "newer", path("f.bak")));
+    EXPECT_EQ(readFile(path("elsewhere/book")), QByteArray("newer"));
+    EXPECT_EQ(readFile(path("f.bak")), QByteArray("new"));
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+}
+
+TEST_F(SaveFileTest, AReplacedFileKeepsItsMode) {
+    for (const mode_t mode : {0444, 0600, 0640, 0755}) {
+        SCOPED_TRACE(mode);
+        writeFile(path("f"), "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(path("f")).constData(), mode), 0);
+        ASSERT_TRUE(saveFileAtomically(path("f"), "new", path("f.bak")));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path("f")).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(readFile(path("f")), QByteArray("new"));
+        QFile::setPermissions(path("f"), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(path("f"));
+    }
+}
+
+TEST_F(SaveFileTest, AFifoOrDeviceInThePlaceOfTheFileIsNeverReplaced) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("f")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/null", path("g")));
+    EXPECT_FALSE(saveFileAtomically(path("f"), "x", path("f.bak")));
+    EXPECT_FALSE(saveFileAtomically(path("g"), "x", path("g.bak")));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("f")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QFileInfo(path("g")).symLinkTarget(), "/dev/null");
+    EXPECT_FALSE(QFile::exists(path("f.bak")));
+    EXPECT_FALSE(QFile::exists(path("g.bak")));
+}
+
+TEST_F(SaveFileTest, AFileNamedLikeItsOwnBackupLeavesNothingBehind) {
+    writeFile(path("f.$$$"), "old");
+    ASSERT_TRUE(saveFileAtomically(path("f.$$$"), "new", path("f.$$$")));
+    EXPECT_EQ(readFile(path("f.$$$")), QByteArray("new"));
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files | QDir::Hidden), QStringList{"f.$$$"});
+}
+
+TEST_F(SaveFileTest, LeftoversOfAKilledSaveAreRemovedAndNothingElse) {
+    const QStringList removed{"DATA.dat.a1B2c3", "DATA.dat-Zz09Qq", "DATA.$$$.lnk~", "LIST1.cmb.QWERTY"};
+    const QStringList kept{"DATA.dat", "DATA.$$$", "DATA.dat.backup", "DATA.dat.a1B2c3d",
+                           "DATA.dat.a1B2", "OTHER.dat.a1B2c3", "DATA.dat.refused-20261222-031500",
+                           "LIST1.cmb"};
+    for (const QString& name : removed + kept) writeFile(path(name), "x");
+    ASSERT_TRUE(QFile::link(path("DATA.dat"), path("DATA.dat.Link99")));
+    removeLeftoverTemporaries(dirPath(), {"DATA.dat", "DATA.$$$", "LIST1.cmb"});
+    QStringList expected = kept;
+    expected << "DATA.dat.Link99";
+    expected.sort();
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              expected);
 }
 
 TEST_F(SaveFileTest, MissingFolderFails) {

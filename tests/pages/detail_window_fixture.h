@@ -1,25 +1,24 @@
 #pragma once
 
-#include "lists/categories_dialog.h"
-#include "pages/detail_window.h"
-
-#include "support/test_support.h"
-
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "lists/categories_dialog.h"
+#include "pages/detail_window.h"
+#include "support/test_support.h"
 
 namespace quillary {
 
 using Texts = std::vector<std::string>;
 
-inline Texts person(const std::string& first, const std::string& last, const std::string& date = "93/09/29") {
+inline Texts person(const std::string& first, const std::string& last,
+                    const std::string& date = "93/09/29") {
     return {first, last, date, "North", "Sales", "Clerk", "555-1234", "", "a@b.c", "notes"};
 }
 
@@ -54,11 +53,8 @@ protected:
     }
     DetailWindow& open(int index, std::optional<SearchHandOver> handOver = std::nullopt) {
         window.reset();
-        window = std::make_unique<DetailWindow>(book, index, RecordPagesContext{search, colours, lists, options,
-                                                                   [this](QWidget* owner) {
-                                                                       runCategoriesDialog(owner, lists, book);
-                                                                   }},
-                                                std::move(handOver));
+        window = std::make_unique<DetailWindow>(
+            book, index, RecordPagesContext{search, colours, lists, options}, std::move(handOver));
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));

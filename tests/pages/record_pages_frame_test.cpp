@@ -1,17 +1,15 @@
 // The record pages inside the program: opened from the book window, searched from it, and
 // ended first when the program closes.
-#include "pages/detail_window.h"
-#include "app/book_window.h"
-#include "app/main_frame.h"
-
-#include "support/grab.h"
-#include "support/test_support.h"
-
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
-
 #include <memory>
+
+#include "app/book_window.h"
+#include "app/main_frame.h"
+#include "pages/detail_window.h"
+#include "support/grab.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -43,7 +41,7 @@ protected:
         testing::WidgetTest::TearDown();
     }
     BookWindow& window() { return *m_frame->bookWindow(); }
-    DetailWindow* pages() { return qobject_cast<DetailWindow*>(window().recordPages()); }
+    DetailWindow* pages() { return qobject_cast<DetailWindow*>(m_frame->recordPages()); }
     QLineEdit* edit(int position) { return qobject_cast<QLineEdit*>(pages()->field(position)); }
 
     AppContext m_context;
