@@ -102,6 +102,8 @@ private:
     // Runs the Filters dialog; on OK hides the records that fail and shows the first page pair.
     void setFilters();
     void about();
+    void exportFile();
+    void importFile();
     void newRecord();
     void firstPage();
     void pageUp();
