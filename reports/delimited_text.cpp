@@ -118,15 +118,7 @@ void DelimitedTextParser::restart() {
 }
 
 void DelimitedTextParser::completeRecord() {
-    for (int f = 0; f < kFieldCount; ++f) {
-        if (!m_settings.included[static_cast<size_t>(f)]) m_slots[static_cast<size_t>(f)].clear();
-    }
-    for (FieldId f : {FieldId::FirstName, FieldId::LastName}) {
-        std::string& slot = m_slots[static_cast<size_t>(toIndex(f))];
-        if (slot.empty()) slot = "Unknown";
-    }
-    std::string& date = m_slots[static_cast<size_t>(toIndex(FieldId::EntryDate))];
-    if (date.empty()) date = "99/99/99";
+    completeRecordFields(m_slots, m_settings);
     m_sink(m_slots);
 }
 

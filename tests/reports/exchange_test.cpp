@@ -1,6 +1,5 @@
 // Export to and import from files: what is written, what the book gains and the messages.
 #include "reports/exchange.h"
-#include "core/records_in_scope.h"
 
 #include <sys/stat.h>
 
@@ -52,8 +51,8 @@ TEST_F(ExchangeTest, ExportWritesTheShownRecordsInBookOrder) {
     add(book, {"Cy", "Brown", "", "Sales"});
     book.hideFailing([](const PersonRecord& r) { return r.text(FieldId::Division) == "Sales"; });
 
-    const Notice n =
-        exportRecords(path("out.txt"), recordsInScope(book).visible, names(), delimitedTextFormat());
+    const Notice n = exportRecords(path("out.txt"), recordsInScope(book).visible, names(),
+                                   delimitedTextFormat());
     EXPECT_EQ(n, (Notice{"Export Completed.", "Information", MessageIcon::Information}));
     EXPECT_EQ(readFile(path("out.txt")),
               QByteArray("Zoe\tAdams\t\r\nCy\tBrown\t\r\nAl\tYoung\t\r\n"));
@@ -62,7 +61,8 @@ TEST_F(ExchangeTest, ExportWritesTheShownRecordsInBookOrder) {
 TEST_F(ExchangeTest, ExportReplacesAnExistingFileWhole) {
     writeFile(path("out.txt"), QByteArray(5000, 'x'));
     add(book, {"A", "B"});
-    exportRecords(path("out.txt"), recordsInScope(book).visible, names(',', '"'), delimitedTextFormat());
+    exportRecords(path("out.txt"), recordsInScope(book).visible, names(',', '"'),
+                  delimitedTextFormat());
     EXPECT_EQ(readFile(path("out.txt")), QByteArray("\"A\",\"B\",\r\n"));
 }
 
