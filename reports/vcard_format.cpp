@@ -346,9 +346,14 @@ bool recordOf(const Card& card, const ExchangeSettings& s, RecordFields& f) {
     if (card.fn && (first.empty() || (last.empty() && !card.n))) {
         const std::string full = trimmed(*card.fn);
         const size_t space = full.find(' ');
-        if (first.empty()) first = full.substr(0, space);
-        if (last.empty() && !card.n && space != std::string::npos)
+        if (first.empty()) {
+            first = full.substr(0, space);
+            // A name of one word that is the family name too is not given twice.
+            if (first == last && s.isIncluded(FieldId::FirstName)) last.clear();
+        }
+        if (last.empty() && !card.n && space != std::string::npos) {
             last = trimmed(full.substr(space + 1));
+        }
     }
     f[0] = first;
     f[1] = last;
