@@ -132,6 +132,7 @@ struct Property {
     std::vector<std::string> types;  // TYPE values in capitals (2.1's bare ones too)
     std::string encoding;            // capitals
     std::string charset;             // as given
+    std::string valueType;           // VALUE, in capitals
     std::string value;               // the raw value, quoted-printable decoded
 };
 
@@ -202,6 +203,8 @@ bool parseProperty(std::string_view line, Property& p) {
         const std::string_view values = eq == std::string_view::npos ? param : param.substr(eq + 1);
         if (key == "ENCODING") {
             p.encoding = upperAscii(unquoted(values));
+        } else if (key == "VALUE") {
+            p.valueType = upperAscii(unquoted(values));
         } else if (key == "CHARSET") {
             p.charset = unquoted(values);
         } else if (key == "TYPE") {
@@ -294,9 +297,25 @@ struct Card {
     std::optional<std::string> phone, workPhone, fax, email, workEmail;
 };
 
+// Line breaks a value holds as they are (quoted-printable ones): CR LF in a note, a space in
+// any other text, as their escaped forms read.
+std::string rawLineBreaks(const std::string& text, std::string_view lineBreak) {
+    if (text.find_first_of("\r\n") == std::string::npos) return text;
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out.append(lineBreak);
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
 void takeProperty(Card& card, const Property& p) {
     if (p.encoding == "B" || p.encoding == "BASE64") return;  // pictures, sounds, keys
-    const std::string text = ansiOf(decodedText(p));
+    const std::string text = rawLineBreaks(ansiOf(decodedText(p)), p.name == "NOTE" ? "\r\n" : " ");
     const std::string& n = p.name;
     if (n == "N") {
         if (!card.n) card.n = components(text);
@@ -314,7 +333,7 @@ void takeProperty(Card& card, const Property& p) {
         if (!card.anniversary) card.anniversary = storedDateOfIso(text);
     } else if (n == "TEL") {
         std::string number = unescaped(text, " ");
-        if (number.rfind("tel:", 0) == 0) number.erase(0, 4);
+        if (p.valueType == "URI" && number.rfind("tel:", 0) == 0) number.erase(0, 4);
         if (hasType(p, "FAX")) {
             if (!card.fax) card.fax = number;
         } else if (hasType(p, "WORK")) {
