@@ -90,6 +90,39 @@ void ByteWriter::text(std::string_view v) {
     if (n) std::memcpy(p + 2, v.data(), n);
 }
 
+bool readWholeDevice(QIODevice& device, QByteArray& out, qint64 maxBytes) {
+    out.clear();
+    if (!device.isSequential()) {
+        // A file: one read straight into a buffer of its size, then on as for any device in
+        // case it grew meanwhile.
+        const qint64 size = device.size() - device.pos();
+        if (size > maxBytes) return false;
+        if (size > 0) {
+            out.resize(size);
+            qint64 got = 0;
+            while (got < size) {
+                const qint64 n = device.read(out.data() + got, size - got);
+                if (n < 0) return false;
+                if (n == 0) break;
+                got += n;
+            }
+            out.resize(got);
+            if (got < size) return true;
+        }
+    }
+    char chunk[65536];
+    for (;;) {
+        const qint64 n = device.read(chunk, sizeof chunk);
+        if (n < 0) return false;
+        if (n == 0) {
+            if (device.isSequential() && device.waitForReadyRead(0)) continue;
+            return true;
+        }
+        if (out.size() + n > maxBytes) return false;
+        out.append(chunk, n);
+    }
+}
+
 bool writeAllChecked(QIODevice& device, QByteArrayView data) {
     qsizetype done = 0;
     while (done < data.size()) {

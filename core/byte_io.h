@@ -67,6 +67,11 @@ private:
     QByteArray m_out;
 };
 
+// Reads everything an open device holds, up to maxBytes; false when the device reports an error
+// or holds more than maxBytes. Files are read by path with readRegularFile (core/read_file.h),
+// which refuses what is not a regular file.
+bool readWholeDevice(QIODevice& device, QByteArray& out, qint64 maxBytes = qint64(1) << 30);
+
 // Writes all bytes, checking every returned count; a short or failed write gives false.
 bool writeAllChecked(QIODevice& device, QByteArrayView data);
 

@@ -1,0 +1,208 @@
+#include "report_content.h"
+
+#include <algorithm>
+
+#include "core/ansi_text.h"
+#include "core/book.h"
+#include "wrap_to_width.h"
+
+namespace quillary {
+namespace {
+
+int compareFolded(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(foldAZ(a[i]));
+        const auto y = static_cast<unsigned char>(foldAZ(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+const std::string kBlankLine = " ";
+const std::string kEmptyHeading = "<EMPTY>";
+
+// The records of the print list (sorted by the group field) that belong to one group item.
+std::pair<size_t, size_t> groupRange(const std::vector<const PersonRecord*>& list, int field,
+                                     std::string_view item) {
+    const auto lower = std::lower_bound(list.begin(), list.end(), item,
+                                        [field](const PersonRecord* r, std::string_view v) {
+                                            return compareFolded(r->text(field), v) < 0;
+                                        });
+    const auto upper = std::upper_bound(lower, list.end(), item,
+                                        [field](std::string_view v, const PersonRecord* r) {
+                                            return compareFolded(v, r->text(field)) < 0;
+                                        });
+    return {static_cast<size_t>(lower - list.begin()), static_cast<size_t>(upper - list.begin())};
+}
+
+// Walks the groups: for each, `heading(isEmptyGroup, item)` adds the heading and returns a mark,
+// `record(r)` adds one record, and `drop(mark)` removes a heading whose group stayed empty.
+template <typename Heading, typename Record, typename Drop>
+void forEachGroup(const std::vector<const PersonRecord*>& list, const ReportLayout& layout,
+                  Heading&& heading, Record&& record, Drop&& drop) {
+    if (layout.groupBy < 0 || !layout.groupItems) {
+        for (const PersonRecord* r : list) record(*r);
+        return;
+    }
+    const int field = layout.groupBy;
+    auto addGroup = [&](bool emptyGroup, const std::string& item) {
+        const auto mark = heading(emptyGroup, item);
+        bool any = false;
+        // The group without a value also takes the values made of one space, as that is its item.
+        for (std::string_view key : emptyGroup ? std::vector<std::string_view>{"", " "}
+                                               : std::vector<std::string_view>{item}) {
+            const auto [from, to] = groupRange(list, field, key);
+            for (size_t i = from; i < to; ++i) {
+                record(*list[i]);
+                any = true;
+            }
+        }
+        if (!any) drop(mark);
+    };
+    addGroup(true, kBlankLine);
+    for (const std::string& item : *layout.groupItems) {
+        if (item == kBlankLine) continue;
+        addGroup(false, item);
+    }
+}
+
+void addRecordLines(LinePrintout& out, const PersonRecord& record, const ReportLayout& layout,
+                    const std::string& indent) {
+    if (static_cast<int>(out.currentSection().size()) > LinePrintout::kSectionLines) {
+        out.startSection();
+    }
+    std::vector<std::string>& lines = out.currentSection();
+    const bool names = layout.options.flag(ReportOptions::kPrintFieldNames);
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (!layout.fields[static_cast<size_t>(f)] || f == layout.groupBy) continue;
+        if (names) {
+            std::string line(1, kItalicUnderlineCode);
+            line += indent;
+            line += reportFieldName(static_cast<FieldId>(f));
+            lines.push_back(std::move(line));
+        }
+        const std::string_view value = record.text(f);
+        if (value.empty()) {
+            lines.push_back(kBlankLine);
+        } else {
+            wrapToWidth(value, static_cast<int>(indent.size()) + 3, *layout.measure,
+                        layout.pageWidth, lines);
+        }
+    }
+    lines.push_back(kBlankLine);
+    if (layout.options.flag(ReportOptions::kSeparatePages)) lines.push_back(kPageBreakLine);
+}
+
+template <typename Texts>
+ColumnPrintout::Row rowOf(const Texts& texts, const FieldSelection& fields) {
+    ColumnPrintout::Row row;
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (!fields[static_cast<size_t>(f)]) continue;
+        const std::string_view value = texts(f);
+        row.emplace_back(value.empty() ? std::string_view(kBlankLine) : value);
+    }
+    return row;
+}
+
+}  // namespace
+
+std::vector<const PersonRecord*> reportRecords(const Book& book) {
+    std::vector<const PersonRecord*> records;
+    records.reserve(static_cast<size_t>(book.count()));
+    for (int i = 0; i < book.count(); ++i) records.push_back(&book.at(i));
+    return records;
+}
+
+std::vector<const PersonRecord*> buildPrintList(const std::vector<const PersonRecord*>& records,
+                                                int groupBy, int orderBy) {
+    // A record equal on every key to ones already listed goes before them: taking the records
+    // last to first into a stable sort does that.
+    std::vector<const PersonRecord*> list(records.rbegin(), records.rend());
+    std::stable_sort(list.begin(), list.end(), [=](const PersonRecord* a, const PersonRecord* b) {
+        if (groupBy >= 0) {
+            if (const int c = compareFolded(a->text(groupBy), b->text(groupBy)); c != 0) {
+                return c < 0;
+            }
+        }
+        if (const int c = compareFolded(a->text(orderBy), b->text(orderBy)); c != 0) return c < 0;
+        return a->loadOrder() < b->loadOrder();
+    });
+    return list;
+}
+
+FieldSelection fieldSelectionOf(const ReportOptions& options) {
+    FieldSelection fields{};
+    for (int f = 0; f < kFieldCount; ++f) fields[static_cast<size_t>(f)] = options.flags[f];
+    return fields;
+}
+
+std::unique_ptr<LinePrintout> buildInRowsReport(const std::vector<const PersonRecord*>& printList,
+                                                const ReportLayout& layout) {
+    auto out = std::make_unique<LinePrintout>(kReportTitle);
+    const bool grouped = layout.groupBy >= 0 && layout.groupItems;
+    const std::string indent = grouped ? "   " : "";
+    forEachGroup(
+        printList, layout,
+        [&](bool emptyGroup, const std::string& item) {
+            const auto mark = std::make_pair(out->sections().size(), out->currentSection().size());
+            out->addLine(emptyGroup ? kEmptyHeading : std::string(1, kBoldUnderlineCode) + item);
+            return mark;
+        },
+        [&](const PersonRecord& r) { addRecordLines(*out, r, layout, indent); },
+        [&](std::pair<size_t, size_t> mark) {
+            // Only the heading was added, so it is still in the section it went into.
+            out->currentSection().resize(mark.second);
+        });
+    return out;
+}
+
+std::unique_ptr<ColumnPrintout> buildInColumnsReport(
+    const std::vector<const PersonRecord*>& printList, const ReportLayout& layout,
+    std::vector<ReportColumn> columns) {
+    std::vector<ColumnPrintout::Row> rows;
+    rows.reserve(printList.size());
+    forEachGroup(
+        printList, layout,
+        [&](bool, const std::string&) {
+            rows.push_back({kBlankLine});
+            return rows.size() - 1;
+        },
+        [&](const PersonRecord& r) {
+            rows.push_back(rowOf([&](int f) { return r.text(f); }, layout.fields));
+        },
+        [&](size_t mark) { rows.resize(mark); });
+    return std::make_unique<ColumnPrintout>(kReportTitle, std::move(columns), std::move(rows));
+}
+
+std::unique_ptr<LinePrintout> buildPageInRowsReport(const PageTexts& texts,
+                                                    const ReportLayout& layout) {
+    auto out = std::make_unique<LinePrintout>(kReportTitle);
+    std::vector<std::string>& lines = out->currentSection();
+    const bool names = layout.options.flag(ReportOptions::kPrintFieldNames);
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (!layout.fields[static_cast<size_t>(f)]) continue;
+        if (names) {
+            lines.push_back(std::string(1, kItalicUnderlineCode) +
+                            std::string(reportFieldName(static_cast<FieldId>(f))));
+        }
+        const std::string& value = texts[static_cast<size_t>(f)];
+        if (value.empty()) {
+            lines.push_back(kBlankLine);
+        } else {
+            wrapToWidth(value, 3, *layout.measure, layout.pageWidth, lines);
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<ColumnPrintout> buildPageInColumnsReport(const PageTexts& texts,
+                                                         const ReportLayout& layout,
+                                                         std::vector<ReportColumn> columns) {
+    std::vector<ColumnPrintout::Row> rows;
+    rows.push_back(rowOf([&](int f) { return std::string_view(texts[static_cast<size_t>(f)]); },
+                         layout.fields));
+    return std::make_unique<ColumnPrintout>(kReportTitle, std::move(columns), std::move(rows));
+}
+
+}  // namespace quillary

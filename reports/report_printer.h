@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "report_options.h"
+#include "text_measure.h"
+
+namespace quillary {
+
+// The printer reports are measured on and printed to, made anew for every dialog and every print.
+// The resolutions and the page are measured when it is made and after every orientation change.
+class ReportPrinter {
+public:
+    struct Resolutions {
+        int printerX = 0;
+        int printerY = 0;
+        int screenX = 0;
+        int screenY = 0;
+    };
+
+    virtual ~ReportPrinter() = default;
+
+    virtual Resolutions resolutions() const = 0;
+    // The printable area in printer pixels.
+    virtual int pageWidth() const = 0;
+    virtual int pageHeight() const = 0;
+    virtual bool canChangeOrientation() const = 0;
+    // A measuring surface on the printer with `font` selected.
+    virtual std::unique_ptr<TextMeasure> measure(const ReportFont& font) const = 0;
+    // What the progress display names: the printer and where it is connected.
+    virtual QString name() const = 0;
+    virtual QString port() const = 0;
+
+    // Applies the orientation and measures the page again; on success the program-wide portrait
+    // switch takes the chosen value. Nothing happens when the orientation cannot change.
+    void setOrientation(bool portrait) {
+        if (!canChangeOrientation()) return;
+        if (applyOrientation(portrait)) reportSettings().portrait = portrait;
+    }
+
+protected:
+    // True when the printer now prints in that orientation.
+    virtual bool applyOrientation(bool portrait) = 0;
+};
+
+}  // namespace quillary
