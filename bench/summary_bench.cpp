@@ -76,7 +76,7 @@ std::unique_ptr<GraphChart> chartOfManyItems() {
 // Lays out and computes the shapes of the first page (the page maximum worked out anew).
 template <typename Chart>
 void ChartShapes(benchmark::State& state) {
-    const TextMeasure measure = chartTextMeasure(QApplication::font());
+    const ChartTextMeasure measure = chartTextMeasure(QApplication::font());
     for (auto _ : state) {
         std::unique_ptr<GraphChart> chart = chartOfManyItems<Chart>();
         chart->layOut();

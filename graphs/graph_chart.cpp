@@ -123,7 +123,7 @@ void GraphChart::layOut() {
     if (m > 0) layOutScales(m);
 }
 
-std::vector<ChartShape> GraphChart::paint(const TextMeasure& measure) const {
+std::vector<ChartShape> GraphChart::paint(const ChartTextMeasure& measure) const {
     std::vector<ChartShape> shapes;
     if (m_title) paintTitle(shapes, measure);
     if (m_list.empty()) {
@@ -136,19 +136,21 @@ std::vector<ChartShape> GraphChart::paint(const TextMeasure& measure) const {
     return shapes;
 }
 
-std::vector<ChartShape> GraphChart::paintLegend(const TextMeasure& measure) const {
+std::vector<ChartShape> GraphChart::paintLegend(const ChartTextMeasure& measure) const {
     std::vector<ChartShape> shapes;
     if (!m_list.empty()) appendLegend(shapes, measure);
     return shapes;
 }
 
-void GraphChart::paintTitle(std::vector<ChartShape>& shapes, const TextMeasure& measure) const {
+void GraphChart::paintTitle(std::vector<ChartShape>& shapes,
+                            const ChartTextMeasure& measure) const {
     const int titleWidth = measure(*m_title, ChartFont::Standard);
     const int x = std::max(m_left, m_left + toInt(nearest(m_p - titleWidth)) / 2);
     shapes.push_back(textShape(x, 1, *m_title, kTitleBlue));
 }
 
-void GraphChart::appendLegend(std::vector<ChartShape>& shapes, const TextMeasure& measure) const {
+void GraphChart::appendLegend(std::vector<ChartShape>& shapes,
+                              const ChartTextMeasure& measure) const {
     const int x = m_width - 215;
     const int lh = legendHeight(m_list.count());
     const double grand = m_list.sumFrom(0);
@@ -201,7 +203,7 @@ void BarChart::layOutScales(double pageMaximum) {
     m_q = (height() - 2 * m_top) / pageMaximum;
 }
 
-void BarChart::paintBody(std::vector<ChartShape>& shapes, const TextMeasure& measure) const {
+void BarChart::paintBody(std::vector<ChartShape>& shapes, const ChartTextMeasure& measure) const {
     const int half = m_barDepth / 2;
     const int base = height() - m_top;
     const std::vector<GraphSlot> page = shownSlots();
@@ -254,7 +256,7 @@ void PieChart::layOutScales(double) {
     m_p = m_q = std::min(dx, dy);
 }
 
-void PieChart::paintBody(std::vector<ChartShape>& shapes, const TextMeasure&) const {
+void PieChart::paintBody(std::vector<ChartShape>& shapes, const ChartTextMeasure&) const {
     const std::vector<GraphSlot> page = shownSlots();
     std::vector<double> sums{0};
     for (const GraphSlot& slot : page) sums.push_back(sums.back() + slot.value);

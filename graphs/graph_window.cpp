@@ -42,7 +42,7 @@ void drawLineShape(QPainter& painter, QPoint from, QPoint to) {
 
 }  // namespace
 
-TextMeasure chartTextMeasure(const QFont& standardFont) {
+ChartTextMeasure chartTextMeasure(const QFont& standardFont) {
     return [standard = QFontMetrics(standardFont), axis = QFontMetrics(axisFont())](
                const std::string& text, ChartFont font) {
         return (font == ChartFont::Axis ? axis : standard).horizontalAdvance(fromAnsi(text));

@@ -15,7 +15,7 @@ namespace quillary {
 // Draws a chart's shapes: the standard font is the painter's, the axis font "MS Serif" 12.
 void paintChartShapes(QPainter& painter, const std::vector<ChartShape>& shapes);
 // Measures texts as paintChartShapes draws them with `standardFont`.
-TextMeasure chartTextMeasure(const QFont& standardFont);
+ChartTextMeasure chartTextMeasure(const QFont& standardFont);
 
 // The summary's graph window, "Chart Window": a bar or pie chart of named values with its
 // legend, paged twelve slots at a time. Made first, filled with addItem, then shown.

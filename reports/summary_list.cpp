@@ -77,4 +77,16 @@ SummaryTable summaryTable(const SummaryList& list) {
     return table;
 }
 
+std::unique_ptr<ColumnPrintout> summaryPrintout(const SummaryList& list,
+                                                const TextMeasure& measure) {
+    SummaryTable table = summaryTable(list);
+    const int w = measure.textWidth("W");
+    std::vector<ReportColumn> columns;
+    for (const SummaryTable::Column& column : table.columns) {
+        columns.push_back({column.heading, column.units * w, 2 * column.units});
+    }
+    return std::make_unique<ColumnPrintout>("Printing Summary", std::move(columns),
+                                            std::move(table.rows));
+}
+
 }  // namespace quillary
