@@ -15,6 +15,7 @@
 #include "kit/window_colours.h"
 #include "lists/filters_dialog.h"
 #include "pages/search_dialog.h"
+#include "reports/summary_dialog.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,7 +26,7 @@ namespace {
 
 // Features that have no window yet: their buttons are in place, disabled.
 constexpr int kNotYetAvailable[] = {
-    BookWindow::kSummary, BookWindow::kPrint,
+    BookWindow::kPrint,
     BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
     BookWindow::kChart, BookWindow::kHelp,
 };
@@ -212,7 +213,7 @@ void BookWindow::command(int id) {
         {kLast, &BookWindow::lastPage},       {kLoad, &BookWindow::loadAnotherFile},
         {kAbout, &BookWindow::about},         {kSearch, &BookWindow::search},
         {kOptions, &BookWindow::showOptions}, {kFilters, &BookWindow::setFilters},
-        {kExit, &BookWindow::exit},
+        {kExit, &BookWindow::exit},           {kSummary, &BookWindow::summary},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
@@ -221,6 +222,8 @@ void BookWindow::command(int id) {
         }
     }
 }
+
+void BookWindow::summary() { openSummary(this, *m_book); }
 
 void BookWindow::newRecord() { emit recordPagesRequested(m_book->count(), std::nullopt); }
 

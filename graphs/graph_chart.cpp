@@ -11,11 +11,11 @@ namespace quillary {
 
 namespace {
 
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kTitleBlue{0, 0, 255};
+constexpr ChartColour kBlack{0, 0, 0};
+constexpr ChartColour kWhite{255, 255, 255};
+constexpr ChartColour kTitleBlue{0, 0, 255};
 
-constexpr std::array<Rgb, 14> kPalette{{
+constexpr std::array<ChartColour, 14> kPalette{{
     {255, 0, 0},
     {0, 0, 255},
     {0, 255, 0},
@@ -34,7 +34,7 @@ constexpr std::array<Rgb, 14> kPalette{{
 
 int toInt(long long v) { return static_cast<int>(v); }
 
-ChartShape textShape(int x, int y, std::string text, Rgb colour,
+ChartShape textShape(int x, int y, std::string text, ChartColour colour,
                      ChartFont font = ChartFont::Standard) {
     ChartShape shape;
     shape.kind = ChartShape::Kind::Text;
@@ -45,7 +45,7 @@ ChartShape textShape(int x, int y, std::string text, Rgb colour,
     return shape;
 }
 
-ChartShape lineShape(QPoint from, QPoint to, Rgb colour) {
+ChartShape lineShape(QPoint from, QPoint to, ChartColour colour) {
     ChartShape shape;
     shape.kind = ChartShape::Kind::Line;
     shape.points = {from, to};
@@ -53,7 +53,7 @@ ChartShape lineShape(QPoint from, QPoint to, Rgb colour) {
     return shape;
 }
 
-ChartShape filledShape(ChartShape::Kind kind, std::vector<QPoint> points, Rgb colour) {
+ChartShape filledShape(ChartShape::Kind kind, std::vector<QPoint> points, ChartColour colour) {
     ChartShape shape;
     shape.kind = kind;
     shape.points = std::move(points);
@@ -89,7 +89,7 @@ std::string nextCaption(int first, int count) {
 
 int legendHeight(int count) { return count > kSlotsPerPage ? 215 : 15 * count + 35; }
 
-Rgb paletteColour(int n) { return kPalette[static_cast<size_t>(n % 14)]; }
+ChartColour paletteColour(int n) { return kPalette[static_cast<size_t>(n % 14)]; }
 
 GraphChart::GraphChart(bool sortByValue) : m_list(sortByValue) {}
 
@@ -208,7 +208,7 @@ void BarChart::paintBody(std::vector<ChartShape>& shapes, const ChartTextMeasure
     const int base = height() - m_top;
     const std::vector<GraphSlot> page = shownSlots();
     for (size_t n = 0; n < page.size(); ++n) {
-        const Rgb colour = paletteColour(static_cast<int>(n));
+        const ChartColour colour = paletteColour(static_cast<int>(n));
         const int left = m_left + toInt(nearest(static_cast<double>(n) * (m_barDepth + m_p)));
         const int right = toInt(nearest(left + m_p));
         const int top = base - toInt(nearest(page[n].value * m_q));

@@ -36,7 +36,7 @@ std::string nextCaption(int first, int count);
 int legendHeight(int count);
 
 // The fill colour of page slot n.
-Rgb paletteColour(int n);
+ChartColour paletteColour(int n);
 
 // Width of a text in pixels in one of the chart's fonts.
 using ChartTextMeasure = std::function<int(const std::string& text, ChartFont font)>;
