@@ -160,18 +160,33 @@ void GraphWindow::addItem(std::string_view name, double value) {
 
 void GraphWindow::showWindow() {
     m_next->setVisible(m_chart->list().count() > kSlotsPerPage);
-    show();
-    // The size and place count the frame, which exists only once the window is on screen.
-    const QSize frame = frameGeometry().size() - size();
-    const int lh = legendHeight(m_chart->list().count());
-    // The smallest size keeps the Close button in view; a full legend needs more than the
-    // usual height.
-    setMinimumSize(QSize(400, lh + 108) - frame);
-    resize(kInitialOuterSize.expandedTo(QSize(400, lh + 108)) - frame);
     move(0, 0);
+    applyOuterSize();
+    show();
+    // A window manager frames the window later; its frame then counts in the outer size.
+    applyOuterSize();
+    m_awaitingFrame = frameGeometry().size() == size();
     placeButtons();
     layOut();
     m_close->setFocus();
+}
+
+void GraphWindow::applyOuterSize() {
+    const QSize frame = frameGeometry().size() - size();
+    const QSize smallest(400, legendHeight(m_chart->list().count()) + 108);
+    setMinimumSize(smallest - frame);
+    // The smallest size keeps the Close button in view: a full legend needs more than the
+    // usual height.
+    resize(kInitialOuterSize.expandedTo(smallest) - frame);
+}
+
+bool GraphWindow::event(QEvent* event) {
+    if (m_awaitingFrame && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        frameGeometry().size() != size()) {
+        m_awaitingFrame = false;
+        applyOuterSize();
+    }
+    return QWidget::event(event);
 }
 
 void GraphWindow::showBars() { replaceChart(false); }

@@ -50,11 +50,13 @@ signals:
     void graphDestroyed(GraphWindow* window);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void applyOuterSize();
     void replaceChart(bool pie);
     void nextPage();
     void switchLegend();
@@ -64,6 +66,7 @@ private:
 
     std::unique_ptr<GraphChart> m_chart;
     bool m_pieShown = false;
+    bool m_awaitingFrame = false;
     QPushButton* m_next = nullptr;
     QPushButton* m_pieBar = nullptr;
     QPushButton* m_switch = nullptr;

@@ -96,6 +96,8 @@ TEST_F(GraphWindowTest, ResizeFollowsTheOuterSize) {
     EXPECT_EQ(window.outerSize(), QSize(500, 300));
     const QSize frame = window.frameGeometry().size() - window.size();
     window.resize(QSize(800, 400) - frame);
+    // The platform may deliver the new size later.
+    QTest::qWaitFor([&] { return window.chart().width() == 800; }, 2000);
     EXPECT_EQ(window.chart().width(), 800);
     EXPECT_EQ(window.chart().height(), 400);
     EXPECT_EQ(window.chart().p(), 524);
