@@ -223,6 +223,7 @@ void GraphWindow::nextPage() {
 
 void GraphWindow::switchLegend() {
     m_chart->setShowPercent(!m_chart->showPercent());
+    updateDescription();
     // Only the legend changes; the chart beside it stays as drawn.
     repaint(legendRect());
 }
@@ -240,7 +241,26 @@ void GraphWindow::layOut() {
     const QSize outer = outerSize();
     m_chart->setSize(outer.width(), outer.height());
     m_chart->layOut();
+    updateDescription();
     update();
+}
+
+void GraphWindow::updateDescription() {
+    // Screen readers read the legend of the page shown, line by line.
+    QStringList lines;
+    QString line;
+    for (const ChartShape& shape :
+         m_chart->paintLegend([](const std::string&, ChartFont) { return 0; })) {
+        if (shape.kind == ChartShape::Kind::Text) {
+            if (!line.isEmpty()) line += QLatin1Char(' ');
+            line += fromAnsi(shape.text).trimmed();
+        } else if (!line.isEmpty()) {
+            lines << line;
+            line.clear();
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    setAccessibleDescription(lines.join(QStringLiteral("; ")));
 }
 
 void GraphWindow::placeButtons() {

@@ -61,6 +61,7 @@ private:
     void nextPage();
     void switchLegend();
     void layOut();
+    void updateDescription();
     void placeButtons();
     QRect legendRect() const;
 

@@ -86,6 +86,7 @@ TEST_F(GraphWindowTest, PieBarKeepsThePageAndTheLegendMode) {
     EXPECT_EQ(window.chart().first(), 11);
     EXPECT_FALSE(window.chart().showPercent());
     EXPECT_EQ(window.chart().cachedPageMaximum(), 25);
+    EXPECT_EQ(window.accessibleDescription(), "I11 12.00; I12 13.00; Sub-Total: 25.00");
     QTest::mouseClick(&button(GraphWindow::kPieBar), Qt::LeftButton);
     EXPECT_FALSE(window.pieShown());
     EXPECT_EQ(button(GraphWindow::kPieBar).text(), "&Pie");
