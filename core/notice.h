@@ -4,7 +4,8 @@
 
 namespace quillary {
 
-enum class MessageIcon { Information, Exclamation, Stop, Question };
+// None: a plain box with no icon.
+enum class MessageIcon { Information, Exclamation, Stop, Question, None };
 
 // A message that a logic operation asks its window to show. Logic never shows anything itself.
 struct Notice {

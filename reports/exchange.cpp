@@ -8,13 +8,6 @@
 
 namespace quillary {
 
-std::vector<const PersonRecord*> recordsInScope(const Book& book) {
-    std::vector<const PersonRecord*> out;
-    out.reserve(static_cast<size_t>(book.count()));
-    for (int i = 0; i < book.count(); ++i) out.push_back(&book.at(i));
-    return out;
-}
-
 Notice overwriteNotice() {
     return {QStringLiteral("File Exists. Overwrite?"), QStringLiteral("Warning"),
             MessageIcon::Information};

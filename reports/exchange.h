@@ -10,10 +10,6 @@ namespace quillary {
 
 class Book;
 
-// The records an export writes: those the book shows (a filter's hidden ones left out), in the
-// book's order.
-std::vector<const PersonRecord*> recordsInScope(const Book& book);
-
 Notice overwriteNotice();
 Notice exportCompletedNotice();
 Notice cannotCreateNotice();

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "core/ansi_text.h"
+#include "core/records_in_scope.h"
 #include "kit/services.h"
 #include "reports/exchange.h"
 #include "resources/templates/exp_imp_dlg_ids.h"
@@ -70,7 +71,7 @@ void runExport(QWidget* owner, const Book& book) {
         services().show(nullptr, overwriteNotice(), MessageButtons::YesNo) != MessageResult::Yes) {
         return;
     }
-    const Notice done = exportRecords(*path, recordsInScope(book), *settings, formatForPath(*path));
+    const Notice done = exportRecords(*path, recordsInScope(book).visible, *settings, formatForPath(*path));
     services().show(owner, done);
 }
 

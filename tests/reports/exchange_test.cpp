@@ -1,9 +1,11 @@
 // Export to and import from files: what is written, what the book gains and the messages.
 #include "reports/exchange.h"
+#include "core/records_in_scope.h"
 
 #include <sys/stat.h>
 
 #include "core/book.h"
+#include "core/records_in_scope.h"
 #include "reports/delimited_text.h"
 #include "support/test_support.h"
 
@@ -51,7 +53,7 @@ TEST_F(ExchangeTest, ExportWritesTheShownRecordsInBookOrder) {
     book.hideFailing([](const PersonRecord& r) { return r.text(FieldId::Division) == "Sales"; });
 
     const Notice n =
-        exportRecords(path("out.txt"), recordsInScope(book), names(), delimitedTextFormat());
+        exportRecords(path("out.txt"), recordsInScope(book).visible, names(), delimitedTextFormat());
     EXPECT_EQ(n, (Notice{"Export Completed.", "Information", MessageIcon::Information}));
     EXPECT_EQ(readFile(path("out.txt")),
               QByteArray("Zoe\tAdams\t\r\nCy\tBrown\t\r\nAl\tYoung\t\r\n"));
@@ -60,13 +62,13 @@ TEST_F(ExchangeTest, ExportWritesTheShownRecordsInBookOrder) {
 TEST_F(ExchangeTest, ExportReplacesAnExistingFileWhole) {
     writeFile(path("out.txt"), QByteArray(5000, 'x'));
     add(book, {"A", "B"});
-    exportRecords(path("out.txt"), recordsInScope(book), names(',', '"'), delimitedTextFormat());
+    exportRecords(path("out.txt"), recordsInScope(book).visible, names(',', '"'), delimitedTextFormat());
     EXPECT_EQ(readFile(path("out.txt")), QByteArray("\"A\",\"B\",\r\n"));
 }
 
 TEST_F(ExchangeTest, ExportThatCannotCreateTheFileSaysSo) {
     add(book, {"A", "B"});
-    const Notice n = exportRecords(path("missing/out.txt"), recordsInScope(book), names(),
+    const Notice n = exportRecords(path("missing/out.txt"), recordsInScope(book).visible, names(),
                                    delimitedTextFormat());
     EXPECT_EQ(n, (Notice{"Could not create a file!", "ERROR", MessageIcon::Stop}));
     EXPECT_FALSE(QFileInfo::exists(path("missing")));
@@ -144,7 +146,7 @@ TEST_F(ExchangeTest, ExportThenImportAddsCopies) {
     ExchangeSettings all;
     all.separator = ',';
     all.delimiter = '"';
-    exportRecords(path("out.txt"), recordsInScope(book), all, delimitedTextFormat());
+    exportRecords(path("out.txt"), recordsInScope(book).visible, all, delimitedTextFormat());
     Book copy;
     importRecords(copy, path("out.txt"), all, delimitedTextFormat());
     EXPECT_EQ(textsOf(copy), (std::vector<Texts>{
