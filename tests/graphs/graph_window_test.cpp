@@ -141,7 +141,7 @@ TEST_F(GraphWindowTest, ResizeFollowsTheOuterSize) {
     const QSize frame = window.frameGeometry().size() - window.size();
     window.resize(QSize(800, 400) - frame);
     // The platform may deliver the new size later.
-    QTest::qWaitFor([&] { return window.chart().width() == 800; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.chart().width() == 800; }, 2000));
     EXPECT_EQ(window.chart().width(), 800);
     EXPECT_EQ(window.chart().height(), 400);
     EXPECT_EQ(window.chart().p(), 524);
