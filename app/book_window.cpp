@@ -17,6 +17,7 @@
 #include "lists/filters_dialog.h"
 #include "pages/search_dialog.h"
 #include "reports/report_runs.h"
+#include "reports/summary_dialog.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,7 +28,6 @@ namespace {
 
 // Features that have no window yet: their buttons are in place, disabled.
 constexpr int kNotYetAvailable[] = {
-    BookWindow::kSummary,
     BookWindow::kColors,
     BookWindow::kChart, BookWindow::kHelp,
 };
@@ -216,6 +216,7 @@ void BookWindow::command(int id) {
         {kOptions, &BookWindow::showOptions}, {kFilters, &BookWindow::setFilters},
         {kExit, &BookWindow::exit},           {kPrint, &BookWindow::print},
         {kExport, &BookWindow::exportFile},   {kImport, &BookWindow::importFile},
+        {kSummary, &BookWindow::summary},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
@@ -226,6 +227,8 @@ void BookWindow::command(int id) {
 }
 
 void BookWindow::print() { printBookReport(this, *m_book, m_context.lists); }
+
+void BookWindow::summary() { openSummary(this, *m_book); }
 
 void BookWindow::newRecord() { emit recordPagesRequested(m_book->count(), std::nullopt); }
 

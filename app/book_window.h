@@ -102,6 +102,7 @@ private:
     void about();
     void exportFile();
     void importFile();
+    void summary();
     void newRecord();
     void firstPage();
     void pageUp();
