@@ -195,6 +195,53 @@ Book::InsertResult Book::insert(RecordPtr& record) {
     return InsertResult::Inserted;
 }
 
+Book::InsertAllResult Book::insertAll(std::vector<RecordPtr>& records) {
+    InsertAllResult result;
+    std::vector<PersonRecord*> taken;
+    std::vector<RecordPtr> refused;
+    const size_t room = static_cast<size_t>(std::max(kCapacity - totalCount(), 0));
+    for (RecordPtr& r : records) {
+        if (!isInsertable(r.get())) {
+            r.reset();
+            ++result.disposed;
+        } else if (taken.size() < room) {
+            taken.push_back(r.release());
+        } else {
+            refused.push_back(std::move(r));
+        }
+    }
+    records = std::move(refused);
+    result.refused = static_cast<int>(records.size());
+    result.inserted = static_cast<int>(taken.size());
+    auto less = [this](const PersonRecord* a, const PersonRecord* b) {
+        return compare(*a, *b) < 0;
+    };
+    // Binary-search insertion into a collection that is not in order (a file read as it was)
+    // lands where no sort would put a record, so only the one-by-one route gives that result.
+    if (isTotalOrder(m_records) && isTotalOrder(taken) &&
+        std::is_sorted(m_records.begin(), m_records.end(), less)) {
+        std::vector<PersonRecord*> sorted = taken;
+        std::stable_sort(sorted.begin(), sorted.end(), less);
+        // An insertion goes before the records equal to it, so equal new records would end up
+        // in reverse order: those (records without a load order) take the one-by-one route.
+        const bool ties = std::adjacent_find(sorted.begin(), sorted.end(),
+                                             [this](const PersonRecord* a, const PersonRecord* b) {
+                                                 return compare(*a, *b) == 0;
+                                             }) != sorted.end();
+        if (!ties) {
+            std::vector<PersonRecord*> merged;
+            merged.reserve(m_records.size() + sorted.size());
+            // New records first among equals, as each insertion puts them.
+            std::merge(sorted.begin(), sorted.end(), m_records.begin(), m_records.end(),
+                       std::back_inserter(merged), less);
+            m_records = std::move(merged);
+            return result;
+        }
+    }
+    insertOneByOne(m_records, std::move(taken));
+    return result;
+}
+
 RecordPtr Book::detach(int index) {
     RecordPtr r(m_records[static_cast<size_t>(index)]);
     m_records.erase(m_records.begin() + index);

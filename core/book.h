@@ -54,6 +54,15 @@ public:
     // Takes the record on Inserted and Disposed; on Full `record` is left with the caller.
     InsertResult insert(RecordPtr& record);
     static bool isInsertable(const PersonRecord* record);
+    struct InsertAllResult {
+        int inserted = 0;
+        int disposed = 0;
+        int refused = 0;  // left in `records`, in their order, because the book was full
+    };
+    // What inserting the records one by one in their order gives, with one merge instead of a
+    // move of the collection per record where the order allows. The refused records stay in
+    // `records`; the others are taken.
+    InsertAllResult insertAll(std::vector<RecordPtr>& records);
     RecordPtr detach(int index);
     void deleteAt(int index);
     void clear();  // disposes every record, hidden ones too

@@ -73,6 +73,77 @@ TEST(BookRoutes, HidingAndRestoringKeepTheOneByOneOrder) {
     EXPECT_EQ(textsOf(book), all);
 }
 
+// New records with load orders (ties with the book's records and among themselves included),
+// some cut short and some without a first name.
+std::vector<RecordPtr> newRecords(Book& book, uint32_t seed, int count) {
+    BookGenerator generator(seed);
+    std::vector<RecordPtr> out;
+    for (int i = 0; i < count; ++i) {
+        RecordPtr r = generator.nextRecord(book);
+        if (i % 13 == 0) r->setText(toIndex(FieldId::FirstName), "");
+        if (i % 17 == 0) {
+            Texts t = r->texts();
+            t.resize(1 + generator.below(9));
+            r->setTexts(t);
+        }
+        if (i % 7 == 0) r->setLoadOrder(0);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<Texts> textsOf(const std::vector<RecordPtr>& records) {
+    std::vector<Texts> out;
+    for (const RecordPtr& r : records) out.push_back(r->texts());
+    return out;
+}
+
+TEST(BookRoutes, InsertAllGivesWhatInsertingOneByOneGives) {
+    struct Case {
+        int existing;
+        int added;
+        bool mixed;
+    };
+    for (const Case& c : {Case{0, 400, false}, Case{300, 300, true}, Case{200, 50, false},
+                          Case{Book::kCapacity - 20, 60, false}}) {
+        for (int choice : {1, 3, 7}) {
+            const SortKeyRange keys = sortKeyRangeForChoice(choice);
+            Book fast, plain;
+            for (Book* b : {&fast, &plain}) {
+                b->setSortKeys(keys);
+                if (c.mixed) {
+                    fillMixed(*b, 4);
+                } else {
+                    BookGenerator(4).fill(*b, c.existing);
+                }
+            }
+            std::vector<RecordPtr> added = newRecords(fast, 8, c.added);
+            std::vector<RecordPtr> one = newRecords(plain, 8, c.added);
+            std::vector<RecordPtr> refusedOne;
+            int inserted = 0, disposed = 0;
+            for (RecordPtr& r : one) {
+                switch (plain.insert(r)) {
+                    case Book::InsertResult::Inserted:
+                        ++inserted;
+                        break;
+                    case Book::InsertResult::Disposed:
+                        ++disposed;
+                        break;
+                    case Book::InsertResult::Full:
+                        refusedOne.push_back(std::move(r));
+                        break;
+                }
+            }
+            const Book::InsertAllResult result = fast.insertAll(added);
+            EXPECT_EQ(textsOf(fast), textsOf(plain)) << c.existing << " choice " << choice;
+            EXPECT_EQ(result.inserted, inserted);
+            EXPECT_EQ(result.disposed, disposed);
+            EXPECT_EQ(result.refused, static_cast<int>(refusedOne.size()));
+            EXPECT_EQ(textsOf(added), textsOf(refusedOne));
+        }
+    }
+}
+
 // Where the plain search finds the text: record, field, position.
 bool plainFind(const Book& book, std::string_view text, int& record, int& field, int& position) {
     const std::string needle = upperAZ(text);

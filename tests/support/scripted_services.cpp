@@ -29,7 +29,9 @@ MessageResult ScriptedServices::messageBox(QWidget*, const QString& text, const 
     return answer;
 }
 
-std::optional<QString> ScriptedServices::openFile(QWidget*, const QString& caption, const QString&) {
+std::optional<QString> ScriptedServices::openFile(QWidget*, const QString& caption,
+                                                  const QString& pattern) {
+    m_fileDialogsRun.emplace_back(caption, pattern);
     if (m_files.empty()) {
         ADD_FAILURE() << "unexpected file dialog: " << caption.toStdString();
         return std::nullopt;
@@ -99,6 +101,7 @@ void ScriptedServices::verifyAndReset() {
     m_files.clear();
     m_messages.clear();
     m_modalsRun.clear();
+    m_fileDialogsRun.clear();
     m_timers.clear();
     m_beeps = 0;
     m_beepPending = false;

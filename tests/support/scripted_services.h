@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quillary::testing {
@@ -65,6 +66,8 @@ public:
 
     // Captions of the modal dialogs run so far (their window titles), in order.
     const std::vector<QString>& modalsRun() const { return m_modalsRun; }
+    // Caption and pattern of each file dialog asked so far, in order.
+    const std::vector<std::pair<QString, QString>>& fileDialogsRun() const { return m_fileDialogsRun; }
 
 private:
     struct Timer;
@@ -73,6 +76,7 @@ private:
     std::deque<std::optional<QString>> m_files;
     std::vector<RecordedMessage> m_messages;
     std::vector<QString> m_modalsRun;
+    std::vector<std::pair<QString, QString>> m_fileDialogsRun;
     std::vector<std::unique_ptr<Timer>> m_timers;
     QDate m_today{2005, 3, 7};
     int m_beeps = 0;

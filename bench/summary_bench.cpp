@@ -1,0 +1,163 @@
+// The summary of a full book of 16,380 generated records by each kind, beside a baseline that
+// counts the same values in a hash map and sorts the names (goal: within 2 times); and the graph
+// window's chart of 200 items: computing a page's shapes and painting the whole window (goal:
+// well under a frame, 16 ms). The summary ratios are printed to stderr after the run.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "book_generator.h"
+#include "graphs/graph_window.h"
+#include "reports/summary_list.h"
+
+namespace quillary {
+namespace {
+
+constexpr uint32_t kSeed = 20240611;
+
+Book& fullBook() {
+    static Book* book = [] {
+        auto* b = new Book;
+        BookGenerator(kSeed).fill(*b, Book::kCapacity);
+        return b;
+    }();
+    return *book;
+}
+
+void Summary(benchmark::State& state) {
+    const auto kind = static_cast<SummaryKind>(state.range(0));
+    SummaryList list;
+    for (auto _ : state) {
+        list.compute(fullBook(), kind);
+        benchmark::DoNotOptimize(list.items().data());
+    }
+    if (list.total() != Book::kCapacity) state.SkipWithError("not every record was counted");
+}
+BENCHMARK(Summary)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+void Summary_Baseline(benchmark::State& state) {
+    const int field = static_cast<int>(state.range(0));
+    const Book& book = fullBook();
+    for (auto _ : state) {
+        std::unordered_map<std::string_view, int> counts;
+        for (int i = 0; i < book.count(); ++i) ++counts[book.at(i).text(field)];
+        std::vector<std::string> names;
+        names.reserve(counts.size());
+        for (const auto& entry : counts) names.emplace_back(entry.first);
+        std::sort(names.begin(), names.end());
+        benchmark::DoNotOptimize(names.data());
+    }
+}
+BENCHMARK(Summary_Baseline)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+constexpr int kGraphItems = 200;
+
+template <typename Chart>
+std::unique_ptr<GraphChart> chartOfManyItems() {
+    auto chart = std::make_unique<Chart>(true);
+    for (int i = 0; i < kGraphItems; ++i) {
+        chart->list().add("Item " + std::to_string(i), (i * 37) % 101 + 1);
+    }
+    chart->setSize(800, 600);
+    return chart;
+}
+
+// Lays out and computes the shapes of the first page (the page maximum worked out anew).
+template <typename Chart>
+void ChartShapes(benchmark::State& state) {
+    const TextMeasure measure = chartTextMeasure(QApplication::font());
+    for (auto _ : state) {
+        std::unique_ptr<GraphChart> chart = chartOfManyItems<Chart>();
+        chart->layOut();
+        benchmark::DoNotOptimize(chart->paint(measure).data());
+    }
+}
+BENCHMARK(ChartShapes<BarChart>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChartShapes<PieChart>)->Unit(benchmark::kMicrosecond);
+
+// Paints the whole graph window, buttons included, into an image.
+void PaintGraphWindow(benchmark::State& state) {
+    GraphWindow window(nullptr, "DIVISIONS", true);
+    for (int i = 0; i < kGraphItems; ++i) {
+        window.addItem("Item " + std::to_string(i), (i * 37) % 101 + 1);
+    }
+    window.showWindow();
+    if (state.range(0)) window.showPie();
+    QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        window.render(&painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.bits());
+    }
+    window.close();
+}
+BENCHMARK(PaintGraphWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Passes everything to the usual reporter and keeps the time of each run.
+class RatioReporter : public benchmark::BenchmarkReporter {
+public:
+    explicit RatioReporter(benchmark::BenchmarkReporter* inner) : m_inner(inner) {}
+
+    bool ReportContext(const Context& context) override { return m_inner->ReportContext(context); }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            const double time = run.GetAdjustedRealTime() *
+                                benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                                benchmark::GetTimeUnitMultiplier(run.time_unit);
+            std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            if (run.run_type == Run::RT_Aggregate || !m_times.count(name)) m_times[name] = time;
+        }
+        m_inner->ReportRuns(runs);
+    }
+    void Finalize() override { m_inner->Finalize(); }
+
+    void printRatios(std::ostream& out) const {
+        char line[160];
+        out << "\nOperation      time (ns)      baseline (ns)  ratio   goal   \n";
+        for (const char* kind : {"3", "4", "5"}) {
+            const auto op = m_times.find(std::string("Summary/") + kind);
+            const auto base = m_times.find(std::string("Summary_Baseline/") + kind);
+            if (op == m_times.end() || base == m_times.end() || base->second <= 0) continue;
+            const double ratio = op->second / base->second;
+            std::snprintf(line, sizeof line, "Summary/%-6s %-14.0f %-14.0f %-7.2f %-6.1f %s\n",
+                          kind, op->second, base->second, ratio, 2.0,
+                          ratio <= 2.0 ? "met" : "MISSED");
+            out << line;
+        }
+    }
+
+private:
+    std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
+    std::map<std::string, double> m_times;
+};
+
+}  // namespace
+}  // namespace quillary
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    quillary::RatioReporter reporter(benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::cout.flush();
+    reporter.printRatios(std::cerr);
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "exchange.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/book.h"
+#include "core/save_file.h"
+
+namespace quillary {
+
+Notice overwriteNotice() {
+    return {QStringLiteral("File Exists. Overwrite?"), QStringLiteral("Warning"),
+            MessageIcon::Information};
+}
+
+Notice exportCompletedNotice() {
+    return {QStringLiteral("Export Completed."), QStringLiteral("Information"),
+            MessageIcon::Information};
+}
+
+Notice cannotCreateNotice() {
+    return {QStringLiteral("Could not create a file!"), QStringLiteral("ERROR"), MessageIcon::Stop};
+}
+
+Notice exportRecords(const QString& path, const std::vector<const PersonRecord*>& records,
+                     const ExchangeSettings& settings, const ExchangeFormat& format) {
+    if (!saveFileAtomically(path, format.write(records, settings))) return cannotCreateNotice();
+    return exportCompletedNotice();
+}
+
+Notice importFailedNotice() {
+    return {QStringLiteral("Import Failed! Text file in the wrong format."),
+            QStringLiteral("Error"), MessageIcon::Stop};
+}
+
+Notice bookFullNotice() {
+    return {QStringLiteral("The book is full: it holds 16,380 records, the most a book can hold.\r"
+                           "The rest of the file was not imported."),
+            QStringLiteral("WARNING"), MessageIcon::Exclamation};
+}
+
+Notice importCompletedNotice(const ImportOutcome& outcome, const ExchangeFormat& format) {
+    QString text = QStringLiteral("Import Completed.");
+    if (format.tellsCounts()) {
+        text += outcome.added == 1 ? QStringLiteral("\r1 record added.")
+                                   : QStringLiteral("\r%1 records added.").arg(outcome.added);
+        if (outcome.skipped.withoutFirstName > 0) {
+            text += QStringLiteral("\r%1 skipped: no first name.")
+                        .arg(outcome.skipped.withoutFirstName);
+        }
+        if (outcome.full) text += QStringLiteral("\rThe rest of the file did not fit in the book.");
+    }
+    return {text, QStringLiteral("Information"), MessageIcon::Information};
+}
+
+ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSettings& settings,
+                            const ExchangeFormat& format) {
+    ImportOutcome outcome;
+    QFile file(path);
+    // Only a regular file is read: a FIFO or a device would block or never end.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        outcome.notices.push_back(importFailedNotice());
+        return outcome;
+    }
+    outcome.opened = true;
+
+    const size_t room = static_cast<size_t>(std::max(Book::kCapacity - book.totalCount(), 0));
+    std::vector<RecordPtr> records;
+    bool full = false;
+    std::unique_ptr<RecordReader> reader = format.reader(settings, [&](RecordFields&& fields) {
+        if (records.size() >= room) {
+            full = true;
+            return;
+        }
+        RecordPtr r = book.createRecord();
+        size_t bytes = 0;
+        for (const std::string& f : fields) bytes += f.size();
+        r->reserve(bytes, fields.size());
+        for (const std::string& f : fields) r->appendText(f);
+        records.push_back(std::move(r));
+    });
+    constexpr qint64 kChunk = 64 * 1024;
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    bool failed = false;
+    while (!full) {
+        const qint64 n = file.read(chunk.data(), kChunk);
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        if (n == 0) break;
+        reader->feed(std::string_view(chunk.constData(), static_cast<size_t>(n)));
+    }
+    if (failed) {
+        // A file that cannot be read to its end adds nothing rather than part of itself.
+        outcome.opened = false;
+        outcome.notices.push_back(importFailedNotice());
+        return outcome;
+    }
+    if (!full) reader->finish();
+    outcome.skipped = reader->tally();
+    const Book::InsertAllResult result = book.insertAll(records);
+    outcome.added = result.inserted;
+    outcome.full = full || result.refused > 0;
+    if (outcome.full) outcome.notices.push_back(bookFullNotice());
+    outcome.notices.push_back(importCompletedNotice(outcome, format));
+    return outcome;
+}
+
+}  // namespace quillary

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "core/notice.h"
+#include "exchange_format.h"
+
+namespace quillary {
+
+class Book;
+
+Notice overwriteNotice();
+Notice exportCompletedNotice();
+Notice cannotCreateNotice();
+
+// Writes the records to the file in the format, replacing it as a whole. Returns the notice to
+// show: completed, or that the file could not be created (nothing is then written).
+Notice exportRecords(const QString& path, const std::vector<const PersonRecord*>& records,
+                     const ExchangeSettings& settings, const ExchangeFormat& format);
+
+struct ImportOutcome {
+    bool opened = false;  // false: nothing changed, `notices` says the import failed
+    int added = 0;
+    bool full = false;  // the book took all it could; the rest of the file was left unread
+    ReadTally skipped;
+    // Shown in order; the book window redraws its pages before the last one.
+    std::vector<Notice> notices;
+};
+
+Notice importFailedNotice();
+Notice bookFullNotice();
+Notice importCompletedNotice(const ImportOutcome& outcome, const ExchangeFormat& format);
+
+// Reads the file in the format and adds its records to the book as its insertion would, one by
+// one in file order. A full book takes no more: the rest of the file is left unread.
+ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSettings& settings,
+                            const ExchangeFormat& format);
+
+}  // namespace quillary

@@ -1,0 +1,92 @@
+#include "exchange_dialog.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include "core/ansi_text.h"
+#include "core/records_in_scope.h"
+#include "kit/services.h"
+#include "reports/exchange.h"
+#include "resources/templates/exp_imp_dlg_ids.h"
+
+namespace quillary {
+namespace {
+
+using namespace ids::ExpImpDlg;
+
+// The first character typed in an "Other" field as a byte; 0 when the field is empty.
+char firstCharacter(const QLineEdit* edit) {
+    if (!edit || edit->text().isEmpty()) return 0;
+    const std::string bytes = toAnsi(edit->text().left(1));
+    return bytes.empty() ? 0 : bytes.front();
+}
+
+std::optional<ExchangeSettings> askSettings(QWidget* owner) {
+    ExchangeDialog dialog(owner);
+    if (!services().runModal(dialog)) return std::nullopt;
+    return dialog.settings();
+}
+
+}  // namespace
+
+ExchangeDialog::ExchangeDialog(QWidget* parent)
+    : TemplateDialog(QStringLiteral("EXP_IMP_DLG"), parent) {
+    button(kTabs)->setChecked(true);
+    button(kNoDelimiter)->setChecked(true);
+    for (int f = 0; f < kFieldCount; ++f) button(kFirstField + f)->setChecked(true);
+}
+
+ExchangeSettings ExchangeDialog::settings() const {
+    ExchangeSettings s;
+    if (button(kTabs)->isChecked()) {
+        s.separator = '\t';
+    } else if (button(kCommas)->isChecked()) {
+        s.separator = ',';
+    } else {
+        s.separator = firstCharacter(control<QLineEdit>(kOtherSeparatorText));
+    }
+    if (button(kQuotes)->isChecked()) {
+        s.delimiter = '"';
+    } else if (button(kOtherDelimiter)->isChecked()) {
+        s.delimiter = firstCharacter(control<QLineEdit>(kOtherDelimiterText));
+    } else {
+        s.delimiter = 0;
+    }
+    for (int f = 0; f < kFieldCount; ++f) {
+        s.included[static_cast<size_t>(f)] = button(kFirstField + f)->isChecked();
+    }
+    return s;
+}
+
+QString exchangeFilePattern() { return QStringLiteral("*.txt"); }
+
+void runExport(QWidget* owner, const Book& book) {
+    const std::optional<ExchangeSettings> settings = askSettings(owner);
+    if (!settings) return;
+    const std::optional<QString> path =
+        services().saveFile(owner, QStringLiteral("Export To File"), exchangeFilePattern());
+    if (!path) return;
+    if (QFileInfo::exists(*path) &&
+        services().show(nullptr, overwriteNotice(), MessageButtons::YesNo) != MessageResult::Yes) {
+        return;
+    }
+    const Notice done = exportRecords(*path, recordsInScope(book).visible, *settings, formatForPath(*path));
+    services().show(owner, done);
+}
+
+bool runImport(QWidget* owner, Book& book, const std::function<void()>& redraw) {
+    const std::optional<ExchangeSettings> settings = askSettings(owner);
+    if (!settings) return false;
+    const std::optional<QString> path =
+        services().openFile(owner, QStringLiteral("Import From File"), exchangeFilePattern());
+    if (!path) return false;
+    const ImportOutcome outcome = importRecords(book, *path, *settings, formatForPath(*path));
+    for (size_t i = 0; i < outcome.notices.size(); ++i) {
+        if (outcome.opened && i + 1 == outcome.notices.size() && redraw) redraw();
+        services().show(owner, outcome.notices[i]);
+    }
+    return true;
+}
+
+}  // namespace quillary

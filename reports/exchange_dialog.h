@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+#include "kit/template_dialog.h"
+#include "reports/exchange_settings.h"
+
+namespace quillary {
+
+class Book;
+
+// EXP_IMP_DLG: the separator, the delimiter and the fields of one export or import, starting
+// from the same choices every time.
+class ExchangeDialog : public TemplateDialog {
+    Q_OBJECT
+public:
+    explicit ExchangeDialog(QWidget* parent = nullptr);
+
+    // The settings as the controls now show them.
+    ExchangeSettings settings() const;
+};
+
+// The file patterns of the export and import file dialogs.
+QString exchangeFilePattern();
+
+// Export: the options, the file, the question before replacing it, the records the book shows
+// written in the format the file name asks for, and the closing message.
+void runExport(QWidget* owner, const Book& book);
+
+// Import: the options, the file, its records added to the book; `redraw` is called once
+// records may have been added, before the closing message. False when nothing was tried.
+bool runImport(QWidget* owner, Book& book, const std::function<void()>& redraw);
+
+}  // namespace quillary

@@ -1,0 +1,7 @@
+#include "exchange_format.h"
+
+namespace quillary {
+
+const ExchangeFormat& formatForPath(const QString&) { return delimitedTextFormat(); }
+
+}  // namespace quillary

@@ -1,0 +1,185 @@
+// The Export/Import Options dialog and the export and import flows around it.
+#include "reports/exchange_dialog.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/book.h"
+#include "support/grab.h"
+#include "support/test_support.h"
+
+namespace quillary {
+namespace {
+
+using testing::readFile;
+using testing::writeFile;
+using Texts = std::vector<std::string>;
+
+template <typename T = QAbstractButton>
+T* find(QDialog& dialog, int id) {
+    T* w = dialog.findChild<T*>(QStringLiteral("id%1").arg(id));
+    EXPECT_NE(w, nullptr) << "control " << id;
+    return w;
+}
+
+void press(QDialog& dialog, int id) { find<QPushButton>(dialog, id)->click(); }
+
+// A dialog script that clicks the given controls, types into the "Other" fields and presses OK.
+testing::ScriptedServices::DialogScript choose(std::vector<int> clicks, QString otherSeparator = {},
+                                               QString otherDelimiter = {}) {
+    return [=](QDialog& dialog) {
+        for (int id : clicks) find(dialog, id)->click();
+        find<QLineEdit>(dialog, 132)->setText(otherSeparator);
+        find<QLineEdit>(dialog, 137)->setText(otherDelimiter);
+        press(dialog, 1);
+    };
+}
+
+class ExchangeDialogTest : public testing::WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        for (const Texts& t : {Texts{"Ann", "Lee", "94/05/06", "Sales"}, Texts{"Bob", "Ray"}}) {
+            RecordPtr r = book.createRecord();
+            r->setTexts(t);
+            book.insert(r);
+        }
+    }
+    Book book;
+};
+
+TEST_F(ExchangeDialogTest, StartsWithTabsNoDelimiterAndEveryField) {
+    ExchangeDialog dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Export/Import Options");
+    for (int id : {130, 134, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109}) {
+        EXPECT_TRUE(find(dialog, id)->isChecked()) << id;
+    }
+    for (int id : {131, 133, 135, 136}) EXPECT_FALSE(find(dialog, id)->isChecked()) << id;
+    const std::vector<std::pair<int, QString>> texts{
+        {130, "T&ABs"},   {133, "Co&mmas"},  {131, "O&ther :"},   {134, "&Nothing"},
+        {135, "&Quotes"}, {136, "Ot&her :"}, {100, "First Name"}, {101, "Last Name"},
+        {102, "Date"},    {103, "Division"}, {104, "Department"}, {105, "Position"},
+        {106, "Phone"},   {107, "Fax"},      {108, "E-Mail"},     {109, "Description"},
+        {2, "&Cancel"},   {1, "&OK"}};
+    for (const auto& [id, text] : texts) EXPECT_EQ(find(dialog, id)->text(), text) << id;
+    EXPECT_EQ(find<QLineEdit>(dialog, 132)->maxLength(), 1);
+    EXPECT_EQ(find<QLineEdit>(dialog, 137)->maxLength(), 1);
+    const ExchangeSettings s = dialog.settings();
+    EXPECT_EQ(s.separator, '\t');
+    EXPECT_EQ(s.delimiter, 0);
+    dialog.show();
+    testing::grabAndKeep(dialog, "exp_imp_dlg");
+    dialog.close();
+}
+
+TEST_F(ExchangeDialogTest, SettingsFollowTheControls) {
+    struct Case {
+        std::vector<int> clicks;
+        QString otherSeparator, otherDelimiter;
+        char separator, delimiter;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{133, 135}, "", "", ',', '"'},
+             {{131, 136}, ";", "\u00e9", ';', '\xe9'},
+             {{131, 136}, "", "", '\0', '\0'},
+             {{133, 135, 130, 134}, ";", "'", '\t', '\0'},
+             {{136}, "", "\u20ac", '\t', '\x80'},
+         }) {
+        ExchangeDialog dialog;
+        for (int id : c.clicks) find(dialog, id)->click();
+        find<QLineEdit>(dialog, 132)->setText(c.otherSeparator);
+        find<QLineEdit>(dialog, 137)->setText(c.otherDelimiter);
+        const ExchangeSettings s = dialog.settings();
+        EXPECT_EQ(s.separator, c.separator) << c.otherSeparator.toStdString();
+        EXPECT_EQ(s.delimiter, c.delimiter) << c.otherDelimiter.toStdString();
+    }
+    ExchangeDialog dialog;
+    for (int id : {100, 102, 109}) find(dialog, id)->click();
+    const std::array<bool, 10> included{false, true, false, true, true,
+                                        true,  true, true,  true, false};
+    EXPECT_EQ(dialog.settings().included, included);
+}
+
+TEST_F(ExchangeDialogTest, ExportWritesTheFileAndSaysSo) {
+    script().onNextModal(choose({133, 135, 102, 103, 104, 105, 106, 107, 108, 109}));
+    script().answerNextSaveFile(path("staff.txt"));
+    runExport(nullptr, book);
+    EXPECT_EQ(readFile(path("staff.txt")), QByteArray("\"Ann\",\"Lee\",\r\n\"Bob\",\"Ray\",\r\n"));
+    EXPECT_EQ(script().fileDialogsRun(),
+              (std::vector<std::pair<QString, QString>>{{"Export To File", "*.txt"}}));
+    ASSERT_EQ(script().messages().size(), 1u);
+    EXPECT_EQ(script().messages()[0].notice(),
+              (Notice{"Export Completed.", "Information", MessageIcon::Information}));
+}
+
+TEST_F(ExchangeDialogTest, ExportAsksBeforeReplacingAFile) {
+    for (MessageResult answer : {MessageResult::No, MessageResult::Yes}) {
+        writeFile(path("staff.txt"), "old");
+        script().onNextModal(choose({101, 102, 103, 104, 105, 106, 107, 108, 109}));
+        script().answerNextSaveFile(path("staff.txt"));
+        script().answerNext(answer);
+        runExport(nullptr, book);
+        const std::vector<testing::RecordedMessage> messages = script().takeMessages();
+        ASSERT_GE(messages.size(), 1u);
+        EXPECT_EQ(messages[0].notice(),
+                  (Notice{"File Exists. Overwrite?", "Warning", MessageIcon::Information}));
+        EXPECT_EQ(messages[0].buttons, MessageButtons::YesNo);
+        if (answer == MessageResult::No) {
+            EXPECT_EQ(messages.size(), 1u);
+            EXPECT_EQ(readFile(path("staff.txt")), QByteArray("old"));
+        } else {
+            ASSERT_EQ(messages.size(), 2u);
+            EXPECT_EQ(messages[1].text, "Export Completed.");
+            EXPECT_EQ(readFile(path("staff.txt")), QByteArray("Ann\t\r\nBob\t\r\n"));
+        }
+    }
+}
+
+TEST_F(ExchangeDialogTest, CancelEndsExportAndImport) {
+    script().onNextModal([](QDialog& d) { press(d, 2); });
+    runExport(nullptr, book);
+    script().onNextModal(choose({}));
+    script().answerNextSaveFile(std::nullopt);
+    runExport(nullptr, book);
+    int redraws = 0;
+    script().onNextModal([](QDialog& d) { press(d, 2); });
+    EXPECT_FALSE(runImport(nullptr, book, [&] { ++redraws; }));
+    script().onNextModal(choose({}));
+    script().answerNextOpenFile(std::nullopt);
+    EXPECT_FALSE(runImport(nullptr, book, [&] { ++redraws; }));
+    EXPECT_EQ(redraws, 0);
+    EXPECT_TRUE(script().messages().empty());
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(ExchangeDialogTest, ImportAddsRecordsRedrawsAndSaysSo) {
+    writeFile(path("in.txt"), "Cy\tDee\t\r\n");
+    script().onNextModal(choose({102, 103, 104, 105, 106, 107, 108, 109}));
+    script().answerNextOpenFile(path("in.txt"));
+    int messagesAtRedraw = -1;
+    EXPECT_TRUE(runImport(
+        nullptr, book, [&] { messagesAtRedraw = static_cast<int>(script().messages().size()); }));
+    EXPECT_EQ(messagesAtRedraw, 0);
+    EXPECT_EQ(book.count(), 3);
+    EXPECT_EQ(script().fileDialogsRun(),
+              (std::vector<std::pair<QString, QString>>{{"Import From File", "*.txt"}}));
+    ASSERT_EQ(script().messages().size(), 1u);
+    EXPECT_EQ(script().messages()[0].notice(),
+              (Notice{"Import Completed.", "Information", MessageIcon::Information}));
+}
+
+TEST_F(ExchangeDialogTest, ImportOfAMissingFileFailsWithoutRedrawing) {
+    script().onNextModal(choose({}));
+    script().answerNextOpenFile(path("absent.txt"));
+    int redraws = 0;
+    runImport(nullptr, book, [&] { ++redraws; });
+    EXPECT_EQ(redraws, 0);
+    ASSERT_EQ(script().messages().size(), 1u);
+    EXPECT_EQ(
+        script().messages()[0].notice(),
+        (Notice{"Import Failed! Text file in the wrong format.", "Error", MessageIcon::Stop}));
+}
+
+}  // namespace
+}  // namespace quillary

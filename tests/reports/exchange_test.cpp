@@ -1,0 +1,160 @@
+// Export to and import from files: what is written, what the book gains and the messages.
+#include "reports/exchange.h"
+#include "core/records_in_scope.h"
+
+#include <sys/stat.h>
+
+#include "core/book.h"
+#include "core/records_in_scope.h"
+#include "reports/delimited_text.h"
+#include "support/test_support.h"
+
+namespace quillary {
+namespace {
+
+using Texts = std::vector<std::string>;
+using testing::readFile;
+using testing::writeFile;
+
+void add(Book& book, const Texts& texts) {
+    RecordPtr r = book.createRecord();
+    r->setTexts(texts);
+    ASSERT_EQ(book.insert(r), Book::InsertResult::Inserted);
+}
+
+std::vector<Texts> textsOf(const Book& book) {
+    std::vector<Texts> out;
+    for (int i = 0; i < book.count(); ++i) out.push_back(book.at(i).texts());
+    return out;
+}
+
+ExchangeSettings names(char separator = '\t', char delimiter = 0) {
+    ExchangeSettings s;
+    s.separator = separator;
+    s.delimiter = delimiter;
+    s.included.fill(false);
+    s.included[0] = s.included[1] = true;
+    return s;
+}
+
+const Notice kCompleted{"Import Completed.", "Information", MessageIcon::Information};
+
+class ExchangeTest : public testing::TempDirTest {
+protected:
+    Book book;
+};
+
+TEST_F(ExchangeTest, ExportWritesTheShownRecordsInBookOrder) {
+    book.setSortKeys({1, 1});
+    add(book, {"Zoe", "Adams", "93/01/02", "Sales"});
+    add(book, {"Al", "Young", "", "Sales"});
+    add(book, {"Bo", "Hidden", "", "Stock"});
+    add(book, {"Cy", "Brown", "", "Sales"});
+    book.hideFailing([](const PersonRecord& r) { return r.text(FieldId::Division) == "Sales"; });
+
+    const Notice n =
+        exportRecords(path("out.txt"), recordsInScope(book).visible, names(), delimitedTextFormat());
+    EXPECT_EQ(n, (Notice{"Export Completed.", "Information", MessageIcon::Information}));
+    EXPECT_EQ(readFile(path("out.txt")),
+              QByteArray("Zoe\tAdams\t\r\nCy\tBrown\t\r\nAl\tYoung\t\r\n"));
+}
+
+TEST_F(ExchangeTest, ExportReplacesAnExistingFileWhole) {
+    writeFile(path("out.txt"), QByteArray(5000, 'x'));
+    add(book, {"A", "B"});
+    exportRecords(path("out.txt"), recordsInScope(book).visible, names(',', '"'), delimitedTextFormat());
+    EXPECT_EQ(readFile(path("out.txt")), QByteArray("\"A\",\"B\",\r\n"));
+}
+
+TEST_F(ExchangeTest, ExportThatCannotCreateTheFileSaysSo) {
+    add(book, {"A", "B"});
+    const Notice n = exportRecords(path("missing/out.txt"), recordsInScope(book).visible, names(),
+                                   delimitedTextFormat());
+    EXPECT_EQ(n, (Notice{"Could not create a file!", "ERROR", MessageIcon::Stop}));
+    EXPECT_FALSE(QFileInfo::exists(path("missing")));
+}
+
+TEST_F(ExchangeTest, ImportAddsTheRecordsInSortedPlaces) {
+    book.setSortKeys({1, 1});
+    add(book, {"Mo", "Miller", "93/01/02"});
+    writeFile(path("in.txt"), "Zed\tZimmer\t\r\nAda\tAbbot\r\n\tnone\r\nKim\tMiller\t\r\n");
+
+    const ImportOutcome outcome =
+        importRecords(book, path("in.txt"), names(), delimitedTextFormat());
+    EXPECT_TRUE(outcome.opened);
+    EXPECT_EQ(outcome.added, 3);
+    EXPECT_EQ(outcome.notices, std::vector<Notice>{kCompleted});
+    // Equal keys keep the load order: the existing Miller first.
+    EXPECT_EQ(textsOf(book), (std::vector<Texts>{
+                                 {"Ada", "Abbot", "99/99/99", "", "", "", "", "", "", ""},
+                                 {"Mo", "Miller", "93/01/02"},
+                                 {"Kim", "Miller", "99/99/99", "", "", "", "", "", "", ""},
+                                 {"Zed", "Zimmer", "99/99/99", "", "", "", "", "", "", ""},
+                             }));
+}
+
+TEST_F(ExchangeTest, ImportOfAnEmptyFileStillCompletes) {
+    writeFile(path("in.txt"), "");
+    const ImportOutcome outcome =
+        importRecords(book, path("in.txt"), names(), delimitedTextFormat());
+    EXPECT_EQ(outcome.notices, std::vector<Notice>{kCompleted});
+    EXPECT_EQ(book.count(), 0);
+}
+
+TEST_F(ExchangeTest, ImportOfAFileThatCannotBeOpenedChangesNothing) {
+    add(book, {"A", "B"});
+    ASSERT_EQ(mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
+    QDir().mkdir(path("folder"));
+    for (const char* name : {"absent.txt", "fifo", "folder"}) {
+        const ImportOutcome outcome =
+            importRecords(book, path(name), names(), delimitedTextFormat());
+        EXPECT_FALSE(outcome.opened) << name;
+        EXPECT_EQ(outcome.notices,
+                  (std::vector<Notice>{Notice{"Import Failed! Text file in the wrong format.",
+                                              "Error", MessageIcon::Stop}}))
+            << name;
+        EXPECT_EQ(book.count(), 1);
+    }
+}
+
+TEST_F(ExchangeTest, FullBookTakesWhatFitsAndSaysSoOnce) {
+    std::vector<RecordPtr> records;
+    for (int i = 0; i < Book::kCapacity - 2; ++i) {
+        records.push_back(std::make_unique<PersonRecord>(Texts{"F" + std::to_string(i), "L"}));
+    }
+    book.setLoadedRecords(std::move(records));
+    writeFile(path("in.txt"), "A\tA\t\r\nB\tB\t\r\nC\tC\t\r\nD\tD\t\r\n");
+
+    const ImportOutcome outcome =
+        importRecords(book, path("in.txt"), names(), delimitedTextFormat());
+    EXPECT_EQ(outcome.added, 2);
+    EXPECT_TRUE(outcome.full);
+    EXPECT_EQ(outcome.notices,
+              (std::vector<Notice>{
+                  {"The book is full: it holds 16,380 records, the most a book can hold.\r"
+                   "The rest of the file was not imported.",
+                   "WARNING", MessageIcon::Exclamation},
+                  kCompleted}));
+    EXPECT_EQ(book.count(), Book::kCapacity);
+    EXPECT_EQ(book.at(0).text(FieldId::FirstName), "A");
+}
+
+TEST_F(ExchangeTest, ExportThenImportAddsCopies) {
+    add(book,
+        {"Ann", "Lee", "94/05/06", "Sales", "North", "Clerk", "555", "556", "a@b.c", "one\r\ntwo"});
+    add(book, {"Bob", "", "", "", "", "", "", "", "", "x"});
+    ExchangeSettings all;
+    all.separator = ',';
+    all.delimiter = '"';
+    exportRecords(path("out.txt"), recordsInScope(book).visible, all, delimitedTextFormat());
+    Book copy;
+    importRecords(copy, path("out.txt"), all, delimitedTextFormat());
+    EXPECT_EQ(textsOf(copy), (std::vector<Texts>{
+                                 {"Ann", "Lee", "94/05/06", "Sales", "North", "Clerk", "555", "556",
+                                  "a@b.c", "one  two"},
+                                 {"Bob", "Unknown", "99/99/99", "", "", "", "", "", "", "x"},
+                             }));
+}
+
+}  // namespace
+}  // namespace quillary

@@ -1,0 +1,153 @@
+#include "reports/summary_dialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/book.h"
+#include "graphs/graph_window.h"
+#include "support/grab.h"
+#include "support/test_support.h"
+
+namespace quillary {
+namespace {
+
+// Records with these division, department and position values.
+struct Row {
+    std::string division, department, position;
+};
+
+class SummaryDialogTest : public testing::WidgetTest {
+protected:
+    void TearDown() override {
+        if (m_dialog) m_dialog->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(m_dialog);
+        m_bookWindow.reset();
+        testing::WidgetTest::TearDown();
+    }
+
+    SummaryDialog& open(const std::vector<Row>& rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            RecordPtr record = m_book.createRecord();
+            record->setTexts({"P" + std::to_string(i), "Lee", "95/01/01", rows[i].division,
+                              rows[i].department, rows[i].position});
+            m_book.insert(record);
+        }
+        m_bookWindow->show();
+        m_dialog = openSummary(m_bookWindow.get(), m_book);
+        return *m_dialog;
+    }
+
+    QString column(int id) { return m_dialog->control<QPlainTextEdit>(id)->toPlainText(); }
+    QString label(int id) { return m_dialog->control<QLabel>(id)->text(); }
+    void click(int id) {
+        QTest::mouseClick(m_dialog->control<QAbstractButton>(id), Qt::LeftButton);
+    }
+
+    Book m_book;
+    std::unique_ptr<QWidget> m_bookWindow = std::make_unique<QWidget>();
+    QPointer<SummaryDialog> m_dialog;
+};
+
+const std::vector<Row> kThree = {
+    {"Sales", "IT", "Clerk"}, {"", "IT", "Boss"}, {"Sales", "HR", "Clerk"}};
+
+TEST_F(SummaryDialogTest, OpensModelessOverTheDisabledBookWindow) {
+    SummaryDialog& dialog = open(kThree);
+    EXPECT_EQ(dialog.windowTitle(), "SUMMARY");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.isModal());
+    EXPECT_TRUE(dialog.isEnabled());
+    EXPECT_FALSE(m_bookWindow->isEnabled());
+    EXPECT_TRUE(dialog.control<QRadioButton>(100)->isChecked());
+    EXPECT_TRUE(dialog.control<QRadioButton>(289)->isChecked());
+    EXPECT_EQ(column(280), "Sales\nUnknown\n");
+    EXPECT_EQ(column(281), "2\n1\n");
+    EXPECT_EQ(column(283), "66.7\n33.3\n");
+    EXPECT_EQ(label(282), "3");
+    EXPECT_EQ(label(286), "100.0%");
+    testing::grabAndKeep(dialog, "summary_dialog");
+
+    click(1);
+    EXPECT_TRUE(m_bookWindow->isEnabled());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(m_dialog);
+}
+
+TEST_F(SummaryDialogTest, EmptyBookShowsZeroAndNoGraph) {
+    open({});
+    EXPECT_EQ(column(280), "");
+    EXPECT_EQ(label(282), "0");
+    EXPECT_EQ(label(286), "100.0%");
+    click(290);
+    EXPECT_EQ(m_dialog->graphWindow(), nullptr);
+}
+
+TEST_F(SummaryDialogTest, SummaryByRecountsOnlyWhileNoGraphIsOpen) {
+    open(kThree);
+    click(101);
+    EXPECT_EQ(column(280), "HR\nIT\n");
+    click(290);
+    ASSERT_NE(m_dialog->graphWindow(), nullptr);
+    click(102);
+    EXPECT_TRUE(m_dialog->control<QRadioButton>(102)->isChecked());
+    EXPECT_EQ(column(280), "HR\nIT\n");
+    m_dialog->graphWindow()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m_dialog->graphWindow(), nullptr);
+    click(102);
+    EXPECT_EQ(column(280), "Boss\nClerk\n");
+}
+
+TEST_F(SummaryDialogTest, GraphShowsTheCountsUnderTwelveCharacterNames) {
+    open({{"Research and Development", "", ""}, {"Sales", "", ""}, {"Sales", "", ""}});
+    click(288);  // by name
+    click(290);
+    GraphWindow* graph = m_dialog->graphWindow();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->isVisible());
+    EXPECT_TRUE(graph->isEnabled());
+    EXPECT_FALSE(graph->pieShown());
+    EXPECT_EQ(graph->chart().title(), "DIVISIONS");
+    EXPECT_FALSE(graph->chart().list().sortByValue());
+    EXPECT_EQ(graph->chart().list().items(),
+              (std::vector<GraphItem>{{"Research and", 1}, {"Sales", 2}}));
+    click(290);  // one graph window at a time
+    EXPECT_EQ(m_dialog->graphWindow(), graph);
+
+    // OK closes the graph window first.
+    QPointer<GraphWindow> watched = graph;
+    click(1);
+    EXPECT_FALSE(watched);
+    EXPECT_TRUE(m_bookWindow->isEnabled());
+}
+
+TEST_F(SummaryDialogTest, GraphSortedByValueByDefault) {
+    open({{"A", "", ""}, {"B", "", ""}, {"B", "", ""}});
+    click(290);
+    ASSERT_NE(m_dialog->graphWindow(), nullptr);
+    EXPECT_EQ(m_dialog->graphWindow()->chart().list().items(),
+              (std::vector<GraphItem>{{"B", 2}, {"A", 1}}));
+}
+
+TEST_F(SummaryDialogTest, PercentColumnScrollsTheOtherTwo) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 60; ++i) rows.push_back({"D" + std::to_string(100 + i), "", ""});
+    open(rows);
+    QScrollBar* percents = m_dialog->control<QPlainTextEdit>(283)->verticalScrollBar();
+    ASSERT_GT(percents->maximum(), 20);
+    percents->setValue(20);
+    EXPECT_EQ(m_dialog->control<QPlainTextEdit>(280)->verticalScrollBar()->value(), 20);
+    EXPECT_EQ(m_dialog->control<QPlainTextEdit>(281)->verticalScrollBar()->value(), 20);
+}
+
+}  // namespace
+}  // namespace quillary
