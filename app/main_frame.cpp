@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "book_window.h"
+#include "kit/accessible_role.h"
 #include "kit/services.h"
 #include "session.h"
 
@@ -14,6 +15,8 @@ namespace quillary {
 MainFrame::MainFrame(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QStringLiteral("Quillary"));
+    // A top-level window of its own: screen readers list it as the program's frame.
+    setAccessibleRole(this, QAccessible::Window);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

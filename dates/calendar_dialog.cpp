@@ -1,10 +1,13 @@
 #include "calendar_dialog.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 
+#include "calendar_accessibility.h"
 #include "core/ansi_text.h"
 #include "kit/help_box.h"
 #include "kit/services.h"
@@ -35,6 +38,13 @@ constexpr int kFramePen = 3;
 CalendarMonth openingMonth() {
     const QDate today = services().today();
     return CalendarMonth(today.year(), today.month(), today.day());
+}
+
+constexpr const char* kWeekdays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                      "Thursday", "Friday", "Saturday"};
+
+bool isActive(CellStyle style) {
+    return style == CellStyle::Active || style == CellStyle::TodayActive;
 }
 
 QString describe(CellStyle style) {
@@ -78,11 +88,25 @@ CalendarDayCell::CalendarDayCell(int index, QWidget* parent) : QWidget(parent), 
     setObjectName(QStringLiteral("cell%1").arg(index));
 }
 
-void CalendarDayCell::setLook(const std::string& text, CellStyle style) {
+void CalendarDayCell::setLook(const std::string& text, CellStyle style, const QString& date) {
+    const bool wasActive = isActive(m_style);
     m_text = fromAnsi(text);
     m_style = style;
-    setAccessibleName(m_text.trimmed().isEmpty() ? QStringLiteral("Empty") : m_text.trimmed());
+    // Only the active day is a stop of the Tab key; the arrow keys reach the others.
+    setFocusPolicy(style == CellStyle::Empty ? Qt::NoFocus
+                   : isActive(style)         ? Qt::StrongFocus
+                                             : Qt::ClickFocus);
+    const QString name = !date.isEmpty()              ? date
+                         : m_text.trimmed().isEmpty() ? QStringLiteral("Empty")
+                                                      : m_text.trimmed();
+    setAccessibleName(name);
     setAccessibleDescription(describe(style));
+    if (wasActive != isActive(style)) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
     update();
 }
 
@@ -112,6 +136,27 @@ void CalendarDayCell::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
+void CalendarDayCell::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) break;
+            emit keyPressed(m_index, event->key());
+            event->accept();
+            return;
+        default:
+            break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 CalendarDialog::CalendarDialog(QWidget* owner, int target)
     : TemplateDialog(QStringLiteral("CALENDAR"), owner), m_target(target), m_month(openingMonth()) {
     setAutoFillBackground(true);
@@ -133,12 +178,16 @@ CalendarDialog::CalendarDialog(QWidget* owner, int target)
         heading->setFocusPolicy(Qt::NoFocus);
         heading->setIcon(picture);
         heading->setIconSize(picture.size());
+        heading->setProperty(kHeadingProperty, true);
     }
+    m_grid = new CalendarGrid(this);
+    installCalendarAccessibility(this);
     for (int i = 0; i < CalendarMonth::kCells; ++i) {
         auto* cell = new CalendarDayCell(i, this);
         connect(cell, &CalendarDayCell::pressed, this, [this](int index) {
             if (m_month.click(index)) refresh();
         });
+        connect(cell, &CalendarDayCell::keyPressed, this, &CalendarDialog::onCellKey);
         m_cells[static_cast<size_t>(i)] = cell;
     }
     placeCells();
@@ -157,10 +206,55 @@ void CalendarDialog::placeCells() {
     }
 }
 
-void CalendarDialog::refresh() {
-    for (int i = 0; i < CalendarMonth::kCells; ++i) {
-        m_cells[static_cast<size_t>(i)]->setLook(m_month.cellText(i), m_month.cellStyle(i));
+QWidget* CalendarDialog::heading(int column) const {
+    return column >= 0 && column < kHeadings ? control(kFirstHeading + column) : nullptr;
+}
+
+void CalendarDialog::onCellKey(int index, int key) {
+    switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int step = key == Qt::Key_Left    ? -1
+                             : key == Qt::Key_Right ? 1
+                             : key == Qt::Key_Up    ? -7
+                                                    : 7;
+            const int target = index + step;
+            if (target >= 0 && target < CalendarMonth::kCells && m_month.click(target)) refresh();
+            return;
+        }
+        case Qt::Key_PageUp:
+            onCommand(kPrevious);
+            return;
+        case Qt::Key_PageDown:
+            onCommand(kNext);
+            return;
+        case Qt::Key_Space:
+            if (m_month.click(index)) refresh();
+            return;
+        default:
+            onCommand(kSend);
+            return;
     }
+}
+
+void CalendarDialog::refresh() {
+    bool gridHadFocus = false;
+    const QString month = fromAnsi(m_month.monthText()).trimmed();
+    const QString year = fromAnsi(m_month.yearText());
+    for (int i = 0; i < CalendarMonth::kCells; ++i) {
+        CalendarDayCell* cell = m_cells[static_cast<size_t>(i)];
+        gridHadFocus = gridHadFocus || cell->hasFocus();
+        const QString day = fromAnsi(m_month.cellText(i)).trimmed();
+        const QString date = day.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("%1 %2 %3 %4")
+                                       .arg(QLatin1String(kWeekdays[i % 7]), day, month, year);
+        cell->setLook(m_month.cellText(i), m_month.cellStyle(i), date);
+    }
+    if (gridHadFocus)
+        m_cells[static_cast<size_t>(m_month.activeCell())]->setFocus(Qt::OtherFocusReason);
     control<QLabel>(kMonthText)->setText(fromAnsi(m_month.monthText()));
     control<QLabel>(kDayText)->setText(fromAnsi(m_month.dayText()));
     control<QLabel>(kYearText)->setText(fromAnsi(m_month.yearText()));

@@ -92,6 +92,22 @@ COLOUR_FILE = {
 }
 
 
+def settings(separator, delimiter, fields):
+    mask = sum(1 << f for f in fields)
+    return bytes([ord(separator), ord(delimiter) if delimiter else 0]) + u16(mask)
+
+
+ALL = range(10)
+DELIMITED_TEXT = {
+    'tabs': settings('\t', None, ALL) + b'Ann\tAdams\t93/01/02\tNorth\tSales\tClerk\t555\t\ta@b.c\tx\t\r\n'
+            b'Bo\tBerg\r\n\r\n\tx\r\n',
+    'quoted': settings(',', '"', ALL) + b'"Ann","Ad""ams","","","","","","","","two\r\nlines",\r\n'
+              b'"Bo"\r\n"Berg",\r\n',
+    'names-only': settings(';', "'", [0, 1]) + b"x'Cy';'Cole';'extra'\r\n'Di'",
+    'line-feeds': settings('\t', None, [1, 9]) + b'A\tB\nC\tD\n\x01\x7f\xe9\t\r\n',
+}
+
+
 def u32(v):
     return struct.pack('<I', v & 0xFFFFFFFF)
 
@@ -130,22 +146,6 @@ COLOUR_TEMPLATE = {
 }
 
 
-def settings(separator, delimiter, fields):
-    mask = sum(1 << f for f in fields)
-    return bytes([ord(separator), ord(delimiter) if delimiter else 0]) + u16(mask)
-
-
-ALL = range(10)
-DELIMITED_TEXT = {
-    'tabs': settings('\t', None, ALL) + b'Ann\tAdams\t93/01/02\tNorth\tSales\tClerk\t555\t\ta@b.c\tx\t\r\n'
-            b'Bo\tBerg\r\n\r\n\tx\r\n',
-    'quoted': settings(',', '"', ALL) + b'"Ann","Ad""ams","","","","","","","","two\r\nlines",\r\n'
-              b'"Bo"\r\n"Berg",\r\n',
-    'names-only': settings(';', "'", [0, 1]) + b"x'Cy';'Cole';'extra'\r\n'Di'",
-    'line-feeds': settings('\t', None, [1, 9]) + b'A\tB\nC\tD\n\x01\x7f\xe9\t\r\n',
-}
-
-
 def write(target, files):
     folder = os.path.join(HERE, 'seeds', target)
     os.makedirs(folder, exist_ok=True)
@@ -158,7 +158,6 @@ write('data_file_fuzzer', DATA_FILE)
 write('options_file_fuzzer', OPTIONS_FILE)
 write('list_file_fuzzer', LIST_FILE)
 write('colour_file_fuzzer', COLOUR_FILE)
-write('bitmap_header_fuzzer', BITMAP_HEADER)
 write('delimited_text_fuzzer', DELIMITED_TEXT)
 write('bitmap_header_fuzzer', BITMAP_HEADER)
 write('colour_template_fuzzer', COLOUR_TEMPLATE)

@@ -1,10 +1,5 @@
 #include "dialog_template.h"
 
-#include "bitmap_button.h"
-#include "character_filter.h"
-#include "shaded_panel.h"
-#include "spine.h"
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,10 +17,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
 #include <cstdlib>
 #include <map>
 #include <memory>
+
+#include "bitmap_button.h"
+#include "character_filter.h"
+#include "shaded_panel.h"
+#include "spine.h"
 
 namespace quillary {
 namespace {
@@ -157,9 +156,10 @@ QHash<int, QWidget*> buildControls(QWidget& host, const DialogTemplate& tmpl,
             } else if (kind == QLatin1String("text") || kind == QLatin1String("ctext") ||
                        kind == QLatin1String("rtext")) {
                 auto* label = new QLabel(c.text, &host);
-                label->setAlignment(kind == QLatin1String("ctext")   ? Qt::AlignHCenter | Qt::AlignTop
-                                    : kind == QLatin1String("rtext") ? Qt::AlignRight | Qt::AlignTop
-                                                                     : Qt::AlignLeft | Qt::AlignTop);
+                label->setAlignment(kind == QLatin1String("ctext") ? Qt::AlignHCenter | Qt::AlignTop
+                                    : kind == QLatin1String("rtext")
+                                        ? Qt::AlignRight | Qt::AlignTop
+                                        : Qt::AlignLeft | Qt::AlignTop);
                 label->setTextFormat(Qt::PlainText);
                 label->setWordWrap(c.hasFlag(QStringLiteral("wrap")));
                 w = label;
@@ -175,8 +175,9 @@ QHash<int, QWidget*> buildControls(QWidget& host, const DialogTemplate& tmpl,
                 button->setDefault(c.hasFlag(QStringLiteral("default")));
                 w = button;
             } else if (kind == QLatin1String("radio")) {
+                // The group below keeps the choice exclusive; auto-exclusivity stays on so
+                // that the button reports itself as a radio button to screen readers.
                 auto* radio = new QRadioButton(c.text, &host);
-                radio->setAutoExclusive(false);
                 QButtonGroup*& group = groups[c.group];
                 if (!group) {
                     group = new QButtonGroup(&host);
@@ -194,7 +195,8 @@ QHash<int, QWidget*> buildControls(QWidget& host, const DialogTemplate& tmpl,
                 } else {
                     auto* edit = new QLineEdit(&host);
                     if (c.limit > 0) edit->setMaxLength(c.limit);
-                    if (c.hasFlag(QStringLiteral("password"))) edit->setEchoMode(QLineEdit::Password);
+                    if (c.hasFlag(QStringLiteral("password")))
+                        edit->setEchoMode(QLineEdit::Password);
                     edit->setValidator(new CharacterFilter(edit, &CharacterFilter::ansi));
                     edit->setFrame(true);
                     w = edit;
@@ -229,9 +231,15 @@ QHash<int, QWidget*> buildControls(QWidget& host, const DialogTemplate& tmpl,
             r.setSize(w->sizeHint());
         }
         w->setGeometry(r);
-        const QString accessible =
-            c.accessibleName.isEmpty() ? plainCaption(c.text) : c.accessibleName;
-        if (!accessible.isEmpty()) w->setAccessibleName(accessible);
+        if (qobject_cast<QLabel*>(w) && !c.text.contains(QLatin1Char('&'))) {
+            // A label is read by its current text, which the window may change (page numbers,
+            // column headings); the template's name says what it shows.
+            if (!c.accessibleName.isEmpty()) w->setAccessibleDescription(c.accessibleName);
+        } else {
+            const QString accessible =
+                c.accessibleName.isEmpty() ? plainCaption(c.text) : c.accessibleName;
+            if (!accessible.isEmpty()) w->setAccessibleName(accessible);
+        }
         if (c.hasFlag(QStringLiteral("disabled"))) w->setEnabled(false);
         if (c.hasFlag(QStringLiteral("hidden"))) w->hide();
         if (c.id >= 0) byId.insert(c.id, w);

@@ -14,8 +14,8 @@ class QWidget;
 
 namespace quillary {
 
-enum class MessageButtons { Ok, YesNo };
-enum class MessageResult { Ok, Yes, No };
+enum class MessageButtons { Ok, YesNo, OkCancel };
+enum class MessageResult { Ok, Yes, No, Cancel };
 
 // The only way windows reach the user: messages, file dialogs, modal runs, beeps, timers and
 // today's date. Production code installs QtServices; tests install ScriptedServices.

@@ -1,20 +1,20 @@
-#include "app/application.h"
 #include "app/book_window.h"
-#include "app/main_frame.h"
-#include "pages/detail_window.h"
-#include "kit/shaded_panel.h"
-#include "kit/toc_button.h"
-
-#include "support/grab.h"
-#include "support/test_support.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-
 #include <memory>
+
+#include "app/application.h"
+#include "app/main_frame.h"
+#include "kit/shaded_panel.h"
+#include "kit/toc_button.h"
+#include "pages/detail_window.h"
+#include "support/grab.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -34,8 +34,9 @@ QByteArray bookOf(int n) {
     b.dataHeader().u16(n).u16(n).u16(1);
     for (int i = 0; i < n; ++i) {
         const std::string nn = (i < 10 ? "0" : "") + std::to_string(i);
-        b.record({kFirstNames[i % 8] + nn, kLastNames[i % 8], "03/0" + std::to_string(1 + i % 9) + "/1" + std::to_string(i % 10),
-                  "North", kDepartments[i % 4], "Clerk", "555-01" + nn});
+        b.record({kFirstNames[i % 8] + nn, kLastNames[i % 8],
+                  "03/0" + std::to_string(1 + i % 9) + "/1" + std::to_string(i % 10), "North",
+                  kDepartments[i % 4], "Clerk", "555-01" + nn});
     }
     return b.u8(1);
 }
@@ -55,8 +56,12 @@ protected:
         testing::WidgetTest::TearDown();
     }
     BookWindow& window() { return *m_frame->bookWindow(); }
-    QPushButton* button(int id) { return m_frame->findChild<QPushButton*>(QStringLiteral("id%1").arg(id)); }
-    QString label(int id) { return m_frame->findChild<QLabel*>(QStringLiteral("id%1").arg(id))->text(); }
+    QPushButton* button(int id) {
+        return m_frame->findChild<QPushButton*>(QStringLiteral("id%1").arg(id));
+    }
+    QString label(int id) {
+        return m_frame->findChild<QLabel*>(QStringLiteral("id%1").arg(id))->text();
+    }
     std::vector<std::string> columns(int k) {
         std::vector<std::string> out;
         for (const TocColumn& c : window().tocButton(k)->columns()) out.push_back(c.text);
@@ -96,21 +101,20 @@ TEST_P(PagingTest, TopIndexButtonsAndPageNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Books, PagingTest,
-    ::testing::Values(
-        PagingCase{-1, {}, 0, false, false, "   1", "   2", 0},
-        PagingCase{-1, {123, 110}, 0, false, false, "   1", "   2", 0},
-        PagingCase{27, {}, 0, false, false, "   1", "   2", 27},
-        PagingCase{27, {110}, 0, false, false, "   1", "   2", 27},
-        PagingCase{28, {}, 0, false, true, "   1", "   2", 28},
-        PagingCase{28, {110}, 28, true, false, "   3", "   4", 0},
-        PagingCase{28, {123}, 0, false, true, "   1", "   2", 28},
-        PagingCase{29, {110}, 28, true, false, "   3", "   4", 1},
-        PagingCase{29, {123}, 28, true, false, "   3", "   4", 1},
-        PagingCase{56, {123}, 28, true, true, "   3", "   4", 28},
-        PagingCase{56, {110, 110}, 56, true, false, "   5", "   6", 0},
-        PagingCase{56, {110, 110, 111}, 28, true, true, "   3", "   4", 28},
-        PagingCase{56, {123, 122}, 0, false, true, "   1", "   2", 28},
-        PagingCase{56, {111}, 0, false, true, "   1", "   2", 28}));
+    ::testing::Values(PagingCase{-1, {}, 0, false, false, "   1", "   2", 0},
+                      PagingCase{-1, {123, 110}, 0, false, false, "   1", "   2", 0},
+                      PagingCase{27, {}, 0, false, false, "   1", "   2", 27},
+                      PagingCase{27, {110}, 0, false, false, "   1", "   2", 27},
+                      PagingCase{28, {}, 0, false, true, "   1", "   2", 28},
+                      PagingCase{28, {110}, 28, true, false, "   3", "   4", 0},
+                      PagingCase{28, {123}, 0, false, true, "   1", "   2", 28},
+                      PagingCase{29, {110}, 28, true, false, "   3", "   4", 1},
+                      PagingCase{29, {123}, 28, true, false, "   3", "   4", 1},
+                      PagingCase{56, {123}, 28, true, true, "   3", "   4", 28},
+                      PagingCase{56, {110, 110}, 56, true, false, "   5", "   6", 0},
+                      PagingCase{56, {110, 110, 111}, 28, true, true, "   3", "   4", 28},
+                      PagingCase{56, {123, 122}, 0, false, true, "   1", "   2", 28},
+                      PagingCase{56, {111}, 0, false, true, "   1", "   2", 28}));
 
 TEST_F(BookWindowTest, TopIndexBeyondTheBookAfterDeletionsStartsOverAtPageOne) {
     open(60);
@@ -124,10 +128,15 @@ TEST_F(BookWindowTest, TopIndexBeyondTheBookAfterDeletionsStartsOverAtPageOne) {
 }
 
 TEST_F(BookWindowTest, FillShowsTheColumnsAndMissingTextsAsEmpty) {
-    writeFile(path("DATA.dat"), Bytes().dataHeader().u16(2).u16(2).u16(1)
-                                    .record({"Ann", "Lee", "05/03/07", "North", "Sales", "Clerk", "555-0100"})
-                                    .record({"Bob"})
-                                    .u8(1));
+    writeFile(path("DATA.dat"),
+              Bytes()
+                  .dataHeader()
+                  .u16(2)
+                  .u16(2)
+                  .u16(1)
+                  .record({"Ann", "Lee", "05/03/07", "North", "Sales", "Clerk", "555-0100"})
+                  .record({"Bob"})
+                  .u8(1));
     open(-2);
     EXPECT_EQ(columns(0), (std::vector<std::string>{"Ann", "Lee", "Sales", "555-0100"}));
     EXPECT_EQ(columns(1), (std::vector<std::string>{"Bob", "", "", ""}));
@@ -160,7 +169,8 @@ TEST_F(BookWindowTest, FeaturesStillToComeAreDisabledAndTitleNamesTheFile) {
     for (int id : {264, 117, 147, 265, 266, 804, 121}) {
         EXPECT_FALSE(button(id)->isEnabled()) << id;
     }
-    for (int id : {122, 123, 119, 131, 137, 116, 267, 260, 113}) EXPECT_TRUE(button(id)->isEnabled()) << id;
+    for (int id : {122, 123, 119, 131, 137, 116, 267, 260, 113})
+        EXPECT_TRUE(button(id)->isEnabled()) << id;
     EXPECT_EQ(m_frame->windowTitle(), "Quillary - " + path("DATA.dat"));
     EXPECT_EQ(button(137)->accessibleName(), "Load");
     EXPECT_EQ(button(804)->accessibleName(), "Chart viewer");
@@ -265,8 +275,8 @@ TEST_F(BookWindowTest, UnderlinedLetterAlonePressesItsButton) {
 
 TEST_F(BookWindowTest, ColoursComeFromTheSchemeAndChangeAtOnce) {
     ColorScheme scheme;
-    scheme.setValue(ColorScheme::TocPages, 4);      // green
-    scheme.setValue(ColorScheme::TocToolBar, 12);   // navy
+    scheme.setValue(ColorScheme::TocPages, 4);     // green
+    scheme.setValue(ColorScheme::TocToolBar, 12);  // navy
     scheme.setValue(ColorScheme::TocWindowBackground, 13);
     m_context.colours = scheme;
     open(40);
@@ -345,6 +355,34 @@ TEST_F(BookWindowTest, OptionsButtonResortsAndTakesNewColumnsFromTheFirstPage) {
     EXPECT_EQ(columns(0)[1], "Brandt");
     EXPECT_EQ(label(227), "E-Mail");
     EXPECT_EQ(label(231), "   1");
+}
+
+TEST_F(BookWindowTest, ScreenReadersHearTheFrameThePageNumbersAndTheHeadingsAsTheyRead) {
+    open(40);
+    auto spoken = [this](QWidget* w) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        return std::pair{iface->text(QAccessible::Name), iface->role()};
+    };
+    auto labelWidget = [this](int id) {
+        return m_frame->findChild<QLabel*>(QStringLiteral("id%1").arg(id));
+    };
+    EXPECT_EQ(spoken(m_frame.get()).second, QAccessible::Window);
+    window().command(BookWindow::kPageDown);
+    EXPECT_EQ(spoken(labelWidget(231)), std::pair(QString("   3"), QAccessible::StaticText));
+    EXPECT_EQ(spoken(labelWidget(232)), std::pair(QString("   4"), QAccessible::StaticText));
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(labelWidget(231))->text(QAccessible::Description),
+        "Left page number");
+    EXPECT_EQ(spoken(labelWidget(227)).first, "Department");
+    EXPECT_EQ(spoken(labelWidget(229)).first, "Phone");
+    script().onNextModal([](QDialog& dialog) {
+        dialog.findChild<QAbstractButton*>("id123")->click();  // third column: e-mail
+        dialog.findChild<QAbstractButton*>("id1")->click();
+    });
+    button(267)->click();
+    EXPECT_EQ(spoken(labelWidget(227)).first, "E-Mail");
+    EXPECT_EQ(spoken(labelWidget(228)).first, "E-Mail");
+    EXPECT_EQ(spoken(labelWidget(231)).first, "   1");
 }
 
 TEST_F(BookWindowTest, ShutdownWritesEveryFileOfAFreshInstallation) {

@@ -1,13 +1,15 @@
-#include "kit/bitmap_button.h"
 #include "kit/dialog_template.h"
-#include "kit/shaded_panel.h"
 
-#include "support/test_support.h"
-
+#include <QAccessible>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include "kit/bitmap_button.h"
+#include "kit/shaded_panel.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -85,6 +87,32 @@ TEST(DialogTemplate, PlainCaptionDropsShortcutMarks) {
     EXPECT_EQ(plainCaption("&Search"), "Search");
     EXPECT_EQ(plainCaption("Find Ne&xt"), "Find Next");
     EXPECT_EQ(plainCaption("A && B"), "A & B");
+}
+
+TEST(DialogTemplate, ScreenReadersHearLabelsAsTheyReadAndRadioButtonsAsRadioButtons) {
+    auto tmpl = parseDialogTemplate(R"({
+      "name": "READ", "caption": "Read", "size": [100, 50], "font": ["MS Sans Serif", 8],
+      "controls": [
+        {"id": 231, "kind": "text", "rect": [4, 4, 16, 8], "name": "Left page number"},
+        {"id": 227, "kind": "ctext", "text": "Department", "rect": [4, 14, 46, 8]},
+        {"id": 101, "kind": "radio", "text": "&One", "group": "a", "rect": [50, 10, 30, 10]}
+      ]})");
+    ASSERT_TRUE(tmpl);
+    QWidget host;
+    const auto controls = buildControls(host, *tmpl);
+    auto* number = qobject_cast<QLabel*>(controls.value(231));
+    auto* heading = qobject_cast<QLabel*>(controls.value(227));
+    number->setText("   3");
+    heading->setText("Phone");
+    QAccessibleInterface* numberIface = QAccessible::queryAccessibleInterface(number);
+    EXPECT_EQ(numberIface->role(), QAccessible::StaticText);
+    EXPECT_EQ(numberIface->text(QAccessible::Name), "   3");
+    EXPECT_EQ(numberIface->text(QAccessible::Description), "Left page number");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(heading)->text(QAccessible::Name), "Phone");
+
+    QAccessibleInterface* radio = QAccessible::queryAccessibleInterface(controls.value(101));
+    EXPECT_EQ(radio->role(), QAccessible::RadioButton);
+    EXPECT_EQ(radio->text(QAccessible::Name), "One");
 }
 
 }  // namespace

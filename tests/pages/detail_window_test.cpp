@@ -1,8 +1,8 @@
-#include "detail_window_fixture.h"
+#include <QAccessible>
+#include <QPushButton>
 
 #include "core/data_file.h"
-
-#include <QPushButton>
+#include "detail_window_fixture.h"
 
 namespace quillary {
 namespace {
@@ -27,6 +27,27 @@ TEST_F(DetailWindowTest, OpensOnTheSpreadOfTheIndex) {
     EXPECT_EQ(text(10), "");
     EXPECT_EQ(window->focusTarget(), window->field(10));
     EXPECT_FALSE(enabled(135));
+}
+
+TEST_F(DetailWindowTest, ScreenReadersHearWhichPageAButtonAndAPageNumberBelongTo) {
+    fillNumbered(9);
+    open(5);
+    auto spoken = [this](int id) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(window->control(id));
+        return std::pair{iface->text(QAccessible::Name), iface->role()};
+    };
+    const std::pair<int, const char*> buttons[] = {
+        {112, "Delete, left page"}, {138, "Delete, right page"},  {150, "Print, left page"},
+        {118, "Print, right page"}, {142, "Calendar, left page"}, {143, "Calendar, right page"},
+        {230, "Dial, left page"},   {233, "Dial, right page"},    {120, "Save"},
+    };
+    for (const auto& [id, name] : buttons) {
+        EXPECT_EQ(spoken(id), std::pair(QString(name), QAccessible::Button)) << id;
+    }
+    EXPECT_EQ(spoken(231), std::pair(QString("   5"), QAccessible::StaticText));
+    EXPECT_EQ(spoken(232), std::pair(QString("   6"), QAccessible::StaticText));
+    press(135);
+    EXPECT_EQ(spoken(231), std::pair(QString("   7"), QAccessible::StaticText));
 }
 
 TEST_F(DetailWindowTest, BlankPagesAfterTheLastRecordAndPageDownOnTypedNames) {
@@ -66,9 +87,12 @@ TEST_F(DetailWindowTest, ClearingAWholePageDeletesWithoutAQuestion) {
     fillNumbered(4);
     open(0);
     for (int k = 0; k < 10; ++k) {
-        if (auto* e = edit(k)) e->clear();
-        else if (auto* c = qobject_cast<QComboBox*>(window->field(k))) c->setEditText("");
-        else qobject_cast<QPlainTextEdit*>(window->field(k))->clear();
+        if (auto* e = edit(k))
+            e->clear();
+        else if (auto* c = qobject_cast<QComboBox*>(window->field(k)))
+            c->setEditText("");
+        else
+            qobject_cast<QPlainTextEdit*>(window->field(k))->clear();
     }
     press(135);
     EXPECT_EQ(lastNames(), (Texts{"L01", "L02", "L03"}));
@@ -86,10 +110,9 @@ TEST_F(DetailWindowTest, IncompletePageAsksAndYesDropsTheRecord) {
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].beepBefore);
-    EXPECT_EQ(messages[0].notice(),
-              (Notice{"The First, Last Name, Date fields cannot be empty!\r"
-                      "Do you want to continue anyway?",
-                      "WARNING", MessageIcon::Information}));
+    EXPECT_EQ(messages[0].notice(), (Notice{"The First, Last Name, Date fields cannot be empty!\r"
+                                            "Do you want to continue anyway?",
+                                            "WARNING", MessageIcon::Information}));
     EXPECT_EQ(messages[0].buttons, MessageButtons::YesNo);
     EXPECT_EQ(lastNames(), (Texts{"L01", "L02", "L03"}));
     EXPECT_EQ(window->leftIndex(), 2);

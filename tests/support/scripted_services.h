@@ -35,7 +35,7 @@ public:
     ScriptedServices();
     ~ScriptedServices() override;
 
-    // Answers for the next Yes/No messages, in order (OK messages take no answer).
+    // Answers for the next Yes/No and OK/Cancel messages, in order (OK messages take no answer).
     void answerNext(MessageResult answer) { m_answers.push_back(answer); }
     // The next modal run calls this; the script presses a button (accept, reject, or a click).
     void onNextModal(DialogScript script) { m_modals.push_back(std::move(script)); }
