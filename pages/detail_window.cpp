@@ -5,6 +5,7 @@
 #include "dates/date_text.h"
 #include "dates/calendar_dialog.h"
 #include "dates/date_edit.h"
+#include "dialer/call_dialog.h"
 #include "page_fields.h"
 #include "search_dialog.h"
 #include "kit/bitmap_button.h"
@@ -118,7 +119,7 @@ void DetailWindow::buildFields() {
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id = id] { command(id); });
     }
-    for (int id : {int(kPrintLeft), int(kPrintRight), int(kDialLeft), int(kDialRight)}) {
+    for (int id : {int(kPrintLeft), int(kPrintRight)}) {
         m_controls.value(id)->setEnabled(false);
     }
     // "Calendar" does not fit on the small buttons: they show a calendar picture instead.
@@ -305,6 +306,12 @@ void DetailWindow::command(int id) {
     case kDeleteRight: deletePage(RecordPages::kRight); return;
     case kCalendarLeft: runCalendar(RecordPages::kLeft); return;
     case kCalendarRight: runCalendar(RecordPages::kRight); return;
+    case kDialLeft:
+    case kDialRight: {
+        const int page = id == kDialLeft ? RecordPages::kLeft : RecordPages::kRight;
+        runCallDialog(this, fieldText(page * kFieldsPerPage + kPhone), m_context.options);
+        return;
+    }
     case kLists: runCategoriesDialog(this, m_context.lists, m_book); return;
     case kTodayLeft: putToday(RecordPages::kLeft); return;
     case kTodayRight: putToday(RecordPages::kRight); return;

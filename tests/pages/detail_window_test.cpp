@@ -298,5 +298,30 @@ TEST_F(DetailWindowTest, DescriptionKeepsItsLineBreaksAndLimit) {
     EXPECT_EQ(book.at(0).text(FieldId::Description), "one\r\ntwo");
 }
 
+TEST_F(DetailWindowTest, DialButtonsOpenTheCallDialogWithThePagesPhoneAsShown) {
+    fill({person("Ann", "Able"), person("Bob", "Baker")});
+    open(0);
+    setText(16, "(555)987-65");
+    struct Case {
+        int button;
+        Qt::Key key;
+        const char* phone;
+    };
+    for (const Case& c : {Case{230, Qt::Key_3, "555-1234"}, Case{233, Qt::Key_4, "(555)987-65"}}) {
+        EXPECT_TRUE(enabled(c.button));
+        script().onNextModal([&](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "CALL_DLG");
+            EXPECT_EQ(d.windowTitle(), "CALL");
+            EXPECT_EQ(d.findChild<QLineEdit*>("id102")->text(), c.phone);
+            d.findChild<QPushButton*>("id2")->click();  // &Cancel
+        });
+        // A button's shortcut letter animates a click, which lands a moment later.
+        const size_t runs = script().modalsRun().size();
+        QTest::keyClick(edit(0), c.key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script().modalsRun().size() > runs; }));
+    }
+    EXPECT_TRUE(script().messages().empty());
+}
+
 }  // namespace
 }  // namespace quillary

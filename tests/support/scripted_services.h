@@ -1,16 +1,15 @@
 #pragma once
 
-#include "kit/services.h"
-
 #include <QDate>
 #include <QDialog>
 #include <QString>
-
 #include <deque>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "kit/services.h"
 
 namespace quillary::testing {
 
@@ -46,6 +45,8 @@ public:
     // Fires every pending timer whose context still exists (repeatedly, as they may add more).
     void fireTimers();
     int pendingTimers() const { return static_cast<int>(m_timers.size()); }
+    // The delays, in milliseconds, of the timers not fired yet, in the order they were started.
+    std::vector<int> pendingTimerDelays() const;
 
     const std::vector<RecordedMessage>& messages() const { return m_messages; }
     std::vector<RecordedMessage> takeMessages();
