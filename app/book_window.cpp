@@ -3,9 +3,11 @@
 #include "options_dialog.h"
 #include "session.h"
 
+#include "colours/colors_dialog.h"
 #include "core/ansi_text.h"
 #include "core/data_file.h"
 #include "dates/date_text.h"
+#include "graphs/chart_viewer.h"
 #include "kit/dialog_template.h"
 #include "kit/services.h"
 #include "kit/shaded_panel.h"
@@ -26,8 +28,8 @@ namespace {
 // Features that have no window yet: their buttons are in place, disabled.
 constexpr int kNotYetAvailable[] = {
     BookWindow::kSummary, BookWindow::kPrint,
-    BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
-    BookWindow::kChart, BookWindow::kHelp,
+    BookWindow::kExport, BookWindow::kImport,
+    BookWindow::kHelp,
 };
 
 QString headerFor(FieldId field) {
@@ -213,6 +215,7 @@ void BookWindow::command(int id) {
         {kAbout, &BookWindow::about},         {kSearch, &BookWindow::search},
         {kOptions, &BookWindow::showOptions}, {kFilters, &BookWindow::setFilters},
         {kExit, &BookWindow::exit},
+        {kColors, &BookWindow::editColours},  {kChart, &BookWindow::openChartViewer},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
@@ -249,6 +252,14 @@ void BookWindow::pageDown() {
     m_topIndex += kButtonsPerPair;
     refresh();
 }
+
+void BookWindow::editColours() {
+    // The record pages take the scheme from the context when they next open.
+    ColorScheme scheme = m_context.colours;
+    if (runColorsDialog(this, scheme)) applyColours(scheme);
+}
+
+void BookWindow::openChartViewer() { ChartViewer::open(this); }
 
 void BookWindow::setFilters() {
     const Options& options = m_context.options;

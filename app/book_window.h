@@ -101,6 +101,10 @@ private:
     void loadAnotherFile();
     // Runs the Filters dialog; on OK hides the records that fail and shows the first page pair.
     void setFilters();
+    // Runs the Colors dialog; on OK this window takes the new scheme at once.
+    void editColours();
+    // A new chart viewer each time, beside this window.
+    void openChartViewer();
     void about();
     void newRecord();
     void firstPage();
