@@ -1,5 +1,7 @@
 #include "colours/colors_dialog.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -272,6 +274,29 @@ TEST_F(ColorTemplatesTest, DeleteRewritesTheFile) {
     EXPECT_EQ(messages[0].notice(), (Notice{"Do you want to Delete the selected item?", "Question",
                                             MessageIcon::Question}));
     EXPECT_EQ(file(), templateFile({{"Night", kNight}}));
+}
+
+TEST_F(ColorTemplatesTest, DeleteThatCannotBeWrittenSaysSo) {
+    testing::writeFile(path("color_t.lst"), templateFile({{"day", kDefaults}, {"Night", kNight}}));
+    script().onNextModal([](QDialog& d) {
+        press(static_cast<ColorsDialog&>(d), 296);
+        press(static_cast<ColorsDialog&>(d), 2);
+    });
+    script().onNextModal([this](QDialog& d) {
+        // Something else takes the file's name once it has been read.
+        QFile::remove(path("color_t.lst"));
+        QDir().mkdir(path("color_t.lst"));
+        d.findChild<QPushButton*>("id235")->click();
+        EXPECT_EQ(d.findChild<QListWidget*>("id101")->count(), 1);
+        d.findChild<QPushButton*>("id2")->click();
+    });
+    script().answerNext(MessageResult::Yes);
+    runColorsDialog(nullptr, m_scheme);
+    const auto messages = script().takeMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].notice(),
+              (Notice{"Could not save the template list to the disk! Item not deleted.", "ERROR",
+                      MessageIcon::Information}));
 }
 
 TEST_F(ColorTemplatesTest, DamagedFileListsNothing) {
