@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 
+#include "accessible_role.h"
 #include "bitmap_button.h"
 #include "character_filter.h"
 #include "shaded_panel.h"
@@ -167,6 +168,9 @@ QHash<int, QWidget*> buildControls(QWidget& host, const DialogTemplate& tmpl,
                 auto* frame = new QFrame(&host);
                 frame->setFrameShape(kind == QLatin1String("hline") ? QFrame::HLine : QFrame::Box);
                 frame->setStyleSheet(QStringLiteral("color: black"));
+                // Qt calls any QFrame a border, which AT-SPI reads as a window frame.
+                setAccessibleRole(frame, kind == QLatin1String("hline") ? QAccessible::Separator
+                                                                        : QAccessible::Grouping);
                 w = frame;
             } else if (kind == QLatin1String("button") || kind == QLatin1String("bitmap")) {
                 auto* button = kind == QLatin1String("bitmap") ? new BitmapButton(c.text, &host)

@@ -8,6 +8,7 @@
 #include "dialer/call_dialog.h"
 #include "page_fields.h"
 #include "search_dialog.h"
+#include "kit/limited_line_edit.h"
 #include "kit/bitmap_button.h"
 #include "kit/dialog_template.h"
 #include "kit/services.h"
@@ -75,8 +76,9 @@ void DetailWindow::buildFields() {
     auto factory = [&dates](const ControlTemplate& c, QWidget* parent) -> QWidget* {
         if (c.kind == QLatin1String("edit")) {
             if (c.hasFlag(QStringLiteral("multiline"))) return new DescriptionEdit(c.limit, parent);
+            // Texts from the file are shown and kept whole; the limit is for typing.
             auto* edit = new PageLineEdit(parent);
-            edit->setMaxLength(c.limit);
+            edit->setTypingLimit(c.limit);
             return edit;
         }
         if (QWidget* date = dates(c, parent)) return date;
@@ -101,6 +103,9 @@ void DetailWindow::buildFields() {
                 connect(edit, &QLineEdit::textEdited, this, &DetailWindow::firstNameTyped);
                 if (phone) edit->installEventFilter(this);
             } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                auto* comboEdit = new LimitedLineEdit(combo);
+                comboEdit->setTypingLimit(combo->lineEdit()->maxLength());
+                combo->setLineEdit(comboEdit);
                 combo->lineEdit()->setValidator(
                     new CharacterFilter(combo->lineEdit(), &CharacterFilter::ansi));
             }

@@ -179,7 +179,24 @@ TEST(RecordPages, AFullBookKeepsTheNewRecordOnItsPage) {
     EXPECT_EQ(book.count(), Book::kCapacity);
     EXPECT_TRUE(pages.holdsRecordOutsideBook(RecordPages::kRight));
     EXPECT_EQ(pages.texts(RecordPages::kRight), person("New", "Person"));
-    EXPECT_EQ(RecordPages::fullNotice().caption, "WARNING");
+    EXPECT_EQ(RecordPages::fullNotice(),
+              (Notice{"The book is full: it holds 16,380 records, the most a book can hold.\r"
+                      "The new record cannot be added. Note what you need from its page, remove "
+                      "it with Delete on that page, delete a record you no longer need, and then "
+                      "type the new one again.",
+                      "WARNING", MessageIcon::Exclamation}));
+
+    // Delete on the other, blank page leaves the held record alone.
+    EXPECT_EQ(pages.deletePage(RecordPages::kLeft), RecordPages::DeleteResult::Cleared);
+    EXPECT_EQ(pages.texts(RecordPages::kRight), person("New", "Person"));
+    // Following the message: the held record goes, a record is deleted, the new one then fits.
+    EXPECT_EQ(pages.deletePage(RecordPages::kRight), RecordPages::DeleteResult::Deleted);
+    pages.first();
+    EXPECT_EQ(pages.deletePage(RecordPages::kLeft), RecordPages::DeleteResult::Deleted);
+    EXPECT_EQ(pages.newRecord(), RecordPages::kRight);
+    EXPECT_FALSE(
+        pages.commitPages({pages.texts(RecordPages::kLeft), person("New", "Person")}).full);
+    EXPECT_EQ(book.count(), Book::kCapacity);
 }
 
 struct PagingCase {
