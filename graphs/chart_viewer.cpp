@@ -8,6 +8,7 @@
 #include "chart_pane.h"
 #include "chart_picture.h"
 #include "graphs_notice.h"
+#include "kit/accessible_role.h"
 #include "kit/services.h"
 
 namespace quillary {
@@ -66,6 +67,7 @@ bool ChartViewer::event(QEvent* event) {
 ChartViewer::ChartViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("CHARTS WINDOW"));
+    setAccessibleRole(this, QAccessible::Window);
     QPalette background = palette();
     background.setColor(QPalette::Window, kLightGrey);
     setPalette(background);

@@ -1,5 +1,6 @@
 #include "graphs/chart_viewer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -66,6 +67,7 @@ TEST_F(ChartViewerTest, OpensWithChartOneAtItsNaturalSize) {
     EXPECT_EQ(viewer.frameGeometry(), QRect(0, 0, 540, 440));
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the wait cursor is gone again
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&viewer)->role(), QAccessible::Window);
     EXPECT_EQ(viewer.pane()->geometry(), QRect(8, 40, 6, 4));
     EXPECT_EQ(pixels(),
               (std::vector<QRgb>{kRed, kGreen, kBlue, kWhite, kBlack, kRed, kGreen, kBlue}));
