@@ -259,7 +259,10 @@ void BookWindow::editColours() {
     if (runColorsDialog(this, scheme)) applyColours(scheme);
 }
 
-void BookWindow::openChartViewer() { ChartViewer::open(this); }
+void BookWindow::openChartViewer() {
+    // Owned by the frame, which stays enabled while the record pages take this window's place.
+    ChartViewer::open(window());
+}
 
 void BookWindow::setFilters() {
     const Options& options = m_context.options;

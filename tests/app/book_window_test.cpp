@@ -362,8 +362,13 @@ TEST_F(BookWindowTest, ChartButtonOpensAnotherViewerEachTime) {
     open(3);
     button(804)->click();
     button(804)->click();
-    const QList<ChartViewer*> viewers = window().findChildren<ChartViewer*>();
+    const QList<ChartViewer*> viewers = m_frame->findChildren<ChartViewer*>();
     ASSERT_EQ(viewers.size(), 2);
+    // They stay usable while the record pages take the book window's place.
+    QTest::mouseClick(window().tocButton(0), Qt::LeftButton);
+    ASSERT_TRUE(m_frame->recordPagesActive());
+    for (ChartViewer* viewer : viewers) EXPECT_TRUE(viewer->isEnabled());
+    m_frame->recordPages()->findChild<QPushButton*>("id144")->click();
     for (ChartViewer* viewer : viewers) {
         EXPECT_TRUE(viewer->isVisible());
         EXPECT_TRUE(viewer->isWindow());
