@@ -51,6 +51,9 @@ def main():
         print("the chart viewer's frame is at %r" % (outer,))
     press(find(viewer, "push button", "Close"))
 
+    # A viewer left open does not keep the program running after Exit.
+    press(find(frame, "push button", "Chart viewer"))
+    top_level(app, "frame", "CHART WINDOW - chart1.bmp")
     press(find(frame, "push button", "Exit"))
     if not ended(int(sys.argv[1])):
         failures.append("exit")
