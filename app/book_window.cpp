@@ -1,11 +1,14 @@
 #include "book_window.h"
 
 #include "options_dialog.h"
+#include "reports/exchange_dialog.h"
 #include "session.h"
 
+#include "colours/colors_dialog.h"
 #include "core/ansi_text.h"
 #include "core/data_file.h"
 #include "dates/date_text.h"
+#include "graphs/chart_viewer.h"
 #include "kit/dialog_template.h"
 #include "kit/services.h"
 #include "kit/shaded_panel.h"
@@ -15,6 +18,8 @@
 #include "kit/window_colours.h"
 #include "lists/filters_dialog.h"
 #include "pages/search_dialog.h"
+#include "reports/report_runs.h"
+#include "reports/summary_dialog.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,9 +30,7 @@ namespace {
 
 // Features that have no window yet: their buttons are in place, disabled.
 constexpr int kNotYetAvailable[] = {
-    BookWindow::kSummary, BookWindow::kPrint,
-    BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
-    BookWindow::kChart, BookWindow::kHelp,
+    BookWindow::kHelp,
 };
 
 QString headerFor(FieldId field) {
@@ -93,9 +96,9 @@ void BookWindow::setUp() {
     if (parentWidget() && !parentWidget()->windowTitle().isEmpty()) {
         m_caption = parentWidget()->windowTitle();
     }
-    const QWidget* left = control(kLeftPage);
-    const QWidget* right = control(kRightPage);
-    if (auto* spine = qobject_cast<Spine*>(control(kSpine)); spine && left && right) {
+    const QWidget* left = control(ids::BookDlg::kLeftPage);
+    const QWidget* right = control(ids::BookDlg::kRightPage);
+    if (auto* spine = qobject_cast<Spine*>(control(ids::BookDlg::kSpine)); spine && left && right) {
         spine->setDrawingRect(QRect(QPoint(left->geometry().right() + 1, right->geometry().top()),
                                     QPoint(right->geometry().left() - 1, left->geometry().bottom())));
     }
@@ -124,10 +127,10 @@ QString BookWindow::frameTitle(const QString& caption) const {
 void BookWindow::setColumns(FieldId third, FieldId fourth) {
     m_third = third;
     m_fourth = fourth;
-    for (int id : {227, 228}) {
+    for (int id : {ids::BookDlg::kLeftThirdHeading, ids::BookDlg::kRightThirdHeading}) {
         if (auto* label = qobject_cast<QLabel*>(control(id))) label->setText(headerFor(third));
     }
-    for (int id : {229, 230}) {
+    for (int id : {ids::BookDlg::kLeftFourthHeading, ids::BookDlg::kRightFourthHeading}) {
         if (auto* label = qobject_cast<QLabel*>(control(id))) label->setText(headerFor(fourth));
     }
 }
@@ -142,10 +145,10 @@ void BookWindow::refresh() {
     setEnabledById(kPageDown, m_topIndex + kButtonsPerPair <= count);
     focusFirstEntry();
     const int left = (m_topIndex / kButtonsPerPair) * 2 + 1;
-    if (auto* label = qobject_cast<QLabel*>(control(kLeftPageNumber))) {
+    if (auto* label = qobject_cast<QLabel*>(control(ids::BookDlg::kLeftPageNumber))) {
         label->setText(QStringLiteral("%1").arg(left, 4));
     }
-    if (auto* label = qobject_cast<QLabel*>(control(kRightPageNumber))) {
+    if (auto* label = qobject_cast<QLabel*>(control(ids::BookDlg::kRightPageNumber))) {
         label->setText(QStringLiteral("%1").arg(left + 1, 4));
     }
 }
@@ -181,7 +184,7 @@ void BookWindow::applyColours(const ColorScheme& scheme) {
                        {colour(ColorScheme::TocWindowBackground), colour(ColorScheme::TocLabelsText),
                         colour(ColorScheme::TocLabelsBackground), colour(ColorScheme::TocPages),
                         colour(ColorScheme::TocToolBar)},
-                       {control(kLeftPage), control(kRightPage)});
+                       {control(ids::BookDlg::kLeftPage), control(ids::BookDlg::kRightPage)});
     for (TocButton* button : m_toc) {
         if (button) {
             button->setColours(colour(ColorScheme::TocButtonText),
@@ -212,7 +215,10 @@ void BookWindow::command(int id) {
         {kLast, &BookWindow::lastPage},       {kLoad, &BookWindow::loadAnotherFile},
         {kAbout, &BookWindow::about},         {kSearch, &BookWindow::search},
         {kOptions, &BookWindow::showOptions}, {kFilters, &BookWindow::setFilters},
-        {kExit, &BookWindow::exit},
+        {kExit, &BookWindow::exit},           {kPrint, &BookWindow::print},
+        {kExport, &BookWindow::exportFile},   {kImport, &BookWindow::importFile},
+        {kSummary, &BookWindow::summary},
+        {kColors, &BookWindow::editColours},  {kChart, &BookWindow::openChartViewer},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
@@ -228,6 +234,10 @@ void BookWindow::focusFirstEntry() {
     // Also before the window is first shown: the focus is there when it is.
     if (m_toc[0] && isEnabled()) m_toc[0]->setFocus(Qt::OtherFocusReason);
 }
+
+void BookWindow::print() { printBookReport(this, *m_book, m_context.lists); }
+
+void BookWindow::summary() { openSummary(this, *m_book); }
 
 void BookWindow::newRecord() { emit recordPagesRequested(m_book->count(), std::nullopt); }
 
@@ -257,6 +267,17 @@ void BookWindow::pageDown() {
     refresh();
 }
 
+void BookWindow::editColours() {
+    // The record pages take the scheme from the context when they next open.
+    ColorScheme scheme = m_context.colours;
+    if (runColorsDialog(this, scheme)) applyColours(scheme);
+}
+
+void BookWindow::openChartViewer() {
+    // Owned by the frame, which stays enabled while the record pages take this window's place.
+    ChartViewer::open(window());
+}
+
 void BookWindow::setFilters() {
     const Options& options = m_context.options;
     if (!runFiltersDialog(this, m_context.lists, m_context.filter,
@@ -282,6 +303,13 @@ void BookWindow::loadAnotherFile() {
     }
     // Whether or not another file was chosen, the lists learn the values its records use.
     m_context.lists.addMissingValues(*m_book);
+}
+
+void BookWindow::exportFile() { runExport(this, *m_book); }
+
+void BookWindow::importFile() {
+    // As after a load, the lists learn the values the new records use.
+    if (runImport(this, *m_book, [this] { refresh(); })) m_context.lists.addMissingValues(*m_book);
 }
 
 void BookWindow::about() {
