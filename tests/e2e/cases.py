@@ -122,6 +122,32 @@ def validator_returns_focus(s):
     expect(s.text_of(first) == "Anna", f"First Name became {s.text_of(first)!r}")
 
 
+def phone_validator_returns_focus(s):
+    # A phone number from the file that the field would not let anyone type.
+    start(s)
+    open_pages_and_type_record(s)
+    click(s, find(s, field("Phone:")))
+    s.wait_focus("the phone field", field("Phone:"))
+    s.type("555")
+    leave_pages_and_exit(s)
+    data = s.file("DATA.dat")
+    expect(b"\x03\x00555" in data, f"the phone number is not in DATA.dat: {data!r}")
+    s.write_file("DATA.dat", data.replace(b"\x03\x00555", b"\x03\x005x5"))
+    start(s, first_run=False)
+    s.wait_focus("the first entry", entry("Anna"))
+    s.key("space")
+    s.wait_focus("First Name", field("First Name:"))
+    click(s, find(s, field("Phone:")))
+    s.wait_focus("the phone field", field("Phone:"))
+    s.key("Tab")
+    s.wait_active("Validator")
+    s.key("Return")
+    s.wait_focus("the phone field after its message", field("Phone:"))
+    s.type("1")
+    first = find(s, field("First Name:"))
+    expect(s.text_of(first) == "Anna", f"First Name became {s.text_of(first)!r}")
+
+
 def calendar_returns_focus(s):
     start(s)
     open_pages_and_type_record(s)
@@ -220,6 +246,7 @@ CASES = {
     "type_into_a_record": type_into_a_record,
     "placement": placement,
     "validator_returns_focus": validator_returns_focus,
+    "phone_validator_returns_focus": phone_validator_returns_focus,
     "calendar_returns_focus": calendar_returns_focus,
     "delete_returns_focus": delete_returns_focus,
     "search_from_pages": search_from_pages,
