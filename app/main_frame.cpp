@@ -138,6 +138,12 @@ void MainFrame::endSession() {
 void MainFrame::continueEnding() {
     // A dialog runs its own event loop on the stack of the code that opened it; the record pages
     // may only go once every such loop has returned, or the dialog would be freed twice.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        // A context menu runs its own loop as well.
+        popup->close();
+        QTimer::singleShot(0, this, &MainFrame::continueEnding);
+        return;
+    }
     if (QWidget* modal = QApplication::activeModalWidget()) {
         if (auto* dialog = qobject_cast<QDialog*>(modal)) {
             dialog->reject();

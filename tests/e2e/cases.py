@@ -220,15 +220,29 @@ def book_window_focus_after_dialogs(s):
     s.wait_exit()
 
 
-def signal_with(steps, sig=signal.SIGTERM, date="120193", stored=True):
+def open_context_menu(s):
+    extents = find(s, field("Last Name:")).queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
+    s.run(["xdotool", "mousemove", str(extents.x + 5), str(extents.y + 5), "click", "3"])
+
+
+def context_menu_shown(s):
+    # The menu is a window of its own beside the frame.
+    wait_for("the context menu", lambda: len(s.run(
+        ["xdotool", "search", "--onlyvisible", "--class", "quillary"]).split()) == 2)
+
+
+def signal_with(steps, sig=signal.SIGTERM, date="120193", stored=True, in_book_window=False):
     """steps: (key, caption of the dialog it opens), the last one open when the signal comes."""
 
     def case(s):
         start(s)
         open_pages_and_type_record(s, date=date)
-        for key, caption in steps:
-            s.key(key)
-            s.wait_active(caption)
+        if in_book_window:
+            s.key("alt+f")
+            s.wait_focus("the first entry after the pages", entry("Anna"))
+        for action, opened in steps:
+            action(s) if callable(action) else s.key(action)
+            opened(s) if callable(opened) else s.wait_active(opened)
         os.kill(s.app.pid, sig)
         status = s.wait_exit()
         expect(status == 0, f"the program ended with status {status}: {s.program_log()}")
@@ -258,6 +272,8 @@ CASES = {
     "signal_with_delete_question": signal_with([("alt+e", "CONFIRM")]),
     "signal_with_validator_message": signal_with([("Tab", "Validator")], date="12", stored=False),
     "signal_with_incomplete_warning": signal_with([("alt+f", "WARNING")], date="", stored=False),
+    "signal_with_options_open": signal_with([("t", "OPTIONS")], in_book_window=True),
+    "signal_with_context_menu_open": signal_with([(open_context_menu, context_menu_shown)]),
     "signal_with_help_over_lists": signal_with([("alt+t", "LISTS"), ("alt+h", "LISTS - HELP")]),
 }
 

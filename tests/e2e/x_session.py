@@ -71,6 +71,9 @@ class XSession:
             "XDG_DATA_HOME": os.path.join(self.root, "data"),
             "LANG": "C.UTF-8",
         }
+        # A sanitizer build's settings (CI's suppressions) reach the program.
+        self.env.update({k: v for k, v in os.environ.items()
+                         if k.split("_")[0] in ("ASAN", "UBSAN", "LSAN")})
         self.processes = []  # (name, Popen), each the leader of its own process group
         self.app = None
 
