@@ -10,6 +10,7 @@
 #include "app/book_window.h"
 #include "app/main_frame.h"
 #include "kit/qt_services.h"
+#include "kit/toc_button.h"
 #include "pages/detail_window.h"
 #include "support/grab.h"
 #include "support/test_support.h"
@@ -149,10 +150,14 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, SessionEndWithADialogOpen,
                                            DetailWindow::kDeleteRight, DetailWindow::kSearch),
                          [](const ::testing::TestParamInfo<int>& info) {
                              switch (info.param) {
-                             case DetailWindow::kLists: return std::string("Lists");
-                             case DetailWindow::kCalendarLeft: return std::string("Calendar");
-                             case DetailWindow::kDeleteRight: return std::string("DeleteQuestion");
-                             default: return std::string("Search");
+                                 case DetailWindow::kLists:
+                                     return std::string("Lists");
+                                 case DetailWindow::kCalendarLeft:
+                                     return std::string("Calendar");
+                                 case DetailWindow::kDeleteRight:
+                                     return std::string("DeleteQuestion");
+                                 default:
+                                     return std::string("Search");
                              }
                          });
 
@@ -183,6 +188,38 @@ TEST_F(RecordPagesInFrame, PageKeysBelongToTheBookWindow) {
     EXPECT_EQ(pages()->leftIndex(), 0);
     QTest::keyClick(description, Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(pages()->leftIndex(), 0) << "Ctrl+Page Down is not the book window's Last";
+}
+
+// Where the flow puts the focus; the platform gives it back there when the frame is activated.
+TEST_F(RecordPagesInFrame, FocusGoesWhereTheFlowPutsIt) {
+    open();
+    EXPECT_EQ(m_frame->focusWidget(), static_cast<QWidget*>(window().tocButton(0)))
+        << "at start-up";
+    window().tocButton(5)->setFocus();
+    script().onNextModal([](QDialog& d) { d.accept(); });
+    window().command(BookWindow::kAbout);
+    EXPECT_EQ(m_frame->focusWidget(), static_cast<QWidget*>(window().tocButton(0)))
+        << "after a dialog";
+
+    window().command(BookWindow::kFirstTocButton + 1);
+    ASSERT_NE(pages(), nullptr);
+    EXPECT_EQ(m_frame->focusWidget(), pages()->field(10)) << "on the First Name of its record";
+    pages()->closePages();
+    window().command(BookWindow::kFirstTocButton);
+    EXPECT_EQ(m_frame->focusWidget(), pages()->field(0)) << "on the left page's First Name";
+
+    script().answerNext(MessageResult::Yes);
+    pages()->command(DetailWindow::kDeleteRight);
+    script().takeMessages();
+    EXPECT_EQ(m_frame->focusWidget(), pages()->field(10)) << "after Delete on the right page";
+
+    script().onNextModal([](QDialog& d) { d.reject(); });
+    pages()->command(DetailWindow::kCalendarLeft);
+    EXPECT_EQ(m_frame->focusWidget(), pages()->field(2)) << "after the calendar";
+
+    pages()->closePages();
+    EXPECT_EQ(m_frame->focusWidget(), static_cast<QWidget*>(window().tocButton(0)))
+        << "back from the pages";
 }
 
 }  // namespace
