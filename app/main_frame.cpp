@@ -146,10 +146,16 @@ void MainFrame::continueEnding() {
     }
     if (QWidget* modal = QApplication::activeModalWidget()) {
         if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            dialog->reject();
+            // Cancelled as the user would; one that stays open all the same is ended.
+            if (m_dismissed == dialog) {
+                dialog->done(QDialog::Rejected);
+            } else {
+                dialog->reject();
+            }
         } else {
             modal->close();
         }
+        m_dismissed = modal;
         QTimer::singleShot(0, this, &MainFrame::continueEnding);
         return;
     }

@@ -53,6 +53,7 @@ private:
     bool m_closing = false;
     bool m_shutDown = false;
     bool m_endingSession = false;
+    QPointer<QWidget> m_dismissed;  // the modal window the session end dismissed last
 };
 
 }  // namespace quillary

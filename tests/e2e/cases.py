@@ -278,6 +278,10 @@ CASES = {
 }
 
 
+def too_long(*_):
+    raise Failure("the case took longer than 90 s")
+
+
 def main():
     if sys.argv[1:] == ["--list"]:
         print(";".join(CASES))
@@ -288,6 +292,9 @@ def main():
     session = XSession(os.path.abspath(sys.argv[1]))
     # ctest ends a case that runs too long with SIGTERM: the servers go with it.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    # A deadline of its own, inside ctest's: the servers are ended on the way out.
+    signal.signal(signal.SIGALRM, too_long)
+    signal.alarm(90)
     try:
         session.start()
         CASES[sys.argv[2]](session)

@@ -126,16 +126,18 @@ class XSession:
         self.pyatspi = pyatspi
 
     def stop(self):
+        # Asked first, so that Xvfb removes its lock and socket; then made to.
         for name, process in reversed(self.processes):
-            if process.poll() is None:
+            for sig, grace in ((signal.SIGTERM, 3), (signal.SIGKILL, 5)):
                 try:
-                    os.killpg(process.pid, signal.SIGKILL)
+                    os.killpg(process.pid, sig)
                 except ProcessLookupError:
                     pass
-            try:
-                process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                pass
+                try:
+                    process.wait(timeout=grace)
+                    break
+                except subprocess.TimeoutExpired:
+                    continue
         self.processes.clear()
         shutil.rmtree(self.root, ignore_errors=True)
 
