@@ -41,8 +41,7 @@ PrintOptionsDialog::PrintOptionsDialog(ReportOptions& working, bool singleRecord
       m_working(working),
       m_single(singleRecord),
       m_printer(newReportPrinter()) {
-    const ReportPrinter::Resolutions r = m_printer->resolutions();
-    reportSettings().font = ReportFont::defaults(r.printerY, r.screenY);
+    resetReportFont(*m_printer);
 
     m_groupBy = control<QComboBox>(ids::PrintOpt::kGroupBy);
     m_orderBy = control<QComboBox>(ids::PrintOpt::kOrderBy);
