@@ -94,9 +94,9 @@ void BookWindow::setUp() {
     if (parentWidget() && !parentWidget()->windowTitle().isEmpty()) {
         m_caption = parentWidget()->windowTitle();
     }
-    const QWidget* left = control(kLeftPage);
-    const QWidget* right = control(kRightPage);
-    if (auto* spine = qobject_cast<Spine*>(control(kSpine)); spine && left && right) {
+    const QWidget* left = control(ids::BookDlg::kLeftPage);
+    const QWidget* right = control(ids::BookDlg::kRightPage);
+    if (auto* spine = qobject_cast<Spine*>(control(ids::BookDlg::kSpine)); spine && left && right) {
         spine->setDrawingRect(QRect(QPoint(left->geometry().right() + 1, right->geometry().top()),
                                     QPoint(right->geometry().left() - 1, left->geometry().bottom())));
     }
@@ -125,10 +125,10 @@ QString BookWindow::frameTitle(const QString& caption) const {
 void BookWindow::setColumns(FieldId third, FieldId fourth) {
     m_third = third;
     m_fourth = fourth;
-    for (int id : {227, 228}) {
+    for (int id : {ids::BookDlg::kLeftThirdHeading, ids::BookDlg::kRightThirdHeading}) {
         if (auto* label = qobject_cast<QLabel*>(control(id))) label->setText(headerFor(third));
     }
-    for (int id : {229, 230}) {
+    for (int id : {ids::BookDlg::kLeftFourthHeading, ids::BookDlg::kRightFourthHeading}) {
         if (auto* label = qobject_cast<QLabel*>(control(id))) label->setText(headerFor(fourth));
     }
 }
@@ -143,10 +143,10 @@ void BookWindow::refresh() {
     setEnabledById(kPageDown, m_topIndex + kButtonsPerPair <= count);
     if (m_toc[0] && isVisible()) m_toc[0]->setFocus();
     const int left = (m_topIndex / kButtonsPerPair) * 2 + 1;
-    if (auto* label = qobject_cast<QLabel*>(control(kLeftPageNumber))) {
+    if (auto* label = qobject_cast<QLabel*>(control(ids::BookDlg::kLeftPageNumber))) {
         label->setText(QStringLiteral("%1").arg(left, 4));
     }
-    if (auto* label = qobject_cast<QLabel*>(control(kRightPageNumber))) {
+    if (auto* label = qobject_cast<QLabel*>(control(ids::BookDlg::kRightPageNumber))) {
         label->setText(QStringLiteral("%1").arg(left + 1, 4));
     }
 }
@@ -182,7 +182,7 @@ void BookWindow::applyColours(const ColorScheme& scheme) {
                        {colour(ColorScheme::TocWindowBackground), colour(ColorScheme::TocLabelsText),
                         colour(ColorScheme::TocLabelsBackground), colour(ColorScheme::TocPages),
                         colour(ColorScheme::TocToolBar)},
-                       {control(kLeftPage), control(kRightPage)});
+                       {control(ids::BookDlg::kLeftPage), control(ids::BookDlg::kRightPage)});
     for (TocButton* button : m_toc) {
         if (button) {
             button->setColours(colour(ColorScheme::TocButtonText),

@@ -115,10 +115,10 @@ TemplateListNotices reportTemplateNotices() {
     const QString error = QStringLiteral("ERROR");
     return {
         {QStringLiteral("Report with this name already exists. Do you want to replace it?"),
-         question, MessageIcon::Question},
+         question, MessageIcon::Question, MessageButtons::YesNo},
         {QStringLiteral("Could not save the report to the disk!"), error, MessageIcon::Information},
         {QStringLiteral("Do you want to Delete the selected item?"), question,
-         MessageIcon::Question},
+         MessageIcon::Question, MessageButtons::YesNo},
         {QStringLiteral("Could not save the template list to the disk! Item not deleted."), error,
          MessageIcon::Information},
     };

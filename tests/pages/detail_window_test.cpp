@@ -349,3 +349,45 @@ TEST_F(DetailWindowTest, DialButtonsOpenTheCallDialogWithThePagesPhoneAsShown) {
 
 }  // namespace
 }  // namespace quillary
+
+namespace quillary {
+namespace {
+
+TEST_F(DetailWindowTest, TextsFromTheFileLongerThanTheTypingLimitsAreShownAndKeptWhole) {
+    const Texts stored{std::string(90, 'a'),   std::string(100, 'b'), "93/09/29",
+                       std::string(90, 'd'),   "Sales",               "Clerk",
+                       std::string(25, '5'),   "",                    std::string(80, 'e'),
+                       std::string(2100, 'x')};
+    fill({stored});
+    open(0);
+    EXPECT_EQ(text(0).size(), 90);
+    EXPECT_EQ(text(3).size(), 90);
+    EXPECT_EQ(text(9).size(), 2100);
+    // The limits still hold for typing: a long field takes nothing more, an empty one its limit.
+    QTest::keyClicks(edit(0), "zz");
+    EXPECT_EQ(text(0), QString(90, 'a'));
+    // A character replaced in place keeps the length, so it is taken.
+    QTest::keyClick(edit(0), Qt::Key_End);
+    QTest::keyClick(edit(0), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClicks(edit(0), "q");
+    EXPECT_EQ(text(0), QString(89, 'a') + "q");
+    QTest::keyClick(edit(0), Qt::Key_Backspace);
+    QTest::keyClicks(edit(0), "a");
+    EXPECT_EQ(text(0), QString(89, 'a'));  // a text already over the limit does not grow again
+    auto* division = qobject_cast<QComboBox*>(window->field(3))->lineEdit();
+    QTest::keyClicks(division, "z");
+    EXPECT_EQ(text(3), QString(90, 'd'));
+    auto* description = qobject_cast<QPlainTextEdit*>(window->field(9));
+    description->moveCursor(QTextCursor::End);
+    QTest::keyClicks(description, "yy");
+    EXPECT_EQ(text(9), QString(2100, 'x'));
+    QTest::keyClicks(edit(7), QString(30, '1'));
+    EXPECT_EQ(text(7), QString(19, '1'));
+    edit(7)->clear();
+    edit(0)->setText(QString(90, 'a'));
+    press(122);
+    EXPECT_EQ(book.at(0).texts(), stored);
+}
+
+}  // namespace
+}  // namespace quillary
