@@ -1,6 +1,7 @@
 #include "book_window.h"
 
 #include "options_dialog.h"
+#include "reports/exchange_dialog.h"
 #include "session.h"
 
 #include "core/ansi_text.h"
@@ -27,7 +28,7 @@ namespace {
 // Features that have no window yet: their buttons are in place, disabled.
 constexpr int kNotYetAvailable[] = {
     BookWindow::kSummary,
-    BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
+    BookWindow::kColors,
     BookWindow::kChart, BookWindow::kHelp,
 };
 
@@ -214,6 +215,7 @@ void BookWindow::command(int id) {
         {kAbout, &BookWindow::about},         {kSearch, &BookWindow::search},
         {kOptions, &BookWindow::showOptions}, {kFilters, &BookWindow::setFilters},
         {kExit, &BookWindow::exit},           {kPrint, &BookWindow::print},
+        {kExport, &BookWindow::exportFile},   {kImport, &BookWindow::importFile},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
@@ -278,6 +280,13 @@ void BookWindow::loadAnotherFile() {
     }
     // Whether or not another file was chosen, the lists learn the values its records use.
     m_context.lists.addMissingValues(*m_book);
+}
+
+void BookWindow::exportFile() { runExport(this, *m_book); }
+
+void BookWindow::importFile() {
+    // As after a load, the lists learn the values the new records use.
+    if (runImport(this, *m_book, [this] { refresh(); })) m_context.lists.addMissingValues(*m_book);
 }
 
 void BookWindow::about() {

@@ -100,6 +100,8 @@ private:
     void setFilters();
     void print();
     void about();
+    void exportFile();
+    void importFile();
     void newRecord();
     void firstPage();
     void pageUp();
