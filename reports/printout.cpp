@@ -43,23 +43,49 @@ std::string visibleText(std::string_view text) {
 
 namespace {
 
-// Appends the characters from 0x20 on; returns how many.
-int appendVisible(QByteArray& out, std::string_view text) {
-    int count = 0;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x20) continue;
-        out.append(text.data() + start, static_cast<qsizetype>(i - start));
-        count += static_cast<int>(i - start);
-        start = i + 1;
-    }
-    return count;
-}
+// Writes into a buffer that grows as needed; the buffer is cut to what was written at the end.
+class TextWriter {
+public:
+    explicit TextWriter(qsizetype estimate) { m_out.resize(std::max<qsizetype>(estimate, 64)); }
 
-void appendPadded(QByteArray& out, std::string_view text, int width) {
-    const int written = appendVisible(out, text);
-    if (written < width) out.append(width - written, ' ');
-}
+    // Writes the characters from 0x20 on; returns how many.
+    int visible(std::string_view text) {
+        reserve(static_cast<qsizetype>(text.size()));
+        char* p = m_out.data() + m_size;
+        for (char c : text) {
+            if (static_cast<unsigned char>(c) >= 0x20) *p++ = c;
+        }
+        const auto written = static_cast<int>(p - (m_out.data() + m_size));
+        m_size += written;
+        return written;
+    }
+    void padded(std::string_view text, int width) {
+        const int written = visible(text);
+        if (written < width) spaces(width - written);
+    }
+    void spaces(int n) {
+        reserve(n);
+        std::fill_n(m_out.data() + m_size, n, ' ');
+        m_size += n;
+    }
+    void endLine() {
+        reserve(2);
+        m_out.data()[m_size++] = '\r';
+        m_out.data()[m_size++] = '\n';
+    }
+    QByteArray take() {
+        m_out.resize(m_size);
+        return std::move(m_out);
+    }
+
+private:
+    void reserve(qsizetype more) {
+        if (m_size + more > m_out.size()) m_out.resize(std::max(m_out.size() * 2, m_size + more));
+    }
+
+    QByteArray m_out;
+    qsizetype m_size = 0;
+};
 
 }  // namespace
 
@@ -120,15 +146,14 @@ QByteArray LinePrintout::text() const {
     for (const Section& section : m_sections) {
         for (const std::string& line : section) size += static_cast<qsizetype>(line.size()) + 2;
     }
-    QByteArray out;
-    out.reserve(size);
+    TextWriter out(size);
     for (const Section& section : m_sections) {
         for (const std::string& line : section) {
-            appendVisible(out, line);
-            out.append("\r\n", 2);
+            out.visible(line);
+            out.endLine();
         }
     }
-    return out;
+    return out.take();
 }
 
 ColumnPrintout::ColumnPrintout(std::string title, std::vector<ReportColumn> columns,
@@ -210,23 +235,22 @@ std::vector<PrintedText> ColumnPrintout::page(int n) const {
 QByteArray ColumnPrintout::text() const {
     qsizetype lineWidth = 2;
     for (const ReportColumn& column : m_columns) lineWidth += column.charWidth;
-    QByteArray out;
-    out.reserve(lineWidth * static_cast<qsizetype>(rowCount() + 1));
-    for (const ReportColumn& column : m_columns) appendPadded(out, column.header, column.charWidth);
-    out.append("\r\n", 2);
+    TextWriter out(lineWidth * static_cast<qsizetype>(rowCount() + 1));
+    for (const ReportColumn& column : m_columns) out.padded(column.header, column.charWidth);
+    out.endLine();
     const std::string_view all(m_cells);
     size_t c = 0;
     uint32_t start = 0;
     for (uint32_t rowEnd : m_rowEnds) {
         for (size_t index = 0; c < rowEnd; ++c, ++index) {
             const uint32_t end = m_cellEnds[c];
-            appendPadded(out, all.substr(start, end - start),
-                         index < m_columns.size() ? m_columns[index].charWidth : 0);
+            out.padded(all.substr(start, end - start),
+                       index < m_columns.size() ? m_columns[index].charWidth : 0);
             start = end;
         }
-        out.append("\r\n", 2);
+        out.endLine();
     }
-    return out;
+    return out.take();
 }
 
 }  // namespace quillary
