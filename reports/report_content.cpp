@@ -127,37 +127,41 @@ std::vector<const PersonRecord*> buildPrintList(const std::vector<const PersonRe
         Key group;
         Key order;
         int32_t loadOrder;
+        uint32_t position;  // in the records taken last to first
         const PersonRecord* record;
     };
     std::string keys;
     keys.reserve(records.size() * 24);
     auto keyOf = [&keys](std::string_view text) {
         Key k{0, static_cast<uint32_t>(keys.size()), static_cast<uint32_t>(text.size())};
+        keys.append(text);
+        char* folded = keys.data() + k.at;
         for (size_t i = 0; i < text.size(); ++i) {
-            const auto c = static_cast<unsigned char>(foldAZ(text[i]));
-            keys.push_back(static_cast<char>(c));
-            if (i < 8) k.prefix |= uint64_t(c) << (56 - 8 * i);
+            folded[i] = foldAZ(folded[i]);
+            if (i < 8) k.prefix |= uint64_t(static_cast<unsigned char>(folded[i])) << (56 - 8 * i);
         }
         return k;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(records.size());
-    // A record equal on every key to ones already listed goes before them: taking the records
-    // last to first into a stable sort does that.
+    // A record equal on every key to ones already listed goes before them: the records are taken
+    // last to first and equal ones keep that order.
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         const PersonRecord* r = *it;
         const Key group = groupBy >= 0 ? keyOf(r->text(groupBy)) : Key{0, 0, 0};
-        keyed.push_back({group, keyOf(r->text(orderBy)), r->loadOrder(), r});
+        keyed.push_back({group, keyOf(r->text(orderBy)), r->loadOrder(),
+                         static_cast<uint32_t>(keyed.size()), r});
     }
     const std::string_view all(keys);
     auto compare = [all](const Key& a, const Key& b) {
         if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
         return all.substr(a.at, a.size).compare(all.substr(b.at, b.size));
     };
-    std::stable_sort(keyed.begin(), keyed.end(), [&compare](const Keyed& a, const Keyed& b) {
+    std::sort(keyed.begin(), keyed.end(), [&compare](const Keyed& a, const Keyed& b) {
         if (const int g = compare(a.group, b.group); g != 0) return g < 0;
         if (const int o = compare(a.order, b.order); o != 0) return o < 0;
-        return a.loadOrder < b.loadOrder;
+        if (a.loadOrder != b.loadOrder) return a.loadOrder < b.loadOrder;
+        return a.position < b.position;
     });
     std::vector<const PersonRecord*> list;
     list.reserve(keyed.size());
