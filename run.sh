@@ -15,7 +15,5 @@ fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)" --target quillary
 
-data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/quillary"
-mkdir -p "$data_dir"
-cd "$data_dir"
-exec "$source_dir/build/app/quillary"
+# The program makes its data folder, $XDG_DATA_HOME/quillary, on first use.
+exec "$source_dir/build/app/quillary" --data-folder

@@ -1,6 +1,7 @@
 #include "book_window.h"
 
 #include "options_dialog.h"
+#include "reports/exchange_dialog.h"
 #include "session.h"
 
 #include "core/ansi_text.h"
@@ -15,6 +16,7 @@
 #include "kit/window_colours.h"
 #include "lists/filters_dialog.h"
 #include "pages/search_dialog.h"
+#include "reports/report_runs.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,8 +27,8 @@ namespace {
 
 // Features that have no window yet: their buttons are in place, disabled.
 constexpr int kNotYetAvailable[] = {
-    BookWindow::kSummary, BookWindow::kPrint,
-    BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
+    BookWindow::kSummary,
+    BookWindow::kColors,
     BookWindow::kChart, BookWindow::kHelp,
 };
 
@@ -212,7 +214,8 @@ void BookWindow::command(int id) {
         {kLast, &BookWindow::lastPage},       {kLoad, &BookWindow::loadAnotherFile},
         {kAbout, &BookWindow::about},         {kSearch, &BookWindow::search},
         {kOptions, &BookWindow::showOptions}, {kFilters, &BookWindow::setFilters},
-        {kExit, &BookWindow::exit},
+        {kExit, &BookWindow::exit},           {kPrint, &BookWindow::print},
+        {kExport, &BookWindow::exportFile},   {kImport, &BookWindow::importFile},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
@@ -221,6 +224,8 @@ void BookWindow::command(int id) {
         }
     }
 }
+
+void BookWindow::print() { printBookReport(this, *m_book, m_context.lists); }
 
 void BookWindow::newRecord() { emit recordPagesRequested(m_book->count(), std::nullopt); }
 
@@ -275,6 +280,13 @@ void BookWindow::loadAnotherFile() {
     }
     // Whether or not another file was chosen, the lists learn the values its records use.
     m_context.lists.addMissingValues(*m_book);
+}
+
+void BookWindow::exportFile() { runExport(this, *m_book); }
+
+void BookWindow::importFile() {
+    // As after a load, the lists learn the values the new records use.
+    if (runImport(this, *m_book, [this] { refresh(); })) m_context.lists.addMissingValues(*m_book);
 }
 
 void BookWindow::about() {

@@ -98,7 +98,10 @@ private:
     void loadAnotherFile();
     // Runs the Filters dialog; on OK hides the records that fail and shows the first page pair.
     void setFilters();
+    void print();
     void about();
+    void exportFile();
+    void importFile();
     void newRecord();
     void firstPage();
     void pageUp();

@@ -97,7 +97,7 @@ WorkFolder workFolder(const CommandLine& line, const QString& currentFolder,
                              ? xdgDataHome
                              : QDir(home).filePath(QStringLiteral(".local/share"));
     const QString path = QDir::cleanPath(QDir(base).filePath(QStringLiteral("quillary")));
-    // The book is personal: a new folder is the user's alone, as the base directory spec asks.
+    // The book is personal: a new folder is the user's alone (mode 0700, as XDG asks).
     const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     if (!QFileInfo(path).isDir()) {
         QDir().mkpath(base);

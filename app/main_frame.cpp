@@ -21,6 +21,7 @@ MainFrame::MainFrame(AppContext& context, QWidget* parent) : QWidget(parent), m_
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     m_bookWindow = new BookWindow(context, this);
+    m_bookWindow->setAccessibleName(QStringLiteral("Table of contents"));
     m_bookWindow->setUp();
     m_bookWindow->move(0, 0);
     // The whole book window is the frame's client area; the window manager adds the caption.

@@ -121,7 +121,7 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
         }
     }
     const QString before = text();
-    QLineEdit::keyPressEvent(event);
+    PageLineEdit::keyPressEvent(event);
     if (isDigitKey(event) && text() != before && cursorPosition() == text().size() &&
         (text().size() == 2 || text().size() == 5)) {
         insert(QStringLiteral("/"));

@@ -1,5 +1,10 @@
 #include "qt_serial_line.h"
 
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+
 namespace quillary {
 
 namespace {
@@ -36,6 +41,11 @@ QSerialPort::StopBits toQt(StopBits stopBits) {
     return QSerialPort::OneStop;
 }
 
+// False when the system refuses this user the device itself.
+bool accessible(const QString& device) {
+    return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0 || errno != EACCES;
+}
+
 }  // namespace
 
 bool QtSerialLine::open(const QString& device, QString& reason) {
@@ -44,10 +54,13 @@ bool QtSerialLine::open(const QString& device, QString& reason) {
     m_port->setReadBufferSize(kQueueSize);
     if (!m_port->open(QIODevice::ReadWrite)) {
         reason = m_port->errorString();
+        // Qt reports a refused device and one locked by another program alike.
         if (m_port->error() == QSerialPort::PermissionError) {
-            reason += QStringLiteral(
-                " (the user must be a member of the device's group, "
-                "usually dialout)");
+            reason = accessible(device)
+                         ? QStringLiteral("Device is in use by another program")
+                         : reason + QStringLiteral(
+                                        " (the user must be a member of the device's "
+                                        "group, usually dialout)");
         }
         m_port.reset();
         return false;

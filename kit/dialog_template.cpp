@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 
+#include "accessible_role.h"
 #include "bitmap_button.h"
 #include "character_filter.h"
 #include "shaded_panel.h"
@@ -101,6 +102,9 @@ QWidget* standardControl(const ControlTemplate& c, QWidget& host,
             auto* frame = new QFrame(&host);
             frame->setFrameShape(c.kind == ControlKind::HLine ? QFrame::HLine : QFrame::Box);
             frame->setStyleSheet(QStringLiteral("color: black"));
+            // Qt calls any QFrame a border, which AT-SPI reads as a window frame.
+            setAccessibleRole(frame, c.kind == ControlKind::HLine ? QAccessible::Separator
+                                                                  : QAccessible::Grouping);
             return frame;
         }
         case ControlKind::Button:
@@ -233,7 +237,9 @@ std::optional<DialogTemplate> parseDialogTemplate(const QByteArray& json, QStrin
         }
         // A rectangle without a size takes the control's own; it must still start inside. A
         // hidden control is never seen, wherever its table puts it.
-        const QRect placed = ct.rect.isEmpty() ? QRect(ct.rect.topLeft(), QSize(1, 1)) : ct.rect;
+        QRect placed = ct.rect.isEmpty() ? QRect(ct.rect.topLeft(), QSize(1, 1)) : ct.rect;
+        // A drop-down list's height includes its open list, which may reach past the dialog.
+        if (ct.kind == ControlKind::Combo) placed.setHeight(std::min(placed.height(), 12));
         if (!ct.hasFlag(ControlFlag::Hidden) && !dialog.contains(placed)) {
             return fail(where + control + QStringLiteral(" lies outside the dialog"));
         }

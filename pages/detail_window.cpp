@@ -8,6 +8,7 @@
 #include "dialer/call_dialog.h"
 #include "page_fields.h"
 #include "search_dialog.h"
+#include "kit/limited_line_edit.h"
 #include "kit/bitmap_button.h"
 #include "kit/dialog_template.h"
 #include "kit/services.h"
@@ -15,6 +16,7 @@
 #include "kit/spine.h"
 #include "kit/window_colours.h"
 #include "lists/categories_dialog.h"
+#include "reports/report_runs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -75,8 +77,9 @@ void DetailWindow::buildFields() {
     auto factory = [&dates](const ControlTemplate& c, QWidget* parent) -> QWidget* {
         if (c.kind == ControlKind::Edit) {
             if (c.hasFlag(ControlFlag::Multiline)) return new DescriptionEdit(c.limit, parent);
+            // Texts from the file are shown and kept whole; the limit is for typing.
             auto* edit = new PageLineEdit(parent);
-            edit->setMaxLength(c.limit);
+            edit->setTypingLimit(c.limit);
             return edit;
         }
         if (QWidget* date = dates(c, parent)) return date;
@@ -101,6 +104,9 @@ void DetailWindow::buildFields() {
                 connect(edit, &QLineEdit::textEdited, this, &DetailWindow::firstNameTyped);
                 if (phone) edit->installEventFilter(this);
             } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                auto* comboEdit = new LimitedLineEdit(combo);
+                comboEdit->setTypingLimit(combo->lineEdit()->maxLength());
+                combo->setLineEdit(comboEdit);
                 combo->lineEdit()->setValidator(
                     new CharacterFilter(combo->lineEdit(), &CharacterFilter::ansi));
             }
@@ -118,9 +124,6 @@ void DetailWindow::buildFields() {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id = id] { command(id); });
-    }
-    for (int id : {int(kPrintLeft), int(kPrintRight)}) {
-        m_controls.value(id)->setEnabled(false);
     }
     // "Calendar" does not fit on the small buttons: they show a calendar picture instead.
     for (int id : {int(kCalendarLeft), int(kCalendarRight)}) {
@@ -321,6 +324,8 @@ void DetailWindow::command(int id) {
         if (auto failed = saveBook(m_book)) services().show(this, *failed);
         return;
     case kTableOfContents: closePages(); return;
+    case kPrintLeft: printRecordPage(this, m_book, readPage(RecordPages::kLeft)); return;
+    case kPrintRight: printRecordPage(this, m_book, readPage(RecordPages::kRight)); return;
     default: return;
     }
 }

@@ -117,6 +117,9 @@ int RecordPages::showRecord(int index) {
 
 RecordPages::DeleteResult RecordPages::deletePage(int page) {
     Binding& b = m_pages[static_cast<size_t>(page)];
+    // The other page's record held back from a full book is not this page's to delete.
+    Binding& other = m_pages[static_cast<size_t>(page == kLeft ? kRight : kLeft)];
+    RecordPtr otherHeld = std::move(other.held);
     DeleteResult result = DeleteResult::Cleared;
     if (b.held) {
         b.held.reset();
@@ -130,12 +133,15 @@ RecordPages::DeleteResult RecordPages::deletePage(int page) {
         }
     }
     bindPages();
+    if (otherHeld) other.held = std::move(otherHeld);
     return result;
 }
 
 Notice RecordPages::fullNotice() {
     return {QStringLiteral("The book is full: it holds 16,380 records, the most a book can hold.\r"
-                           "The new record stays on its page; delete a record to make room for it."),
+                           "The new record cannot be added. Note what you need from its page, "
+                           "remove it with Delete on that page, delete a record you no longer "
+                           "need, and then type the new one again."),
             QStringLiteral("WARNING"), MessageIcon::Exclamation};
 }
 

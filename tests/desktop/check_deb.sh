@@ -35,6 +35,11 @@ for path in ./usr/bin/quillary ./usr/share/applications/org.quillary.Quillary.de
     grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
 done
 
+# The packaged program runs from the unpacked files (with the libraries the package depends on).
+dpkg-deb -x "$deb" "$work/unpacked"
+version=$("$work/unpacked/usr/bin/quillary" --version 2>&1 || true)
+[ "$version" = "quillary 1.0" ] || fail "the packaged program answers --version with: $version"
+
 # lintian warns about running as root; only its E: lines count.
 report=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
 echo "$report"

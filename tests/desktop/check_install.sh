@@ -45,5 +45,11 @@ if [ -f "$root/usr/share/man/man1/quillary.1.gz" ] && command -v groff >/dev/nul
     [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
 fi
 
+# The entry, the metainfo and the icon as a software centre sees them together.
+if command -v appstreamcli >/dev/null 2>&1; then
+    appstreamcli validate-tree --no-net "$root/usr" >"$2/validate-tree.log" 2>&1 ||
+        fail "appstreamcli validate-tree: $(cat "$2/validate-tree.log")"
+fi
+
 [ $status -eq 0 ] && echo "installed tree is complete"
 exit $status

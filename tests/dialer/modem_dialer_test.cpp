@@ -110,6 +110,23 @@ TEST(ModemLine, PortThatCannotBeOpenedIsNamedWithTheSystemsReason) {
     EXPECT_EQ(dialer.hangUp(), std::nullopt);
 }
 
+TEST(ModemLine, PortInUseIsReportedAndTheOtherCallGoesOn) {
+    PtyPair line;
+    ASSERT_TRUE(line.started());
+    ScopedComDevice device(2, line.modemPath());
+    ModemDialer first(std::make_unique<QtSerialLine>());
+    ModemDialer second(std::make_unique<QtSerialLine>());
+
+    EXPECT_EQ(first.dial(2, DialType::Tone, "1"), std::nullopt);
+    const auto notice = second.dial(2, DialType::Tone, "2");
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(notice->text,
+              "Cannot open COM2 (" + line.modemPath() + "): Device is in use by another program");
+    EXPECT_FALSE(second.portOpen());
+    EXPECT_EQ(first.hangUp(), std::nullopt);
+    EXPECT_EQ(line.read(11), QByteArray("ATDT1\r\nATH\r\n"));
+}
+
 TEST(ModemLine, RegularFileIsNoSerialPort) {
     QTemporaryDir dir;
     const QString file = dir.filePath("plain");

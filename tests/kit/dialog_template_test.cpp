@@ -177,7 +177,9 @@ TEST(DialogTemplate, ScreenReadersHearLabelsAsTheyReadAndRadioButtonsAsRadioButt
       "controls": [
         {"id": 231, "kind": "text", "rect": [4, 4, 16, 8], "name": "Left page number"},
         {"id": 227, "kind": "ctext", "text": "Department", "rect": [4, 14, 46, 8]},
-        {"id": 101, "kind": "radio", "text": "&One", "group": "a", "rect": [50, 10, 30, 10]}
+        {"id": 101, "kind": "radio", "text": "&One", "group": "a", "rect": [50, 10, 30, 10]},
+        {"id": 300, "kind": "frame", "rect": [2, 2, 96, 40]},
+        {"id": 301, "kind": "hline", "rect": [2, 44, 96, 1]}
       ]})");
     ASSERT_TRUE(tmpl);
     QWidget host;
@@ -195,6 +197,11 @@ TEST(DialogTemplate, ScreenReadersHearLabelsAsTheyReadAndRadioButtonsAsRadioButt
     QAccessibleInterface* radio = QAccessible::queryAccessibleInterface(controls.value(101));
     EXPECT_EQ(radio->role(), QAccessible::RadioButton);
     EXPECT_EQ(radio->text(QAccessible::Name), "One");
+    // Boxes and lines only group and separate; they are no windows.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(controls.value(300))->role(),
+              QAccessible::Grouping);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(controls.value(301))->role(),
+              QAccessible::Separator);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QPushButton>
 
 #include "core/data_file.h"
+#include "reports/report_options.h"
 #include "detail_window_fixture.h"
 
 namespace quillary {
@@ -48,6 +50,28 @@ TEST_F(DetailWindowTest, ScreenReadersHearWhichPageAButtonAndAPageNumberBelongTo
     EXPECT_EQ(spoken(232), std::pair(QString("   6"), QAccessible::StaticText));
     press(135);
     EXPECT_EQ(spoken(231), std::pair(QString("   7"), QAccessible::StaticText));
+}
+
+TEST_F(DetailWindowTest, PrintOfTheRightPageReportsTheTextsItShows) {
+    fillNumbered(3);
+    open(0);
+    setText(11, "Edited");  // not saved yet
+    script().onNextModal([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "PRINT OPTIONS");
+        d.findChild<QPushButton*>("id133")->click();
+        d.findChild<QAbstractButton*>("id100")->click();
+        d.findChild<QAbstractButton*>("id101")->click();
+        d.findChild<QPushButton*>("id1")->click();
+    });
+    script().onNextModal([](QDialog& d) {
+        d.findChild<QAbstractButton*>("id102")->click();
+        d.findChild<QPushButton*>("id1")->click();
+    });
+    script().answerNextSaveFile(path("page.txt"));
+    press(118);
+    EXPECT_EQ(testing::readFile(path("page.txt")),
+              QByteArray("First Name\r\n   F01\r\nLast Name\r\n   Edited\r\n"));
+    reportSettings() = {};
 }
 
 TEST_F(DetailWindowTest, BlankPagesAfterTheLastRecordAndPageDownOnTypedNames) {
@@ -321,6 +345,48 @@ TEST_F(DetailWindowTest, DialButtonsOpenTheCallDialogWithThePagesPhoneAsShown) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return script().modalsRun().size() > runs; }));
     }
     EXPECT_TRUE(script().messages().empty());
+}
+
+}  // namespace
+}  // namespace quillary
+
+namespace quillary {
+namespace {
+
+TEST_F(DetailWindowTest, TextsFromTheFileLongerThanTheTypingLimitsAreShownAndKeptWhole) {
+    const Texts stored{std::string(90, 'a'),   std::string(100, 'b'), "93/09/29",
+                       std::string(90, 'd'),   "Sales",               "Clerk",
+                       std::string(25, '5'),   "",                    std::string(80, 'e'),
+                       std::string(2100, 'x')};
+    fill({stored});
+    open(0);
+    EXPECT_EQ(text(0).size(), 90);
+    EXPECT_EQ(text(3).size(), 90);
+    EXPECT_EQ(text(9).size(), 2100);
+    // The limits still hold for typing: a long field takes nothing more, an empty one its limit.
+    QTest::keyClicks(edit(0), "zz");
+    EXPECT_EQ(text(0), QString(90, 'a'));
+    // A character replaced in place keeps the length, so it is taken.
+    QTest::keyClick(edit(0), Qt::Key_End);
+    QTest::keyClick(edit(0), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClicks(edit(0), "q");
+    EXPECT_EQ(text(0), QString(89, 'a') + "q");
+    QTest::keyClick(edit(0), Qt::Key_Backspace);
+    QTest::keyClicks(edit(0), "a");
+    EXPECT_EQ(text(0), QString(89, 'a'));  // a text already over the limit does not grow again
+    auto* division = qobject_cast<QComboBox*>(window->field(3))->lineEdit();
+    QTest::keyClicks(division, "z");
+    EXPECT_EQ(text(3), QString(90, 'd'));
+    auto* description = qobject_cast<QPlainTextEdit*>(window->field(9));
+    description->moveCursor(QTextCursor::End);
+    QTest::keyClicks(description, "yy");
+    EXPECT_EQ(text(9), QString(2100, 'x'));
+    QTest::keyClicks(edit(7), QString(30, '1'));
+    EXPECT_EQ(text(7), QString(19, '1'));
+    edit(7)->clear();
+    edit(0)->setText(QString(90, 'a'));
+    press(122);
+    EXPECT_EQ(book.at(0).texts(), stored);
 }
 
 }  // namespace
