@@ -13,9 +13,12 @@ namespace quillary {
 // Texts at the edge of the interchange formats, which speak UTF-8 while records hold code-page
 // bytes: every character the code page holds goes there and back unchanged.
 QByteArray utf8Of(std::string_view ansi);
+void appendUtf8(QByteArray& out, std::string_view ansi);
 // The code-page bytes of a text read from a file; a character the code page cannot hold
 // becomes "?".
 std::string ansiOf(const QString& text);
+std::string ansiOfUtf8(std::string_view utf8);
+bool isAscii(std::string_view bytes);
 bool isValidUtf8(QByteArrayView bytes);
 
 // Cuts a text read from a file to what its field keeps (75 characters, 2,051 for the

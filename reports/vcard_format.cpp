@@ -20,32 +20,26 @@ const QUuid kUidNamespace(QStringLiteral("{6f1c2a4e-93b7-4d6a-8e25-0c8f3b9d7a51}
 bool included(const ExchangeSettings& s, FieldId f) { return s.isIncluded(f); }
 
 // A TEXT value: backslash, comma and semicolon escaped, every line break (CR LF, CR or LF) as \n.
+void appendEscaped(QByteArray& out, std::string_view ansi) {
+    size_t from = 0;
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        const char c = ansi[i];
+        if (c != '\\' && c != ',' && c != ';' && c != '\r' && c != '\n') continue;
+        appendUtf8(out, ansi.substr(from, i - from));
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < ansi.size() && ansi[i + 1] == '\n') ++i;
+            out.append("\\n");
+        } else {
+            out.append('\\').append(c);
+        }
+        from = i + 1;
+    }
+    appendUtf8(out, ansi.substr(from));
+}
+
 QByteArray escaped(std::string_view ansi) {
     QByteArray out;
-    const QByteArray utf8 = utf8Of(ansi);
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const char c = utf8[i];
-        switch (c) {
-            case '\\':
-                out.append("\\\\");
-                break;
-            case ',':
-                out.append("\\,");
-                break;
-            case ';':
-                out.append("\\;");
-                break;
-            case '\r':
-                if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
-                out.append("\\n");
-                break;
-            case '\n':
-                out.append("\\n");
-                break;
-            default:
-                out.append(c);
-        }
-    }
+    appendEscaped(out, ansi);
     return out;
 }
 
