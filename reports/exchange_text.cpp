@@ -39,18 +39,28 @@ bool isAscii(std::string_view bytes) {
     return true;
 }
 
-void appendUtf8(QByteArray& out, std::string_view ansi) {
+std::string_view utf8OfHighByte(unsigned char byte) {
+    const QByteArray& bytes = highBytesInUtf8()[static_cast<size_t>(byte - 0x80)];
+    return {bytes.constData(), static_cast<size_t>(bytes.size())};
+}
+
+template <typename Out>
+void appendUtf8To(Out& out, std::string_view ansi) {
     const auto& high = highBytesInUtf8();
     size_t from = 0;
     for (size_t i = 0; i < ansi.size(); ++i) {
         const auto b = static_cast<unsigned char>(ansi[i]);
         if (b < 0x80) continue;
-        out.append(ansi.data() + from, static_cast<qsizetype>(i - from));
-        out.append(high[b - 0x80]);
+        out.append(ansi.data() + from, i - from);
+        const QByteArray& bytes = high[b - 0x80];
+        out.append(bytes.constData(), static_cast<size_t>(bytes.size()));
         from = i + 1;
     }
-    out.append(ansi.data() + from, static_cast<qsizetype>(ansi.size() - from));
+    out.append(ansi.data() + from, ansi.size() - from);
 }
+
+void appendUtf8(QByteArray& out, std::string_view ansi) { appendUtf8To(out, ansi); }
+void appendUtf8(std::string& out, std::string_view ansi) { appendUtf8To(out, ansi); }
 
 QByteArray utf8Of(std::string_view ansi) {
     QByteArray out;

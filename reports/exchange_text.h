@@ -14,6 +14,9 @@ namespace quillary {
 // bytes: every character the code page holds goes there and back unchanged.
 QByteArray utf8Of(std::string_view ansi);
 void appendUtf8(QByteArray& out, std::string_view ansi);
+void appendUtf8(std::string& out, std::string_view ansi);
+// The UTF-8 of one code-page byte from 0x80 up.
+std::string_view utf8OfHighByte(unsigned char byte);
 // The code-page bytes of a text read from a file; a character the code page cannot hold
 // becomes "?".
 std::string ansiOf(const QString& text);

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 #include <QUuid>
+#include <array>
+#include <cstdio>
 #include <unordered_map>
 
 #include "core/ansi_text.h"
@@ -20,97 +22,134 @@ const QUuid kUidNamespace(QStringLiteral("{6f1c2a4e-93b7-4d6a-8e25-0c8f3b9d7a51}
 bool included(const ExchangeSettings& s, FieldId f) { return s.isIncluded(f); }
 
 // A TEXT value: backslash, comma and semicolon escaped, every line break (CR LF, CR or LF) as \n.
-void appendEscaped(QByteArray& out, std::string_view ansi) {
+void appendEscaped(std::string& out, std::string_view ansi) {
+    // 0: copied as it is, 1: escaped, 2: a byte from 0x80 up, written in UTF-8.
+    static constexpr auto kClass = [] {
+        std::array<unsigned char, 256> t{};
+        for (unsigned char c : {'\\', ',', ';', '\r', '\n'}) t[c] = 1;
+        for (int b = 0x80; b < 0x100; ++b) t[static_cast<size_t>(b)] = 2;
+        return t;
+    }();
     size_t from = 0;
     for (size_t i = 0; i < ansi.size(); ++i) {
-        const char c = ansi[i];
-        if (c != '\\' && c != ',' && c != ';' && c != '\r' && c != '\n') continue;
-        appendUtf8(out, ansi.substr(from, i - from));
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < ansi.size() && ansi[i + 1] == '\n') ++i;
+        const auto c = static_cast<unsigned char>(ansi[i]);
+        const unsigned char kind = kClass[c];
+        if (kind == 0) continue;
+        out.append(ansi.data() + from, i - from);
+        from = i + 1;
+        if (kind == 2) {
+            out.append(utf8OfHighByte(c));
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < ansi.size() && ansi[i + 1] == '\n') from = ++i + 1;
             out.append("\\n");
         } else {
-            out.append('\\').append(c);
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
         }
-        from = i + 1;
     }
-    appendUtf8(out, ansi.substr(from));
-}
-
-QByteArray escaped(std::string_view ansi) {
-    QByteArray out;
-    appendEscaped(out, ansi);
-    return out;
+    out.append(ansi.data() + from, ansi.size() - from);
 }
 
 // Appends one content line, folded so that no line is longer than 75 octets and no UTF-8
 // sequence is split.
-void appendLine(QByteArray& out, const QByteArray& line) {
-    qsizetype at = 0;
-    qsizetype room = kFoldAt;
+void appendLine(std::string& out, std::string_view line) {
+    size_t at = 0;
+    size_t room = kFoldAt;
     while (line.size() - at > room) {
-        qsizetype cut = at + room;
+        size_t cut = at + room;
         while (cut > at + 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-        out.append(line.constData() + at, cut - at).append("\r\n ");
+        out.append(line.substr(at, cut - at)).append("\r\n ");
         at = cut;
         room = kFoldAt - 1;
     }
-    out.append(line.constData() + at, line.size() - at).append("\r\n");
+    out.append(line.substr(at)).append("\r\n");
 }
 
-void appendCard(QByteArray& out, const PersonRecord& r, const ExchangeSettings& s,
+// Builds each content line in one buffer and appends it folded.
+class CardLines {
+public:
+    explicit CardLines(std::string& out) : m_out(out) {}
+
+    CardLines& start(const char* nameAndParameters) {
+        m_line.clear();
+        m_line.append(nameAndParameters).push_back(':');
+        return *this;
+    }
+    CardLines& text(std::string_view ansi) {
+        appendEscaped(m_line, ansi);
+        return *this;
+    }
+    CardLines& raw(std::string_view bytes) {
+        m_line.append(bytes);
+        return *this;
+    }
+    void end() { appendLine(m_out, m_line); }
+
+private:
+    std::string& m_out;
+    std::string m_line;
+};
+
+void appendCard(CardLines& lines, const PersonRecord& r, const ExchangeSettings& s,
                 const QByteArray& uidName) {
     auto text = [&](FieldId f) { return included(s, f) ? r.text(f) : std::string_view(); };
-    appendLine(out, "BEGIN:VCARD");
-    appendLine(out, "VERSION:4.0");
-    appendLine(out, "PRODID:-//Quillary//Quillary 1.0//EN");
-    appendLine(
-        out,
-        "UID:urn:uuid:" +
-            QUuid::createUuidV5(kUidNamespace, uidName).toString(QUuid::WithoutBraces).toLatin1());
+    lines.start("BEGIN").raw("VCARD").end();
+    lines.start("VERSION").raw("4.0").end();
+    lines.start("PRODID").raw("-//Quillary//Quillary 1.0//EN").end();
+    lines.start("UID")
+        .raw("urn:uuid:")
+        .raw(QUuid::createUuidV5(kUidNamespace, uidName)
+                 .toByteArray(QUuid::WithoutBraces)
+                 .toStdString())
+        .end();
     const std::string_view first = text(FieldId::FirstName);
     const std::string_view last = text(FieldId::LastName);
-    std::string full(first);
-    if (!first.empty() && !last.empty()) full += ' ';
-    full += last;
-    appendLine(out, "FN:" + escaped(full));
+    lines.start("FN").text(first);
+    if (!first.empty() && !last.empty()) lines.raw(" ");
+    lines.text(last).end();
     if (included(s, FieldId::FirstName) || included(s, FieldId::LastName)) {
-        appendLine(out, "N:" + escaped(last) + ';' + escaped(first) + ";;;");
+        lines.start("N").text(last).raw(";").text(first).raw(";;;").end();
     }
     const std::string_view division = text(FieldId::Division);
     const std::string_view department = text(FieldId::Department);
     if (!division.empty() || !department.empty()) {
-        appendLine(out, "ORG:;" + escaped(division) + ';' + escaped(department));
+        lines.start("ORG").raw(";").text(division).raw(";").text(department).end();
     }
-    if (const std::string_view v = text(FieldId::Position); !v.empty()) {
-        appendLine(out, "TITLE:" + escaped(v));
-    }
+    const std::string_view position = text(FieldId::Position);
+    if (!position.empty()) lines.start("TITLE").text(position).end();
     if (const std::string_view v = text(FieldId::Phone); !v.empty()) {
-        appendLine(out, "TEL;TYPE=work,voice;VALUE=text:" + escaped(v));
+        lines.start("TEL;TYPE=work,voice;VALUE=text").text(v).end();
     }
     if (const std::string_view v = text(FieldId::Fax); !v.empty()) {
-        appendLine(out, "TEL;TYPE=work,fax;VALUE=text:" + escaped(v));
+        lines.start("TEL;TYPE=work,fax;VALUE=text").text(v).end();
     }
     if (const std::string_view v = text(FieldId::EMail); !v.empty()) {
-        appendLine(out, "EMAIL;TYPE=work:" + escaped(v));
+        lines.start("EMAIL;TYPE=work").text(v).end();
     }
     if (const std::string_view v = text(FieldId::Description); !v.empty()) {
-        appendLine(out, "NOTE:" + escaped(v));
+        lines.start("NOTE").text(v).end();
     }
     if (const std::string_view v = text(FieldId::EntryDate); !v.empty()) {
-        appendLine(out, "X-QUILLARY-DATE:" + escaped(v));
+        lines.start("X-QUILLARY-DATE").text(v).end();
         if (const std::optional<QDate> date = calendarDateOf(v)) {
-            appendLine(out, "ANNIVERSARY:" + date->toString(QStringLiteral("yyyyMMdd")).toLatin1());
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%04d%02d%02d", date->year(), date->month(),
+                          date->day());
+            lines.start("ANNIVERSARY").raw(digits).end();
         }
     }
-    QByteArray categories;
-    for (const std::string_view v : {division, department, text(FieldId::Position)}) {
-        if (v.empty()) continue;
-        if (!categories.isEmpty()) categories.append(',');
-        categories.append(escaped(v));
+    if (!division.empty() || !department.empty() || !position.empty()) {
+        lines.start("CATEGORIES");
+        bool any = false;
+        for (const std::string_view v : {division, department, position}) {
+            if (v.empty()) continue;
+            if (any) lines.raw(",");
+            lines.text(v);
+            any = true;
+        }
+        lines.end();
     }
-    if (!categories.isEmpty()) appendLine(out, "CATEGORIES:" + categories);
-    appendLine(out, "END:VCARD");
+    lines.start("END").raw("VCARD").end();
 }
 
 // --- Reading ---------------------------------------------------------------------------------
@@ -436,7 +475,11 @@ public:
 
 QByteArray writeVCards(const std::vector<const PersonRecord*>& records,
                        const ExchangeSettings& settings) {
-    QByteArray out;
+    std::string out;
+    size_t bytes = 0;
+    for (const PersonRecord* r : records) bytes += r->buffer().size() + 400;
+    out.reserve(bytes + bytes / 8);
+    CardLines lines(out);
     // The UID is named by the names and the date, and by how many records before it share them.
     std::unordered_map<std::string, int> seen;
     for (const PersonRecord* r : records) {
@@ -447,9 +490,9 @@ QByteArray writeVCards(const std::vector<const PersonRecord*>& records,
         key += r->text(FieldId::EntryDate);
         const int occurrence = seen[key]++;
         key += '\x1f' + std::to_string(occurrence);
-        appendCard(out, *r, settings, QByteArray(key.data(), static_cast<qsizetype>(key.size())));
+        appendCard(lines, *r, settings, QByteArray(key.data(), static_cast<qsizetype>(key.size())));
     }
-    return out;
+    return QByteArray::fromStdString(out);
 }
 
 VCardContent parseVCards(QByteArrayView bytes, const ExchangeSettings& settings) {
