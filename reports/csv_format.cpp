@@ -211,7 +211,7 @@ CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
     const bool utf8 = isValidUtf8(bytes);
     auto ansi = [utf8](std::string& value) {
-        if (utf8) value = ansiOfUtf8(value);
+        if (utf8 && !isAscii(value)) value = ansiOfValidUtf8(value);
     };
 
     CsvRows rows(bytes);

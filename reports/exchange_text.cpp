@@ -99,22 +99,27 @@ std::string ansiOfUtf8(std::string_view utf8) {
     if (!isValidUtf8(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())))) {
         return toAnsi(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
     }
+    return ansiOfValidUtf8(utf8);
+}
+
+std::string ansiOfValidUtf8(std::string_view utf8) {
     static const HighCodePoints high;
     std::string out;
     out.reserve(utf8.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* end = p + utf8.size();
-    while (p < end) {
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-            ++p;
-            continue;
-        }
+    size_t i = 0;
+    while (i < utf8.size()) {
+        // ASCII runs are copied whole.
+        size_t j = i;
+        while (j < utf8.size() && static_cast<unsigned char>(utf8[j]) < 0x80) ++j;
+        out.append(utf8.data() + i, j - i);
+        i = j;
+        if (i == utf8.size()) break;
+        const auto b = static_cast<unsigned char>(utf8[i]);
         const int n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
         char32_t cp = b & (0x3F >> n);
-        for (int k = 1; k <= n; ++k) cp = (cp << 6) | (p[k] & 0x3F);
-        p += n + 1;
+        for (int k = 1; k <= n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += static_cast<size_t>(n) + 1;
         out.push_back(high.byteOf(cp));
     }
     return out;

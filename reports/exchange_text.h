@@ -21,6 +21,8 @@ std::string_view utf8OfHighByte(unsigned char byte);
 // becomes "?".
 std::string ansiOf(const QString& text);
 std::string ansiOfUtf8(std::string_view utf8);
+// The same for a text already known to be well-formed UTF-8.
+std::string ansiOfValidUtf8(std::string_view utf8);
 bool isAscii(std::string_view bytes);
 bool isValidUtf8(QByteArrayView bytes);
 

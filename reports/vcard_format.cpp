@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QUuid>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <unordered_map>
@@ -210,7 +211,7 @@ std::string decodeQuotedPrintable(std::string_view v) {
     return out;
 }
 
-bool parseProperty(std::string_view line, Property& p) {
+bool parseProperty(std::string_view line, std::string name, Property& p) {
     // The name and parameters end at the first colon outside quotes.
     bool quoted = false;
     size_t colon = std::string_view::npos;
@@ -223,11 +224,11 @@ bool parseProperty(std::string_view line, Property& p) {
     }
     if (colon == std::string_view::npos) return false;
     const std::vector<std::string_view> parts = splitOutsideQuotes(line.substr(0, colon), ';');
-    std::string_view name = parts[0];
-    if (const size_t dot = name.find('.'); dot != std::string_view::npos)
-        name = name.substr(dot + 1);
-    p = Property{};
-    p.name = upperAscii(name);
+    p.name = std::move(name);
+    p.types.clear();
+    p.encoding.clear();
+    p.charset.clear();
+    p.valueType.clear();
     for (size_t i = 1; i < parts.size(); ++i) {
         const std::string_view param = parts[i];
         const size_t eq = param.find('=');
@@ -254,39 +255,53 @@ bool parseProperty(std::string_view line, Property& p) {
         }
     }
     const std::string_view value = line.substr(colon + 1);
-    p.value = p.encoding == "QUOTED-PRINTABLE" ? decodeQuotedPrintable(value) : std::string(value);
+    if (p.encoding == "QUOTED-PRINTABLE") {
+        p.value = decodeQuotedPrintable(value);
+    } else {
+        p.value.assign(value);
+    }
     return true;
 }
 
-// The value's characters: in its CHARSET, else UTF-8 where it is valid, else the code page.
-QString decodedText(const Property& p) {
-    const QByteArrayView bytes(p.value.data(), static_cast<qsizetype>(p.value.size()));
+// The value's characters in code-page bytes: read in its CHARSET, else as UTF-8 where it is
+// valid, else as code-page bytes already.
+std::string ansiText(const Property& p) {
     const std::string charset = upperAscii(p.charset);
-    if (charset == "WINDOWS-1252" || charset == "CP1252") return fromAnsi(p.value);
-    if (charset == "ISO-8859-1" || charset == "LATIN1") return QString::fromLatin1(bytes);
-    if (!charset.empty() && charset != "UTF-8") {
-        QStringDecoder decoder(charset.c_str());
-        if (decoder.isValid()) return decoder.decode(bytes);
+    if (charset.empty() || charset == "UTF-8") {
+        if (isAscii(p.value)) return p.value;
+        if (isValidUtf8(QByteArrayView(p.value.data(), static_cast<qsizetype>(p.value.size())))) {
+            return ansiOfValidUtf8(p.value);
+        }
+        return p.value;
     }
-    if (isValidUtf8(bytes)) return QString::fromUtf8(bytes);
-    return fromAnsi(p.value);
+    if (charset == "WINDOWS-1252" || charset == "CP1252") return p.value;
+    const QByteArrayView bytes(p.value.data(), static_cast<qsizetype>(p.value.size()));
+    if (charset == "ISO-8859-1" || charset == "LATIN1") return ansiOf(QString::fromLatin1(bytes));
+    QStringDecoder decoder(charset.c_str());
+    if (decoder.isValid()) return ansiOf(decoder.decode(bytes));
+    return isValidUtf8(bytes) ? ansiOfUtf8(p.value) : p.value;
 }
 
 // Undoes the escapes of a TEXT value; a line break becomes `lineBreak`.
 std::string unescaped(std::string_view t, std::string_view lineBreak) {
     std::string out;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] != '\\' || i + 1 == t.size()) {
-            out.push_back(t[i]);
-            continue;
+    out.reserve(t.size());
+    size_t from = 0;
+    for (size_t i; (i = t.find('\\', from)) != std::string_view::npos;) {
+        out.append(t.substr(from, i - from));
+        if (i + 1 == t.size()) {
+            from = i;  // a backslash at the end stays
+            break;
         }
-        const char n = t[++i];
+        const char n = t[i + 1];
         if (n == 'n' || n == 'N') {
             out.append(lineBreak);
         } else {
             out.push_back(n);
         }
+        from = i + 2;
     }
+    out.append(t.substr(from));
     return out;
 }
 
@@ -332,8 +347,10 @@ struct Card {
 
 // Line breaks a value holds as they are (quoted-printable ones): CR LF in a note, a space in
 // any other text, as their escaped forms read.
-std::string rawLineBreaks(const std::string& text, std::string_view lineBreak) {
-    if (text.find_first_of("\r\n") == std::string::npos) return text;
+std::string rawLineBreaks(std::string text, std::string_view lineBreak) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; })) {
+        return text;
+    }
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
@@ -348,7 +365,7 @@ std::string rawLineBreaks(const std::string& text, std::string_view lineBreak) {
 
 void takeProperty(Card& card, const Property& p) {
     if (p.encoding == "B" || p.encoding == "BASE64") return;  // pictures, sounds, keys
-    const std::string text = rawLineBreaks(ansiOf(decodedText(p)), p.name == "NOTE" ? "\r\n" : " ");
+    const std::string text = rawLineBreaks(ansiText(p), p.name == "NOTE" ? "\r\n" : " ");
     const std::string& n = p.name;
     if (n == "N") {
         if (!card.n) card.n = components(text);
@@ -495,35 +512,55 @@ QByteArray writeVCards(const std::vector<const PersonRecord*>& records,
     return QByteArray::fromStdString(out);
 }
 
+namespace {
+
+// The property name of a content line, in capitals and without its group: what comes before
+// the first semicolon or colon outside quotes.
+std::string propertyName(std::string_view line) {
+    bool quoted = false;
+    size_t end = 0;
+    for (; end < line.size(); ++end) {
+        const char c = line[end];
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == ';' || c == ':')) break;
+    }
+    std::string_view name = line.substr(0, end);
+    if (const size_t dot = name.find('.'); dot != std::string_view::npos) {
+        name = name.substr(dot + 1);
+    }
+    return upperAscii(name);
+}
+
+// Properties a card is read from; every other one is passed over unparsed.
+bool isRead(const std::string& name) {
+    static const std::array<std::string_view, 11> kRead{
+        "BEGIN",           "END",         "N",   "FN",   "ORG", "TITLE", "NOTE",
+        "X-QUILLARY-DATE", "ANNIVERSARY", "TEL", "EMAIL"};
+    return std::find(kRead.begin(), kRead.end(), name) != kRead.end();
+}
+
+// Cuts the line at `at` from the text without its line end and moves `at` past it.
+std::string_view nextPhysicalLine(std::string_view all, size_t& at) {
+    size_t end = all.find('\n', at);
+    if (end == std::string_view::npos) end = all.size();
+    std::string_view line = all.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+}  // namespace
+
 VCardContent parseVCards(QByteArrayView bytes, const ExchangeSettings& settings) {
     VCardContent content;
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
-    // Logical lines: a line that starts with a space or a tab continues the one before, and so
-    // does every line after a quoted-printable one that ends with "=".
-    std::vector<std::string> lines;
-    const std::string_view all(bytes.data(), static_cast<size_t>(bytes.size()));
-    size_t at = 0;
-    while (at < all.size()) {
-        size_t end = all.find('\n', at);
-        if (end == std::string_view::npos) end = all.size();
-        std::string_view line = all.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!lines.empty() && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-            lines.back().append(line.substr(1));
-        } else if (!lines.empty() && !lines.back().empty() && lines.back().back() == '=' &&
-                   isQuotedPrintable(lines.back())) {
-            lines.back().pop_back();
-            lines.back().append(line);
-        } else if (!line.empty()) {
-            lines.emplace_back(line);
-        }
-    }
     int depth = 0;
     Card card;
     Property p;
-    for (const std::string& line : lines) {
-        if (!parseProperty(line, p)) continue;
+    auto handle = [&](std::string_view line) {
+        std::string name = propertyName(line);
+        if (!isRead(name) || (depth != 1 && name != "BEGIN" && name != "END")) return;
+        if (!parseProperty(line, std::move(name), p)) return;
         if (p.name == "BEGIN" && upperAscii(trimmed(p.value)) == "VCARD") {
             if (depth++ == 0) card = Card{};
         } else if (p.name == "END" && upperAscii(trimmed(p.value)) == "VCARD") {
@@ -538,7 +575,39 @@ VCardContent parseVCards(QByteArrayView bytes, const ExchangeSettings& settings)
         } else if (depth == 1) {
             takeProperty(card, p);
         }
+    };
+    // Logical lines: a line that starts with a space or a tab continues the one before, and so
+    // does every line after a quoted-printable one that ends with "="; empty lines are none.
+    const std::string_view all(bytes.data(), static_cast<size_t>(bytes.size()));
+    std::string joined;
+    std::string_view current;
+    bool have = false;
+    bool inJoined = false;
+    auto join = [&] {
+        if (!inJoined) joined.assign(current);
+        inJoined = true;
+    };
+    size_t at = 0;
+    while (at < all.size()) {
+        const std::string_view line = nextPhysicalLine(all, at);
+        if (have && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+            join();
+            joined.append(line.substr(1));
+            current = joined;
+        } else if (have && !current.empty() && current.back() == '=' &&
+                   isQuotedPrintable(current)) {
+            join();
+            joined.pop_back();
+            joined.append(line);
+            current = joined;
+        } else if (!line.empty()) {
+            if (have) handle(current);
+            current = line;
+            have = true;
+            inJoined = false;
+        }
     }
+    if (have) handle(current);
     return content;
 }
 
