@@ -3,17 +3,17 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source_dir=$(pwd)
-./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)" --target quillary
 
+# Say so at once rather than after a build.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "Quillary is a desktop program and needs a display: run it inside a graphical session" >&2
     echo "(or set DISPLAY, for example under Xvfb)." >&2
     exit 1
 fi
 
-data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/quillary"
-mkdir -p "$data_dir"
-cd "$data_dir"
-exec "$source_dir/build/app/quillary"
+./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc)" --target quillary
+
+# The program makes its data folder, $XDG_DATA_HOME/quillary, on first use.
+exec "$source_dir/build/app/quillary" --data-folder

@@ -19,19 +19,16 @@ Application::Application(const QString& workingDirectory) {
 Application::~Application() = default;
 
 bool Application::start() {
-    // One copy per working directory. The lock names its process, so a lock left behind by a
-    // crash is recognised as stale and taken over.
-    m_lock = std::make_unique<QLockFile>(QDir(m_context.workingDirectory).filePath(kLockFileName));
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0) && m_lock->error() == QLockFile::LockFailedError) {
-        services().messageBox(nullptr, QStringLiteral("Program is already running."),
-                              QStringLiteral("INFO"), MessageIcon::Information);
+    // One copy per working directory, and none at all where that cannot be made sure of.
+    const FolderLock::Outcome locked = m_lock.lock(m_context.workingDirectory);
+    if (const auto notice = FolderLock::noticeFor(locked, m_context.workingDirectory)) {
+        services().show(nullptr, *notice);
         return false;
     }
     removeLeftovers();
     if (!readSettings(m_context, askStartupPassword)) {
         // Refused: no window opens and no file is written.
-        m_lock.reset();
+        m_lock.unlock();
         return false;
     }
     m_frame = std::make_unique<MainFrame>(m_context);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 #include <memory>
 
 #include "app_context.h"
+#include "folder_lock.h"
 
 namespace quillary {
 
@@ -22,13 +22,11 @@ public:
     MainFrame* frame() const { return m_frame.get(); }
     AppContext& context() { return m_context; }
 
-    static constexpr const char* kLockFileName = "quillary.lck";
-
 private:
     void removeLeftovers() const;
 
     AppContext m_context;
-    std::unique_ptr<QLockFile> m_lock;
+    FolderLock m_lock;
     std::unique_ptr<MainFrame> m_frame;
 };
 

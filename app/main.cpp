@@ -1,15 +1,18 @@
-#include "application.h"
-#include "main_frame.h"
-#include "process_settings.h"
-#include "kit/qt_services.h"
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QSocketNotifier>
-
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <cstdio>
+
+#include "application.h"
+#include "command_line.h"
+#include "kit/desktop_identity.h"
+#include "kit/qt_services.h"
+#include "main_frame.h"
+#include "process_settings.h"
 
 namespace {
 
@@ -20,12 +23,43 @@ void onTerminate(int) {
     [[maybe_unused]] auto n = ::write(g_signalPipe[1], &byte, 1);
 }
 
+// Prints the command line's answer; returns the exit status, or -1 to go on.
+int answer(const quillary::CommandLine& line) {
+    using Action = quillary::CommandLine::Action;
+    if (line.action == Action::Run) return -1;
+    const QByteArray text = line.text.toLocal8Bit();
+    std::fputs(text.constData(), line.action == Action::Error ? stderr : stdout);
+    return line.action == Action::Error ? 2 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     quillary::applyProcessSettings();
+    {
+        // The help and the version need no display.
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+        if (quillary::asksForHelpOrVersion(arguments))
+            return answer(quillary::parseCommandLine(arguments));
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillary"));
+    quillary::installDesktopIdentity();
+    // Qt has taken its own options (-platform, ...) out of the arguments by now.
+    const quillary::CommandLine line = quillary::parseCommandLine(QApplication::arguments().mid(1));
+    if (const int status = answer(line); status >= 0) return status;
+    const quillary::WorkFolder folder = quillary::workFolder(
+        line, QDir::currentPath(), qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
+    if (!folder.error.isEmpty() || !QDir::setCurrent(folder.path)) {
+        const QByteArray text =
+            (folder.error.isEmpty()
+                 ? QStringLiteral("quillary: cannot work in %1\n").arg(folder.path)
+                 : folder.error)
+                .toLocal8Bit();
+        std::fputs(text.constData(), stderr);
+        return 2;
+    }
     quillary::QtServices services;
     quillary::Services::install(&services);
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "book_window.h"
+#include "kit/accessible_role.h"
 #include "kit/services.h"
 #include "session.h"
 
@@ -14,10 +15,13 @@ namespace quillary {
 MainFrame::MainFrame(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QStringLiteral("Quillary"));
+    // A top-level window of its own: screen readers list it as the program's frame.
+    setAccessibleRole(this, QAccessible::Window);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     m_bookWindow = new BookWindow(context, this);
+    m_bookWindow->setAccessibleName(QStringLiteral("Table of contents"));
     m_bookWindow->setUp();
     m_bookWindow->move(0, 0);
     // The whole book window is the frame's client area; the window manager adds the caption.

@@ -1,30 +1,22 @@
 #include "calendar_dialog.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 
+#include "calendar_accessibility.h"
 #include "core/ansi_text.h"
 #include "kit/help_box.h"
 #include "kit/services.h"
+#include "resources/templates/calendar_ids.h"
 
 namespace quillary {
 namespace {
 
-enum ControlId {
-    kMonthText = 190,
-    kDayText = 191,
-    kYearText = 192,
-    kSend = 106,
-    kCancel = 200,
-    kHelp = 201,
-    kPrevious = 202,
-    kNext = 203,
-    kToday = 206,
-    kFirstHeading = 600,
-    kHeadings = 7,
-};
+constexpr int kHeadings = 7;  // the weekdays and the spare heading after them
 
 const QColor kLightGrey(192, 192, 192);
 const QColor kGrey(128, 128, 128);
@@ -35,6 +27,13 @@ constexpr int kFramePen = 3;
 CalendarMonth openingMonth() {
     const QDate today = services().today();
     return CalendarMonth(today.year(), today.month(), today.day());
+}
+
+constexpr const char* kWeekdays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                      "Thursday", "Friday", "Saturday"};
+
+bool isActive(CellStyle style) {
+    return style == CellStyle::Active || style == CellStyle::TodayActive;
 }
 
 QString describe(CellStyle style) {
@@ -78,11 +77,25 @@ CalendarDayCell::CalendarDayCell(int index, QWidget* parent) : QWidget(parent), 
     setObjectName(QStringLiteral("cell%1").arg(index));
 }
 
-void CalendarDayCell::setLook(const std::string& text, CellStyle style) {
+void CalendarDayCell::setLook(const std::string& text, CellStyle style, const QString& date) {
+    const bool wasActive = isActive(m_style);
     m_text = fromAnsi(text);
     m_style = style;
-    setAccessibleName(m_text.trimmed().isEmpty() ? QStringLiteral("Empty") : m_text.trimmed());
+    // Only the active day is a stop of the Tab key; the arrow keys reach the others.
+    setFocusPolicy(style == CellStyle::Empty ? Qt::NoFocus
+                   : isActive(style)         ? Qt::StrongFocus
+                                             : Qt::ClickFocus);
+    const QString name = !date.isEmpty()              ? date
+                         : m_text.trimmed().isEmpty() ? QStringLiteral("Empty")
+                                                      : m_text.trimmed();
+    setAccessibleName(name);
     setAccessibleDescription(describe(style));
+    if (wasActive != isActive(style)) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
     update();
 }
 
@@ -112,13 +125,34 @@ void CalendarDayCell::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
+void CalendarDayCell::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) break;
+            emit keyPressed(m_index, event->key());
+            event->accept();
+            return;
+        default:
+            break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 CalendarDialog::CalendarDialog(QWidget* owner, int target)
     : TemplateDialog(QStringLiteral("CALENDAR"), owner), m_target(target), m_month(openingMonth()) {
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, kBackground);
     setPalette(p);
-    for (int id : {kMonthText, kDayText, kYearText}) {
+    for (int id : {ids::Calendar::kMonthText, ids::Calendar::kDayText, ids::Calendar::kYearText}) {
         auto* label = control<QLabel>(id);
         label->setAutoFillBackground(true);
         QPalette lp = label->palette();
@@ -127,18 +161,22 @@ CalendarDialog::CalendarDialog(QWidget* owner, int target)
         label->setPalette(lp);
     }
     for (int i = 0; i < kHeadings; ++i) {
-        auto* heading = control<QPushButton>(kFirstHeading + i);
-        const QPixmap picture(QStringLiteral(":/pictures/%1.png").arg(1000 + kFirstHeading + i));
+        auto* heading = control<QPushButton>(ids::Calendar::kSunday + i);
+        const QPixmap picture(QStringLiteral(":/pictures/%1.png").arg(1000 + ids::Calendar::kSunday + i));
         heading->setFlat(true);
         heading->setFocusPolicy(Qt::NoFocus);
         heading->setIcon(picture);
         heading->setIconSize(picture.size());
+        heading->setProperty(kHeadingProperty, true);
     }
+    m_grid = new CalendarGrid(this);
+    installCalendarAccessibility(this);
     for (int i = 0; i < CalendarMonth::kCells; ++i) {
         auto* cell = new CalendarDayCell(i, this);
         connect(cell, &CalendarDayCell::pressed, this, [this](int index) {
             if (m_month.click(index)) refresh();
         });
+        connect(cell, &CalendarDayCell::keyPressed, this, &CalendarDialog::onCellKey);
         m_cells[static_cast<size_t>(i)] = cell;
     }
     placeCells();
@@ -157,34 +195,79 @@ void CalendarDialog::placeCells() {
     }
 }
 
-void CalendarDialog::refresh() {
-    for (int i = 0; i < CalendarMonth::kCells; ++i) {
-        m_cells[static_cast<size_t>(i)]->setLook(m_month.cellText(i), m_month.cellStyle(i));
+QWidget* CalendarDialog::heading(int column) const {
+    return column >= 0 && column < kHeadings ? control(ids::Calendar::kSunday + column) : nullptr;
+}
+
+void CalendarDialog::onCellKey(int index, int key) {
+    switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int step = key == Qt::Key_Left    ? -1
+                             : key == Qt::Key_Right ? 1
+                             : key == Qt::Key_Up    ? -7
+                                                    : 7;
+            const int target = index + step;
+            if (target >= 0 && target < CalendarMonth::kCells && m_month.click(target)) refresh();
+            return;
+        }
+        case Qt::Key_PageUp:
+            onCommand(ids::Calendar::kPrevious);
+            return;
+        case Qt::Key_PageDown:
+            onCommand(ids::Calendar::kNext);
+            return;
+        case Qt::Key_Space:
+            if (m_month.click(index)) refresh();
+            return;
+        default:
+            onCommand(ids::Calendar::kSend);
+            return;
     }
-    control<QLabel>(kMonthText)->setText(fromAnsi(m_month.monthText()));
-    control<QLabel>(kDayText)->setText(fromAnsi(m_month.dayText()));
-    control<QLabel>(kYearText)->setText(fromAnsi(m_month.yearText()));
+}
+
+void CalendarDialog::refresh() {
+    bool gridHadFocus = false;
+    const QString month = fromAnsi(m_month.monthText()).trimmed();
+    const QString year = fromAnsi(m_month.yearText());
+    for (int i = 0; i < CalendarMonth::kCells; ++i) {
+        CalendarDayCell* cell = m_cells[static_cast<size_t>(i)];
+        gridHadFocus = gridHadFocus || cell->hasFocus();
+        const QString day = fromAnsi(m_month.cellText(i)).trimmed();
+        const QString date = day.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("%1 %2 %3 %4")
+                                       .arg(QLatin1String(kWeekdays[i % 7]), day, month, year);
+        cell->setLook(m_month.cellText(i), m_month.cellStyle(i), date);
+    }
+    if (gridHadFocus)
+        m_cells[static_cast<size_t>(m_month.activeCell())]->setFocus(Qt::OtherFocusReason);
+    control<QLabel>(ids::Calendar::kMonthText)->setText(fromAnsi(m_month.monthText()));
+    control<QLabel>(ids::Calendar::kDayText)->setText(fromAnsi(m_month.dayText()));
+    control<QLabel>(ids::Calendar::kYearText)->setText(fromAnsi(m_month.yearText()));
 }
 
 void CalendarDialog::onCommand(int id) {
     switch (id) {
-        case kPrevious:
+        case ids::Calendar::kPrevious:
             m_month.previousMonth();
             break;
-        case kNext:
+        case ids::Calendar::kNext:
             m_month.nextMonth();
             break;
-        case kToday:
+        case ids::Calendar::kToday:
             m_month.showToday();
             break;
-        case kHelp:
+        case ids::Calendar::kHelp:
             showHelpBox(this, QStringLiteral("HELP"));
             return;
-        case kSend:
+        case ids::Calendar::kSend:
             emit dateSent(m_target, m_month.sendText());
             accept();
             return;
-        case kCancel:
+        case ids::Calendar::kCancel:
             reject();
             return;
         default:

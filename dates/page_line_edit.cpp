@@ -4,10 +4,10 @@
 
 namespace quillary {
 
-PageLineEdit::PageLineEdit(QWidget* parent) : QLineEdit(parent) {}
+PageLineEdit::PageLineEdit(QWidget* parent) : LimitedLineEdit(parent) {}
 
 void PageLineEdit::focusInEvent(QFocusEvent* event) {
-    QLineEdit::focusInEvent(event);
+    LimitedLineEdit::focusInEvent(event);
     // Coming back from a popup (a context menu, an open list) leaves the caret where it was.
     if (event->reason() == Qt::PopupFocusReason) return;
     deselect();

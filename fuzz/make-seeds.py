@@ -108,6 +108,59 @@ DELIMITED_TEXT = {
 }
 
 
+def u32(v):
+    return struct.pack('<I', v & 0xFFFFFFFF)
+
+
+def bitmap(bits, width, height, palette, pixels, compression=0, header_size=40):
+    offset = 14 + 40 + 4 * len(palette)
+    info = u32(header_size) + u32(width) + u32(height) + u16(1) + u16(bits) + u32(compression) + \
+        u32(len(pixels)) + u32(2835) + u32(2835) + u32(len(palette)) + u32(0)
+    table = b''.join(bytes([c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, 0]) for c in palette)
+    return b'BM' + u32(offset + len(pixels)) + u32(0) + u32(offset) + info + table + pixels
+
+
+FIVE = [0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF]
+BITMAP_HEADER = {
+    'one-bit': bitmap(1, 4, 2, [0, 0xFFFFFF], b'\x30\0\0\0\xA0\0\0\0'),
+    'four-bits': bitmap(4, 4, 2, FIVE, b'\x01\x23\0\0\x12\x34\0\0'),
+    'eight-bits': bitmap(8, 4, 2, FIVE, bytes([0, 1, 2, 3, 1, 2, 3, 4])),
+    'rle8': bitmap(8, 4, 2, FIVE, bytes([0, 4, 0, 1, 2, 3, 0, 0, 1, 1, 1, 2, 1, 3, 1, 4, 0, 1]), 1),
+    'twenty-four-bits': bitmap(24, 2, 2, [], bytes(range(16))),
+    'top-down': bitmap(24, 2, -2, [], bytes(range(16))),
+    'core-header': bitmap(8, 4, 2, FIVE, bytes(8), header_size=12),
+    'cut': bitmap(24, 4, 4, [], bytes(48))[:80],
+}
+
+
+def colour_template(name, values):
+    return u16(8995) + text(name) + colours(values)
+
+
+COLOUR_TEMPLATE = {
+    'two': u16(2) + u16(2) + u16(1) + colour_template(b'Blue', range(16)) +
+    colour_template(b'ocean', [15, 11, 15, 3, 1, 1, 1, 15, 2, 15, 0, 12, 1, 1, 1, 1]) + b'\x00',
+    'empty': u16(0) + u16(0) + u16(1) + b'\x00',
+    'out-of-palette': u16(1) + u16(4) + u16(1) + colour_template(b'Odd \xe9', [16] * 16) + b'\x00',
+    'cut': (u16(1) + u16(1) + u16(1) + colour_template(b'Cut', range(16)))[:40],
+}
+
+
+def report_template(name, group=255, order=1, flags=(1,) * 10 + (0, 1, 1, 0, 0, 1)):
+    font = u16(81) + u16(0) * 3 + u16(400) + bytes([0, 0, 0, 0, 7, 2, 2, 2])
+    return (u16(8990) + text(name) + b''.join(u16(f) for f in flags) + u16(group) + u16(order) +
+            font + b'Times New Roman'.ljust(32, b'\x00'))
+
+
+REPORT_TEMPLATE = {
+    'two': u16(2) + u16(2) + u16(1) + report_template(b'by division', 3, 2) +
+    report_template(b'Staff') + b'\x00',
+    'empty': u16(0) + u16(0) + u16(1) + b'\x00',
+    'wrong-tag': u16(1) + u16(1) + u16(1) + u16(9991) + report_template(b'x')[2:] + b'\x00',
+    'cut': (u16(1) + u16(1) + u16(1) + report_template(b'Cut'))[:60],
+}
+
+
 CSV = {
     'headings': u16(0x3FF) + b'First Name,Last Name,Email,Notes\r\nAnn,Lee,a@x.org,"one\r\ntwo, ""three"""\r\n'
                 b',Nobody,,\r\n',
@@ -141,5 +194,8 @@ write('options_file_fuzzer', OPTIONS_FILE)
 write('list_file_fuzzer', LIST_FILE)
 write('colour_file_fuzzer', COLOUR_FILE)
 write('delimited_text_fuzzer', DELIMITED_TEXT)
+write('bitmap_header_fuzzer', BITMAP_HEADER)
+write('colour_template_fuzzer', COLOUR_TEMPLATE)
+write('report_template_fuzzer', REPORT_TEMPLATE)
 write('csv_fuzzer', CSV)
 write('vcard_fuzzer', VCARD)

@@ -27,17 +27,25 @@ MessageResult QtServices::messageBox(QWidget* owner, const QString& text, const 
         case MessageIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
         case MessageIcon::Stop: box.setIcon(QMessageBox::Critical); break;
         case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     }
     if (buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
+    } else if (buttons == MessageButtons::OkCancel) {
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
     const int result = box.exec();
     if (buttons == MessageButtons::YesNo) {
         return result == QMessageBox::Yes ? MessageResult::Yes : MessageResult::No;
+    }
+    if (buttons == MessageButtons::OkCancel) {
+        return result == QMessageBox::Ok ? MessageResult::Ok : MessageResult::Cancel;
     }
     return MessageResult::Ok;
 }

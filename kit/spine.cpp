@@ -2,10 +2,13 @@
 
 #include <QPainter>
 
+#include "accessible_role.h"
+
 namespace quillary {
 
 Spine::Spine(QWidget* parent) : QWidget(parent), m_picture(QStringLiteral(":/pictures/spine.png")) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleRole(this, QAccessible::Graphic);
 }
 
 void Spine::setDrawingRect(const QRect& rect) {

@@ -5,8 +5,10 @@
 #include "dates/date_text.h"
 #include "dates/calendar_dialog.h"
 #include "dates/date_edit.h"
+#include "dialer/call_dialog.h"
 #include "page_fields.h"
 #include "search_dialog.h"
+#include "kit/limited_line_edit.h"
 #include "kit/bitmap_button.h"
 #include "kit/dialog_template.h"
 #include "kit/services.h"
@@ -14,6 +16,7 @@
 #include "kit/spine.h"
 #include "kit/window_colours.h"
 #include "lists/categories_dialog.h"
+#include "reports/report_runs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -72,10 +75,11 @@ void DetailWindow::buildFields() {
     const Options& options = m_context.options;
     const ControlFactory dates = dateEditFactory([&options] { return options.dateFormat(); });
     auto factory = [&dates](const ControlTemplate& c, QWidget* parent) -> QWidget* {
-        if (c.kind == QLatin1String("edit")) {
-            if (c.hasFlag(QStringLiteral("multiline"))) return new DescriptionEdit(c.limit, parent);
+        if (c.kind == ControlKind::Edit) {
+            if (c.hasFlag(ControlFlag::Multiline)) return new DescriptionEdit(c.limit, parent);
+            // Texts from the file are shown and kept whole; the limit is for typing.
             auto* edit = new PageLineEdit(parent);
-            edit->setMaxLength(c.limit);
+            edit->setTypingLimit(c.limit);
             return edit;
         }
         if (QWidget* date = dates(c, parent)) return date;
@@ -100,6 +104,9 @@ void DetailWindow::buildFields() {
                 connect(edit, &QLineEdit::textEdited, this, &DetailWindow::firstNameTyped);
                 if (phone) edit->installEventFilter(this);
             } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                auto* comboEdit = new LimitedLineEdit(combo);
+                comboEdit->setTypingLimit(combo->lineEdit()->maxLength());
+                combo->setLineEdit(comboEdit);
                 combo->lineEdit()->setValidator(
                     new CharacterFilter(combo->lineEdit(), &CharacterFilter::ansi));
             }
@@ -118,9 +125,6 @@ void DetailWindow::buildFields() {
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id = id] { command(id); });
     }
-    for (int id : {int(kPrintLeft), int(kPrintRight), int(kDialLeft), int(kDialRight)}) {
-        m_controls.value(id)->setEnabled(false);
-    }
     // "Calendar" does not fit on the small buttons: they show a calendar picture instead.
     for (int id : {int(kCalendarLeft), int(kCalendarRight)}) {
         if (auto* button = qobject_cast<BitmapButton*>(m_controls.value(id))) {
@@ -130,9 +134,9 @@ void DetailWindow::buildFields() {
 }
 
 void DetailWindow::placeSpine() {
-    const QWidget* left = m_controls.value(127);
-    const QWidget* right = m_controls.value(128);
-    if (auto* spine = qobject_cast<Spine*>(m_controls.value(803)); spine && left && right) {
+    const QWidget* left = m_controls.value(ids::DetailDlg::kLeftPage);
+    const QWidget* right = m_controls.value(ids::DetailDlg::kRightPage);
+    if (auto* spine = qobject_cast<Spine*>(m_controls.value(ids::DetailDlg::kSpine)); spine && left && right) {
         spine->setDrawingRect(QRect(QPoint(left->geometry().right() + 1, right->geometry().top()),
                                     QPoint(right->geometry().left() - 1, left->geometry().bottom())));
     }
@@ -144,7 +148,7 @@ void DetailWindow::applyColours(const ColorScheme& scheme) {
                        {colour(ColorScheme::DwWindowBackground), colour(ColorScheme::DwLabelsText),
                         colour(ColorScheme::DwLabelsBackground), colour(ColorScheme::DwPages),
                         colour(ColorScheme::DwToolBar)},
-                       {m_controls.value(127), m_controls.value(128)});
+                       {m_controls.value(ids::DetailDlg::kLeftPage), m_controls.value(ids::DetailDlg::kRightPage)});
     for (int position = 0; position < 2 * kFieldCount; ++position) {
         const int k = position % kFieldsPerPage;
         const bool topLine = k == toIndex(FieldId::FirstName) || k == toIndex(FieldId::LastName);
@@ -224,9 +228,9 @@ void DetailWindow::showPages() {
         m_handOver->field < 2 * kFieldCount) {
         services().singleShot(this, 200, [this] { showHandOver(); });
     }
-    static_cast<QLabel*>(m_controls.value(kLeftPageNumber))
+    static_cast<QLabel*>(m_controls.value(ids::DetailDlg::kLeftPageNumber))
         ->setText(QString::number(m_pages.leftIndex() + 1).rightJustified(4));
-    static_cast<QLabel*>(m_controls.value(kRightPageNumber))
+    static_cast<QLabel*>(m_controls.value(ids::DetailDlg::kRightPageNumber))
         ->setText(QString::number(m_pages.leftIndex() + 2).rightJustified(4));
 }
 
@@ -262,7 +266,7 @@ bool DetailWindow::leavePages() {
     }
     if (result.accepted) return true;
     services().beep();
-    if (services().show(this, RecordPages::incompleteNotice(), MessageButtons::YesNo) ==
+    if (services().show(this, RecordPages::incompleteNotice()) ==
         MessageResult::Yes) {
         m_pages.discardRefused();
         return true;
@@ -305,6 +309,12 @@ void DetailWindow::command(int id) {
     case kDeleteRight: deletePage(RecordPages::kRight); return;
     case kCalendarLeft: runCalendar(RecordPages::kLeft); return;
     case kCalendarRight: runCalendar(RecordPages::kRight); return;
+    case kDialLeft:
+    case kDialRight: {
+        const int page = id == kDialLeft ? RecordPages::kLeft : RecordPages::kRight;
+        runCallDialog(this, fieldText(page * kFieldsPerPage + kPhone), m_context.options);
+        return;
+    }
     case kLists: runCategoriesDialog(this, m_context.lists, m_book); return;
     case kTodayLeft: putToday(RecordPages::kLeft); return;
     case kTodayRight: putToday(RecordPages::kRight); return;
@@ -314,14 +324,14 @@ void DetailWindow::command(int id) {
         if (auto failed = saveBook(m_book)) services().show(this, *failed);
         return;
     case kTableOfContents: closePages(); return;
+    case kPrintLeft: printRecordPage(this, m_book, readPage(RecordPages::kLeft)); return;
+    case kPrintRight: printRecordPage(this, m_book, readPage(RecordPages::kRight)); return;
     default: return;
     }
 }
 
 void DetailWindow::deletePage(int page) {
-    if (services().messageBox(this, QStringLiteral("Are you sure that you want to Delete the item?"),
-                              QStringLiteral("CONFIRM"), MessageIcon::Question,
-                              MessageButtons::YesNo) != MessageResult::Yes) {
+    if (services().show(this, RecordPages::deleteQuestion()) != MessageResult::Yes) {
         return;
     }
     m_pages.deletePage(page);
@@ -423,8 +433,7 @@ bool DetailWindow::phoneFieldAcceptable(int position) {
     auto* edit = static_cast<QLineEdit*>(field(position));
     if (CharacterFilter::accepts(edit->text(), &CharacterFilter::phone)) return true;
     m_checkingField = true;
-    services().messageBox(this, QStringLiteral("Invalid character in input"),
-                          QStringLiteral("Validator"), MessageIcon::Exclamation);
+    services().show(this, RecordPages::invalidCharacterNotice());
     focusField(position);
     m_checkingField = false;
     return false;

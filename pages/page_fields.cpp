@@ -1,11 +1,12 @@
 #include "page_fields.h"
 
-#include "core/ansi_text.h"
-
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
+
+#include "core/ansi_text.h"
 
 namespace quillary {
 
@@ -35,6 +36,8 @@ DescriptionEdit::DescriptionEdit(int limit, QWidget* parent)
 std::string DescriptionEdit::storedText() const { return storedFromShown(toPlainText()); }
 
 void DescriptionEdit::setStoredText(const std::string& text) {
+    // Kept whole even beyond the typing limit: the next change is measured against it.
+    m_previousStored = static_cast<qsizetype>(text.size());
     setPlainText(shownFromStored(text));
 }
 
@@ -54,26 +57,40 @@ void DescriptionEdit::enforceRules() {
     if (m_enforcing) return;
     m_enforcing = true;
     const QString text = toPlainText();
+    auto storedSize = [](QChar c) -> qsizetype { return c == QLatin1Char('\n') ? 2 : 1; };
+    // Characters outside the code page never stay.
     QString kept;
     kept.reserve(text.size());
-    qsizetype storedLength = 0;
-    bool changed = false;
-    for (QChar c : text) {
-        const qsizetype length = c == QLatin1Char('\n') ? 2 : 1;
-        if (!isAnsiCharacter(c) || storedLength + length > m_limit) {
-            changed = true;
-            continue;
+    int position = textCursor().position();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isAnsiCharacter(text[i])) {
+            kept += text[i];
+        } else if (i < position) {
+            --position;
         }
-        storedLength += length;
-        kept += c;
     }
-    if (changed) {
-        const int position = std::min(textCursor().position(), static_cast<int>(kept.size()));
+    qsizetype stored = 0;
+    for (QChar c : kept) stored += storedSize(c);
+    // A change may not grow the text past the limit, nor past a longer text it replaces (a
+    // text from the file is kept whole): the inserted characters, which end at the caret, are
+    // cut from their end.
+    const qsizetype allowed = std::max<qsizetype>(m_limit, m_previousStored);
+    while (stored > allowed && position > 0) {
+        stored -= storedSize(kept[position - 1]);
+        kept.remove(position - 1, 1);
+        --position;
+    }
+    while (stored > allowed && !kept.isEmpty()) {  // nothing before the caret is left to cut
+        stored -= storedSize(kept.back());
+        kept.chop(1);
+    }
+    if (kept != text) {
         setPlainText(kept);
         QTextCursor cursor = textCursor();
-        cursor.setPosition(position);
+        cursor.setPosition(std::min<int>(position, static_cast<int>(kept.size())));
         setTextCursor(cursor);
     }
+    m_previousStored = stored;
     m_enforcing = false;
 }
 

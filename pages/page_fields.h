@@ -1,18 +1,17 @@
 #pragma once
 
-#include "dates/page_line_edit.h"
-#include "kit/character_filter.h"
-
 #include <QPlainTextEdit>
-
 #include <functional>
 #include <string>
+
+#include "dates/page_line_edit.h"
+#include "kit/character_filter.h"
 
 namespace quillary {
 
 // The multi-line description: code-page characters only, at most `limit` characters as stored
-// (a line break is stored as "\r\n"), caret at the start on focus, and Enter never replaces a
-// selection.
+// typed (a line break is stored as "\r\n"; a longer text from the file is kept whole), caret at the
+// start on focus, and Enter never replaces a selection.
 class DescriptionEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -32,6 +31,7 @@ private:
     void enforceRules();
 
     int m_limit;
+    qsizetype m_previousStored = 0;  // stored length of the text after the last change
     bool m_enforcing = false;
 };
 

@@ -117,6 +117,9 @@ int RecordPages::showRecord(int index) {
 
 RecordPages::DeleteResult RecordPages::deletePage(int page) {
     Binding& b = m_pages[static_cast<size_t>(page)];
+    // The other page's record held back from a full book is not this page's to delete.
+    Binding& other = m_pages[static_cast<size_t>(page == kLeft ? kRight : kLeft)];
+    RecordPtr otherHeld = std::move(other.held);
     DeleteResult result = DeleteResult::Cleared;
     if (b.held) {
         b.held.reset();
@@ -130,19 +133,32 @@ RecordPages::DeleteResult RecordPages::deletePage(int page) {
         }
     }
     bindPages();
+    if (otherHeld) other.held = std::move(otherHeld);
     return result;
 }
 
 Notice RecordPages::fullNotice() {
     return {QStringLiteral("The book is full: it holds 16,380 records, the most a book can hold.\r"
-                           "The new record stays on its page; delete a record to make room for it."),
+                           "The new record cannot be added. Note what you need from its page, "
+                           "remove it with Delete on that page, delete a record you no longer "
+                           "need, and then type the new one again."),
             QStringLiteral("WARNING"), MessageIcon::Exclamation};
+}
+
+Notice RecordPages::deleteQuestion() {
+    return {QStringLiteral("Are you sure that you want to Delete the item?"),
+            QStringLiteral("CONFIRM"), MessageIcon::Question, MessageButtons::YesNo};
+}
+
+Notice RecordPages::invalidCharacterNotice() {
+    return {QStringLiteral("Invalid character in input"), QStringLiteral("Validator"),
+            MessageIcon::Exclamation};
 }
 
 Notice RecordPages::incompleteNotice() {
     return {QStringLiteral("The First, Last Name, Date fields cannot be empty!\r"
                            "Do you want to continue anyway?"),
-            QStringLiteral("WARNING"), MessageIcon::Information};
+            QStringLiteral("WARNING"), MessageIcon::Information, MessageButtons::YesNo};
 }
 
 }  // namespace quillary

@@ -10,7 +10,7 @@ namespace quillary {
 
 Notice overwriteNotice() {
     return {QStringLiteral("File Exists. Overwrite?"), QStringLiteral("Warning"),
-            MessageIcon::Information};
+            MessageIcon::Information, MessageButtons::YesNo};
 }
 
 Notice exportCompletedNotice() {

@@ -68,7 +68,7 @@ void runExport(QWidget* owner, const Book& book) {
         services().saveFile(owner, QStringLiteral("Export To File"), exchangeFilePattern());
     if (!path) return;
     if (QFileInfo::exists(*path) &&
-        services().show(nullptr, overwriteNotice(), MessageButtons::YesNo) != MessageResult::Yes) {
+        services().show(nullptr, overwriteNotice()) != MessageResult::Yes) {
         return;
     }
     const Notice done =

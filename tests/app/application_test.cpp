@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/folder_lock.h"
 #include "app/book_window.h"
 #include "app/main_frame.h"
 
@@ -7,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QPushButton>
 #include <QTest>
 
@@ -24,8 +24,8 @@ using testing::writeFile;
 class ApplicationTest : public testing::WidgetTest {};
 
 TEST_F(ApplicationTest, SecondCopyIsRefusedAndWritesNothing) {
-    QLockFile running(path("quillary.lck"));
-    ASSERT_TRUE(running.tryLock(0));
+    FolderLock running;
+    ASSERT_EQ(running.lock(dirPath()), FolderLock::Outcome::Locked);
     Application second(dirPath());
     EXPECT_FALSE(second.start());
     ASSERT_EQ(script().messages().size(), 1u);
@@ -35,21 +35,50 @@ TEST_F(ApplicationTest, SecondCopyIsRefusedAndWritesNothing) {
     EXPECT_FALSE(QFile::exists(path("DATA.dat")));
 }
 
-TEST_F(ApplicationTest, StaleLockOfACrashedCopyDoesNotBlock) {
-    // A lock file naming a process that no longer exists.
+TEST_F(ApplicationTest, OnlyALiveCopyInThisFolderHoldsTheLock) {
+    // A copy that crashed: its lock goes with it.
     const pid_t pid = ::fork();
     if (pid == 0) {
-        QLockFile lock(path("quillary.lck"));
-        lock.tryLock(0);
-        ::_exit(0);  // leaves the lock file behind, as a crash would
+        FolderLock lock;
+        lock.lock(dirPath());
+        ::_exit(0);
     }
     ::waitpid(pid, nullptr, 0);
-    ASSERT_TRUE(QFile::exists(path("quillary.lck")));
+    // A copy working in another folder, and lock files of any content left in this one.
+    QDir(dirPath()).mkdir("other");
+    FolderLock elsewhere;
+    ASSERT_EQ(elsewhere.lock(path("other")), FolderLock::Outcome::Locked);
+    writeFile(path("quillary.lck"), "");
     Application app(dirPath());
     ASSERT_TRUE(app.start());
     script().takeMessages();  // the new-file warning
+    FolderLock second;
+    EXPECT_EQ(second.lock(dirPath()), FolderLock::Outcome::HeldByAnotherCopy);
     app.frame()->close();
     script().verifyAndReset();
+}
+
+TEST_F(ApplicationTest, AReadOnlyFolderIsStillLocked) {
+    // No lock file is needed, so a folder that cannot take one is no reason to run unguarded.
+    ASSERT_TRUE(QFile::setPermissions(dirPath(), QFile::ReadOwner | QFile::ExeOwner));
+    FolderLock first;
+    FolderLock second;
+    EXPECT_EQ(first.lock(dirPath()), FolderLock::Outcome::Locked);
+    EXPECT_EQ(second.lock(dirPath()), FolderLock::Outcome::HeldByAnotherCopy);
+    first.unlock();
+    EXPECT_EQ(second.lock(dirPath()), FolderLock::Outcome::Locked);
+    QFile::setPermissions(dirPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(FolderLockNotice, AFolderThatCannotBeLockedIsSaidPlainly) {
+    EXPECT_EQ(FolderLock::noticeFor(FolderLock::Outcome::Locked, "/d"), std::nullopt);
+    EXPECT_EQ(FolderLock::noticeFor(FolderLock::Outcome::Unavailable, "/home/u/staff"),
+              (Notice{"The folder /home/u/staff cannot be locked against a second copy of the "
+                      "program, so it does not start: two copies could overwrite each other's "
+                      "work.",
+                      "ERROR", MessageIcon::Stop}));
+    FolderLock lock;
+    EXPECT_EQ(lock.lock("/no/such/folder"), FolderLock::Outcome::Unavailable);
 }
 
 TEST_F(ApplicationTest, LeftoversOfAKilledSaveAreRemovedAtTheNextStart) {

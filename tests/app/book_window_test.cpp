@@ -1,20 +1,22 @@
-#include "app/application.h"
 #include "app/book_window.h"
-#include "app/main_frame.h"
-#include "pages/detail_window.h"
-#include "kit/shaded_panel.h"
-#include "kit/toc_button.h"
-
-#include "support/grab.h"
-#include "support/test_support.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-
 #include <memory>
+
+#include "app/application.h"
+#include "app/main_frame.h"
+#include "graphs/chart_viewer.h"
+#include "kit/shaded_panel.h"
+#include "kit/toc_button.h"
+#include "pages/detail_window.h"
+#include "support/grab.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -34,8 +36,9 @@ QByteArray bookOf(int n) {
     b.dataHeader().u16(n).u16(n).u16(1);
     for (int i = 0; i < n; ++i) {
         const std::string nn = (i < 10 ? "0" : "") + std::to_string(i);
-        b.record({kFirstNames[i % 8] + nn, kLastNames[i % 8], "03/0" + std::to_string(1 + i % 9) + "/1" + std::to_string(i % 10),
-                  "North", kDepartments[i % 4], "Clerk", "555-01" + nn});
+        b.record({kFirstNames[i % 8] + nn, kLastNames[i % 8],
+                  "03/0" + std::to_string(1 + i % 9) + "/1" + std::to_string(i % 10), "North",
+                  kDepartments[i % 4], "Clerk", "555-01" + nn});
     }
     return b.u8(1);
 }
@@ -55,8 +58,12 @@ protected:
         testing::WidgetTest::TearDown();
     }
     BookWindow& window() { return *m_frame->bookWindow(); }
-    QPushButton* button(int id) { return m_frame->findChild<QPushButton*>(QStringLiteral("id%1").arg(id)); }
-    QString label(int id) { return m_frame->findChild<QLabel*>(QStringLiteral("id%1").arg(id))->text(); }
+    QPushButton* button(int id) {
+        return m_frame->findChild<QPushButton*>(QStringLiteral("id%1").arg(id));
+    }
+    QString label(int id) {
+        return m_frame->findChild<QLabel*>(QStringLiteral("id%1").arg(id))->text();
+    }
     std::vector<std::string> columns(int k) {
         std::vector<std::string> out;
         for (const TocColumn& c : window().tocButton(k)->columns()) out.push_back(c.text);
@@ -96,21 +103,20 @@ TEST_P(PagingTest, TopIndexButtonsAndPageNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Books, PagingTest,
-    ::testing::Values(
-        PagingCase{-1, {}, 0, false, false, "   1", "   2", 0},
-        PagingCase{-1, {123, 110}, 0, false, false, "   1", "   2", 0},
-        PagingCase{27, {}, 0, false, false, "   1", "   2", 27},
-        PagingCase{27, {110}, 0, false, false, "   1", "   2", 27},
-        PagingCase{28, {}, 0, false, true, "   1", "   2", 28},
-        PagingCase{28, {110}, 28, true, false, "   3", "   4", 0},
-        PagingCase{28, {123}, 0, false, true, "   1", "   2", 28},
-        PagingCase{29, {110}, 28, true, false, "   3", "   4", 1},
-        PagingCase{29, {123}, 28, true, false, "   3", "   4", 1},
-        PagingCase{56, {123}, 28, true, true, "   3", "   4", 28},
-        PagingCase{56, {110, 110}, 56, true, false, "   5", "   6", 0},
-        PagingCase{56, {110, 110, 111}, 28, true, true, "   3", "   4", 28},
-        PagingCase{56, {123, 122}, 0, false, true, "   1", "   2", 28},
-        PagingCase{56, {111}, 0, false, true, "   1", "   2", 28}));
+    ::testing::Values(PagingCase{-1, {}, 0, false, false, "   1", "   2", 0},
+                      PagingCase{-1, {123, 110}, 0, false, false, "   1", "   2", 0},
+                      PagingCase{27, {}, 0, false, false, "   1", "   2", 27},
+                      PagingCase{27, {110}, 0, false, false, "   1", "   2", 27},
+                      PagingCase{28, {}, 0, false, true, "   1", "   2", 28},
+                      PagingCase{28, {110}, 28, true, false, "   3", "   4", 0},
+                      PagingCase{28, {123}, 0, false, true, "   1", "   2", 28},
+                      PagingCase{29, {110}, 28, true, false, "   3", "   4", 1},
+                      PagingCase{29, {123}, 28, true, false, "   3", "   4", 1},
+                      PagingCase{56, {123}, 28, true, true, "   3", "   4", 28},
+                      PagingCase{56, {110, 110}, 56, true, false, "   5", "   6", 0},
+                      PagingCase{56, {110, 110, 111}, 28, true, true, "   3", "   4", 28},
+                      PagingCase{56, {123, 122}, 0, false, true, "   1", "   2", 28},
+                      PagingCase{56, {111}, 0, false, true, "   1", "   2", 28}));
 
 TEST_F(BookWindowTest, TopIndexBeyondTheBookAfterDeletionsStartsOverAtPageOne) {
     open(60);
@@ -124,10 +130,15 @@ TEST_F(BookWindowTest, TopIndexBeyondTheBookAfterDeletionsStartsOverAtPageOne) {
 }
 
 TEST_F(BookWindowTest, FillShowsTheColumnsAndMissingTextsAsEmpty) {
-    writeFile(path("DATA.dat"), Bytes().dataHeader().u16(2).u16(2).u16(1)
-                                    .record({"Ann", "Lee", "05/03/07", "North", "Sales", "Clerk", "555-0100"})
-                                    .record({"Bob"})
-                                    .u8(1));
+    writeFile(path("DATA.dat"),
+              Bytes()
+                  .dataHeader()
+                  .u16(2)
+                  .u16(2)
+                  .u16(1)
+                  .record({"Ann", "Lee", "05/03/07", "North", "Sales", "Clerk", "555-0100"})
+                  .record({"Bob"})
+                  .u8(1));
     open(-2);
     EXPECT_EQ(columns(0), (std::vector<std::string>{"Ann", "Lee", "Sales", "555-0100"}));
     EXPECT_EQ(columns(1), (std::vector<std::string>{"Bob", "", "", ""}));
@@ -157,13 +168,25 @@ TEST_F(BookWindowTest, DateColumnInTheWorkingFormat) {
 
 TEST_F(BookWindowTest, FeaturesStillToComeAreDisabledAndTitleNamesTheFile) {
     open(3);
-    for (int id : {264, 117, 147, 804, 121}) {
+    for (int id : {121}) {
         EXPECT_FALSE(button(id)->isEnabled()) << id;
     }
-    for (int id : {122, 123, 119, 131, 137, 116, 267, 260, 113, 265, 266}) EXPECT_TRUE(button(id)->isEnabled()) << id;
+    for (int id : {122, 123, 119, 131, 137, 116, 267, 260, 113, 117, 265, 266, 264, 147, 804})
+        EXPECT_TRUE(button(id)->isEnabled()) << id;
     EXPECT_EQ(m_frame->windowTitle(), "Quillary - " + path("DATA.dat"));
     EXPECT_EQ(button(137)->accessibleName(), "Load");
     EXPECT_EQ(button(804)->accessibleName(), "Chart viewer");
+}
+
+TEST_F(BookWindowTest, PrintAsksThePrintOptionsForTheWholeBook) {
+    open(3);
+    script().onNextModal([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "PRINT OPTIONS");
+        EXPECT_TRUE(d.findChild<QWidget*>("id123")->isEnabled());
+        d.reject();
+    });
+    button(117)->click();
+    EXPECT_EQ(script().modalsRun().size(), 1u);
 }
 
 TEST_F(BookWindowTest, TocButtonOpensThePagesAtItsRecordAndReturns) {
@@ -265,8 +288,8 @@ TEST_F(BookWindowTest, UnderlinedLetterAlonePressesItsButton) {
 
 TEST_F(BookWindowTest, ColoursComeFromTheSchemeAndChangeAtOnce) {
     ColorScheme scheme;
-    scheme.setValue(ColorScheme::TocPages, 4);      // green
-    scheme.setValue(ColorScheme::TocToolBar, 12);   // navy
+    scheme.setValue(ColorScheme::TocPages, 4);     // green
+    scheme.setValue(ColorScheme::TocToolBar, 12);  // navy
     scheme.setValue(ColorScheme::TocWindowBackground, 13);
     m_context.colours = scheme;
     open(40);
@@ -292,6 +315,78 @@ TEST_F(BookWindowTest, ColoursComeFromTheSchemeAndChangeAtOnce) {
     const QImage after = grabAndKeep(*m_frame, "book_window_recoloured");
     const QPoint inButton = first->geometry().topLeft() + QPoint(3, 4);
     EXPECT_EQ(after.pixelColor(inButton), QColor(255, 255, 255));
+}
+
+TEST_F(BookWindowTest, ColorsButtonRecoloursAtOnceAndThePagesWhenNextOpened) {
+    open(40);
+    const auto choose = [](int element, int colour, int button) {
+        return [=](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Colors");
+            for (auto [id, row] : {std::pair{101, element}, std::pair{102, colour}}) {
+                auto* list = d.findChild<QListWidget*>(QStringLiteral("id%1").arg(id));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->item(row)).center());
+            }
+            d.findChild<QPushButton*>(QStringLiteral("id%1").arg(button))->click();
+        };
+    };
+    script().onNextModal(choose(6, 5, 2));  // Cancel
+    button(147)->click();
+    EXPECT_EQ(m_context.colours, ColorScheme());
+    EXPECT_EQ(grabAndKeep(*m_frame, "book_window_colours_kept").pixelColor(2, 2),
+              QColor(192, 192, 192));
+
+    script().onNextModal(choose(6, 5, 1));  // TofC - Window Background: red
+    button(147)->click();
+    EXPECT_EQ(m_context.colours.value(ColorScheme::TocWindowBackground), 5u);
+    EXPECT_EQ(grabAndKeep(*m_frame, "book_window_colours_red").pixelColor(2, 2),
+              QColor(255, 0, 0));
+
+    script().onNextModal(choose(15, 10, 1));  // DW - Window Background: dark green
+    button(147)->click();
+    QTest::mouseClick(window().tocButton(0), Qt::LeftButton);
+    auto* pages = qobject_cast<DetailWindow*>(m_frame->recordPages());
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(grabAndKeep(*pages, "record_pages_colours_green").pixelColor(2, 2),
+              QColor(0, 128, 0));
+    pages->findChild<QPushButton*>("id144")->click();
+}
+
+TEST_F(BookWindowTest, ChartButtonOpensAnotherViewerEachTime) {
+    writeFile(path("chart1.bmp"), testing::Bytes()
+                                      .raw("BM")
+                                      .u32(14 + 40 + 4)
+                                      .u32(0)
+                                      .u32(54)
+                                      .u32(40)
+                                      .u32(1)
+                                      .u32(1)
+                                      .u16(1)
+                                      .u16(24)
+                                      .u32(0)
+                                      .u32(4)
+                                      .u32(0)
+                                      .u32(0)
+                                      .u32(0)
+                                      .u32(0)
+                                      .raw(std::string_view("\xFF\0\0\0", 4)));
+    open(3);
+    button(804)->click();
+    button(804)->click();
+    const QList<ChartViewer*> viewers = m_frame->findChildren<ChartViewer*>();
+    ASSERT_EQ(viewers.size(), 2);
+    // They stay usable while the record pages take the book window's place.
+    QTest::mouseClick(window().tocButton(0), Qt::LeftButton);
+    ASSERT_TRUE(m_frame->recordPagesActive());
+    for (ChartViewer* viewer : viewers) EXPECT_TRUE(viewer->isEnabled());
+    m_frame->recordPages()->findChild<QPushButton*>("id144")->click();
+    for (ChartViewer* viewer : viewers) {
+        EXPECT_TRUE(viewer->isVisible());
+        EXPECT_TRUE(viewer->isWindow());
+        EXPECT_EQ(viewer->windowTitle(), "CHART WINDOW - chart1.bmp");
+        viewer->close();
+    }
+    EXPECT_TRUE(script().messages().empty());
 }
 
 TEST_F(BookWindowTest, StartUpReadsTheColourFileAndShutdownWritesItBack) {
@@ -345,6 +440,34 @@ TEST_F(BookWindowTest, OptionsButtonResortsAndTakesNewColumnsFromTheFirstPage) {
     EXPECT_EQ(columns(0)[1], "Brandt");
     EXPECT_EQ(label(227), "E-Mail");
     EXPECT_EQ(label(231), "   1");
+}
+
+TEST_F(BookWindowTest, ScreenReadersHearTheFrameThePageNumbersAndTheHeadingsAsTheyRead) {
+    open(40);
+    auto spoken = [this](QWidget* w) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        return std::pair{iface->text(QAccessible::Name), iface->role()};
+    };
+    auto labelWidget = [this](int id) {
+        return m_frame->findChild<QLabel*>(QStringLiteral("id%1").arg(id));
+    };
+    EXPECT_EQ(spoken(m_frame.get()).second, QAccessible::Window);
+    window().command(BookWindow::kPageDown);
+    EXPECT_EQ(spoken(labelWidget(231)), std::pair(QString("   3"), QAccessible::StaticText));
+    EXPECT_EQ(spoken(labelWidget(232)), std::pair(QString("   4"), QAccessible::StaticText));
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(labelWidget(231))->text(QAccessible::Description),
+        "Left page number");
+    EXPECT_EQ(spoken(labelWidget(227)).first, "Department");
+    EXPECT_EQ(spoken(labelWidget(229)).first, "Phone");
+    script().onNextModal([](QDialog& dialog) {
+        dialog.findChild<QAbstractButton*>("id123")->click();  // third column: e-mail
+        dialog.findChild<QAbstractButton*>("id1")->click();
+    });
+    button(267)->click();
+    EXPECT_EQ(spoken(labelWidget(227)).first, "E-Mail");
+    EXPECT_EQ(spoken(labelWidget(228)).first, "E-Mail");
+    EXPECT_EQ(spoken(labelWidget(231)).first, "   1");
 }
 
 TEST_F(BookWindowTest, ShutdownWritesEveryFileOfAFreshInstallation) {

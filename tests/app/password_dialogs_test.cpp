@@ -2,6 +2,7 @@
 
 #include "core/options.h"
 #include "app/application.h"
+#include "app/folder_lock.h"
 #include "app/main_frame.h"
 
 #include "support/grab.h"
@@ -12,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLockFile>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -190,8 +190,8 @@ protected:
     void expectEndedWithoutAWindowOrAFile(Application& app) {
         EXPECT_EQ(app.frame(), nullptr);
         EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), QStringList{"quillary.opt"});
-        QLockFile lock(path("quillary.lck"));
-        EXPECT_TRUE(lock.tryLock(0)) << "the lock is released";
+        FolderLock lock;
+        EXPECT_EQ(lock.lock(dirPath()), FolderLock::Outcome::Locked) << "the lock is released";
     }
 };
 

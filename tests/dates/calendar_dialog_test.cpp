@@ -1,5 +1,7 @@
 #include "dates/calendar_dialog.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -232,6 +234,121 @@ TEST_F(CalendarDialogTest, PaintsCellsInTheColoursOfTheirStyle) {
         EXPECT_GT(headingPixels(600, QColor(128, 0, 0)), 10);
         EXPECT_GT(headingPixels(606, black), 10);
         EXPECT_EQ(headingPixels(606, QColor(128, 0, 0)), 0);
+        press(d, 200);
+    });
+}
+
+TEST_F(CalendarDialogTest, ArrowKeysMoveTheActiveDayWithinTheMonthAndEnterSends) {
+    run({1993, 9, 29}, 1, [](CalendarDialog& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.cell(31)->setFocus(Qt::TabFocusReason);
+        struct Step {
+            Qt::Key key;
+            const char* day;  // the header's active day after the key
+            int focused;      // the cell with the focus
+        };
+        const Step steps[] = {
+            {Qt::Key_Left, "Tuesday,28", 30},
+            {Qt::Key_Up, "Tuesday,21", 23},
+            {Qt::Key_Down, "Tuesday,28", 30},
+            {Qt::Key_Right, "Wednesday,29", 31},
+            {Qt::Key_Right, "Thursday,30", 32},
+            {Qt::Key_Right, "Thursday,30", 32},  // the month ends
+            {Qt::Key_Down, "Thursday,30", 32},
+        };
+        for (const Step& step : steps) {
+            QTest::keyClick(QApplication::focusWidget(), step.key);
+            EXPECT_EQ(label(d, 191), step.day) << step.key;
+            EXPECT_TRUE(d.cell(step.focused)->hasFocus()) << step.key;
+        }
+        EXPECT_EQ(d.cell(32)->focusPolicy(), Qt::StrongFocus) << "the active day is the Tab stop";
+        EXPECT_EQ(d.cell(31)->focusPolicy(), Qt::ClickFocus);
+        EXPECT_EQ(d.cell(0)->focusPolicy(), Qt::NoFocus);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        EXPECT_EQ(header(d), (QStringList{"October  ", "Friday, 1", "1993"}));
+        EXPECT_TRUE(d.cell(d.month().activeCell())->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(sent, (std::vector<Sent>{{1, "93/10/01"}}));
+}
+
+TEST_F(CalendarDialogTest, ScreenReadersSeeTheHeaderTheWeekdaysAndATableOfDays) {
+    run({1993, 9, 29}, 0, [](CalendarDialog& d) {
+        auto* dialog = QAccessible::queryAccessibleInterface(&d);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+        auto* month = QAccessible::queryAccessibleInterface(d.findChild<QLabel*>("id190"));
+        auto* day = QAccessible::queryAccessibleInterface(d.findChild<QLabel*>("id191"));
+        auto* year = QAccessible::queryAccessibleInterface(d.findChild<QLabel*>("id192"));
+        EXPECT_EQ(month->text(QAccessible::Name), "September");
+        EXPECT_EQ(month->text(QAccessible::Description), "Month");
+        EXPECT_EQ(day->text(QAccessible::Name), "Wednesday,29");
+        EXPECT_EQ(year->text(QAccessible::Name), "1993");
+
+        auto* sunday = QAccessible::queryAccessibleInterface(d.heading(0));
+        EXPECT_EQ(sunday->role(), QAccessible::ColumnHeader);
+        EXPECT_EQ(sunday->text(QAccessible::Name), "Sunday");
+
+        // The days are one table, listed once among the dialog's children.
+        QAccessibleInterface* table = nullptr;
+        for (int i = 0; i < dialog->childCount(); ++i) {
+            QAccessibleInterface* child = dialog->child(i);
+            ASSERT_NE(child, nullptr);
+            EXPECT_NE(child->role(), QAccessible::Cell);
+            if (child->role() == QAccessible::Table) table = child;
+        }
+        ASSERT_NE(table, nullptr);
+        EXPECT_GE(dialog->indexOfChild(table), 0);
+        EXPECT_EQ(table->parent(), dialog);
+        EXPECT_EQ(table->text(QAccessible::Name), "September 1993");
+        QAccessibleTableInterface* grid = table->tableInterface();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->rowCount(), 6);
+        EXPECT_EQ(grid->columnCount(), 7);
+        EXPECT_EQ(grid->columnDescription(3), "Wednesday");
+
+        struct Case {
+            int row, column;
+            const char* name;
+            const char* description;
+            bool selected, focusable;
+        };
+        const Case cases[] = {
+            {4, 3, "Wednesday 29 September 1993", "today, active", true, true},
+            {0, 3, "Wednesday 1 September 1993", "", false, true},
+            {4, 4, "Thursday 30 September 1993", "", false, true},
+            {0, 0, "Empty", "no day", false, false},
+        };
+        for (const Case& c : cases) {
+            QAccessibleInterface* cell = grid->cellAt(c.row, c.column);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->role(), QAccessible::Cell) << c.name;
+            EXPECT_EQ(cell->parent(), table) << c.name;
+            EXPECT_EQ(cell->text(QAccessible::Name), c.name);
+            EXPECT_EQ(cell->text(QAccessible::Description), c.description) << c.name;
+            EXPECT_EQ(bool(cell->state().selected), c.selected) << c.name;
+            EXPECT_EQ(bool(cell->state().focusable), c.focusable) << c.name;
+            QAccessibleTableCellInterface* place = cell->tableCellInterface();
+            ASSERT_NE(place, nullptr);
+            EXPECT_EQ(place->rowIndex(), c.row);
+            EXPECT_EQ(place->columnIndex(), c.column);
+            EXPECT_EQ(place->table(), table);
+            ASSERT_EQ(place->columnHeaderCells().size(), 1);
+            EXPECT_EQ(place->columnHeaderCells()[0]->object(), d.heading(c.column));
+        }
+
+        // A screen reader's press makes the day active; the table tells which one is.
+        QAccessibleInterface* eighth = grid->cellAt(1, 3);
+        ASSERT_NE(eighth->actionInterface(), nullptr);
+        eighth->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(label(d, 191), "Wednesday, 8");
+        EXPECT_EQ(grid->cellAt(4, 3)->text(QAccessible::Description), "today");
+        ASSERT_EQ(grid->selectedCells().size(), 1);
+        EXPECT_EQ(grid->selectedCells()[0], eighth);
+        press(d, 203);
+        EXPECT_EQ(table->text(QAccessible::Name), "October 1993");
+        EXPECT_EQ(grid->cellAt(0, 5)->text(QAccessible::Name), "Friday 1 October 1993");
         press(d, 200);
     });
 }

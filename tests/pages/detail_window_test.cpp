@@ -1,8 +1,10 @@
-#include "detail_window_fixture.h"
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QPushButton>
 
 #include "core/data_file.h"
-
-#include <QPushButton>
+#include "reports/report_options.h"
+#include "detail_window_fixture.h"
 
 namespace quillary {
 namespace {
@@ -27,6 +29,49 @@ TEST_F(DetailWindowTest, OpensOnTheSpreadOfTheIndex) {
     EXPECT_EQ(text(10), "");
     EXPECT_EQ(window->focusTarget(), window->field(10));
     EXPECT_FALSE(enabled(135));
+}
+
+TEST_F(DetailWindowTest, ScreenReadersHearWhichPageAButtonAndAPageNumberBelongTo) {
+    fillNumbered(9);
+    open(5);
+    auto spoken = [this](int id) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(window->control(id));
+        return std::pair{iface->text(QAccessible::Name), iface->role()};
+    };
+    const std::pair<int, const char*> buttons[] = {
+        {112, "Delete, left page"}, {138, "Delete, right page"},  {150, "Print, left page"},
+        {118, "Print, right page"}, {142, "Calendar, left page"}, {143, "Calendar, right page"},
+        {230, "Dial, left page"},   {233, "Dial, right page"},    {120, "Save"},
+    };
+    for (const auto& [id, name] : buttons) {
+        EXPECT_EQ(spoken(id), std::pair(QString(name), QAccessible::Button)) << id;
+    }
+    EXPECT_EQ(spoken(231), std::pair(QString("   5"), QAccessible::StaticText));
+    EXPECT_EQ(spoken(232), std::pair(QString("   6"), QAccessible::StaticText));
+    press(135);
+    EXPECT_EQ(spoken(231), std::pair(QString("   7"), QAccessible::StaticText));
+}
+
+TEST_F(DetailWindowTest, PrintOfTheRightPageReportsTheTextsItShows) {
+    fillNumbered(3);
+    open(0);
+    setText(11, "Edited");  // not saved yet
+    script().onNextModal([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "PRINT OPTIONS");
+        d.findChild<QPushButton*>("id133")->click();
+        d.findChild<QAbstractButton*>("id100")->click();
+        d.findChild<QAbstractButton*>("id101")->click();
+        d.findChild<QPushButton*>("id1")->click();
+    });
+    script().onNextModal([](QDialog& d) {
+        d.findChild<QAbstractButton*>("id102")->click();
+        d.findChild<QPushButton*>("id1")->click();
+    });
+    script().answerNextSaveFile(path("page.txt"));
+    press(118);
+    EXPECT_EQ(testing::readFile(path("page.txt")),
+              QByteArray("First Name\r\n   F01\r\nLast Name\r\n   Edited\r\n"));
+    reportSettings() = {};
 }
 
 TEST_F(DetailWindowTest, BlankPagesAfterTheLastRecordAndPageDownOnTypedNames) {
@@ -66,9 +111,12 @@ TEST_F(DetailWindowTest, ClearingAWholePageDeletesWithoutAQuestion) {
     fillNumbered(4);
     open(0);
     for (int k = 0; k < 10; ++k) {
-        if (auto* e = edit(k)) e->clear();
-        else if (auto* c = qobject_cast<QComboBox*>(window->field(k))) c->setEditText("");
-        else qobject_cast<QPlainTextEdit*>(window->field(k))->clear();
+        if (auto* e = edit(k))
+            e->clear();
+        else if (auto* c = qobject_cast<QComboBox*>(window->field(k)))
+            c->setEditText("");
+        else
+            qobject_cast<QPlainTextEdit*>(window->field(k))->clear();
     }
     press(135);
     EXPECT_EQ(lastNames(), (Texts{"L01", "L02", "L03"}));
@@ -86,10 +134,9 @@ TEST_F(DetailWindowTest, IncompletePageAsksAndYesDropsTheRecord) {
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].beepBefore);
-    EXPECT_EQ(messages[0].notice(),
-              (Notice{"The First, Last Name, Date fields cannot be empty!\r"
-                      "Do you want to continue anyway?",
-                      "WARNING", MessageIcon::Information}));
+    EXPECT_EQ(messages[0].notice(), (Notice{"The First, Last Name, Date fields cannot be empty!\r"
+                                            "Do you want to continue anyway?",
+                                            "WARNING", MessageIcon::Information}));
     EXPECT_EQ(messages[0].buttons, MessageButtons::YesNo);
     EXPECT_EQ(lastNames(), (Texts{"L01", "L02", "L03"}));
     EXPECT_EQ(window->leftIndex(), 2);
@@ -273,6 +320,73 @@ TEST_F(DetailWindowTest, DescriptionKeepsItsLineBreaksAndLimit) {
     description->setPlainText("one\ntwo");
     press(122);
     EXPECT_EQ(book.at(0).text(FieldId::Description), "one\r\ntwo");
+}
+
+TEST_F(DetailWindowTest, DialButtonsOpenTheCallDialogWithThePagesPhoneAsShown) {
+    fill({person("Ann", "Able"), person("Bob", "Baker")});
+    open(0);
+    setText(16, "(555)987-65");
+    struct Case {
+        int button;
+        Qt::Key key;
+        const char* phone;
+    };
+    for (const Case& c : {Case{230, Qt::Key_3, "555-1234"}, Case{233, Qt::Key_4, "(555)987-65"}}) {
+        EXPECT_TRUE(enabled(c.button));
+        script().onNextModal([&](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "CALL_DLG");
+            EXPECT_EQ(d.windowTitle(), "CALL");
+            EXPECT_EQ(d.findChild<QLineEdit*>("id102")->text(), c.phone);
+            d.findChild<QPushButton*>("id2")->click();  // &Cancel
+        });
+        // A button's shortcut letter animates a click, which lands a moment later.
+        const size_t runs = script().modalsRun().size();
+        QTest::keyClick(edit(0), c.key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script().modalsRun().size() > runs; }));
+    }
+    EXPECT_TRUE(script().messages().empty());
+}
+
+}  // namespace
+}  // namespace quillary
+
+namespace quillary {
+namespace {
+
+TEST_F(DetailWindowTest, TextsFromTheFileLongerThanTheTypingLimitsAreShownAndKeptWhole) {
+    const Texts stored{std::string(90, 'a'),   std::string(100, 'b'), "93/09/29",
+                       std::string(90, 'd'),   "Sales",               "Clerk",
+                       std::string(25, '5'),   "",                    std::string(80, 'e'),
+                       std::string(2100, 'x')};
+    fill({stored});
+    open(0);
+    EXPECT_EQ(text(0).size(), 90);
+    EXPECT_EQ(text(3).size(), 90);
+    EXPECT_EQ(text(9).size(), 2100);
+    // The limits still hold for typing: a long field takes nothing more, an empty one its limit.
+    QTest::keyClicks(edit(0), "zz");
+    EXPECT_EQ(text(0), QString(90, 'a'));
+    // A character replaced in place keeps the length, so it is taken.
+    QTest::keyClick(edit(0), Qt::Key_End);
+    QTest::keyClick(edit(0), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClicks(edit(0), "q");
+    EXPECT_EQ(text(0), QString(89, 'a') + "q");
+    QTest::keyClick(edit(0), Qt::Key_Backspace);
+    QTest::keyClicks(edit(0), "a");
+    EXPECT_EQ(text(0), QString(89, 'a'));  // a text already over the limit does not grow again
+    auto* division = qobject_cast<QComboBox*>(window->field(3))->lineEdit();
+    QTest::keyClicks(division, "z");
+    EXPECT_EQ(text(3), QString(90, 'd'));
+    auto* description = qobject_cast<QPlainTextEdit*>(window->field(9));
+    description->moveCursor(QTextCursor::End);
+    QTest::keyClicks(description, "yy");
+    EXPECT_EQ(text(9), QString(2100, 'x'));
+    QTest::keyClicks(edit(7), QString(30, '1'));
+    EXPECT_EQ(text(7), QString(19, '1'));
+    edit(7)->clear();
+    edit(0)->setText(QString(90, 'a'));
+    press(122);
+    EXPECT_EQ(book.at(0).texts(), stored);
 }
 
 }  // namespace

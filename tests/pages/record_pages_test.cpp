@@ -165,6 +165,23 @@ TEST(RecordPages, BlankAndNewPages) {
     EXPECT_EQ(book.at(2).loadOrder(), next);
 }
 
+TEST(RecordPages, TheSameNewRecordOnBothBlankPagesGoesInTwiceTheRightPagesFirst) {
+    Book book;
+    RecordPages pages(book, 0);
+    const int32_t next = book.nextLoadOrder() + 1;
+    const auto result = pages.commitPages({person("Ann", "Lee"), person("Ann", "Lee")});
+    EXPECT_TRUE(result.accepted);
+    ASSERT_EQ(book.count(), 2);
+    // The right page's record is taken out (made) first, so it has the earlier load order and
+    // stands first among the equal keys.
+    EXPECT_EQ(book.at(0).loadOrder(), next);
+    EXPECT_EQ(book.at(1).loadOrder(), next + 1);
+    EXPECT_EQ(pages.record(RecordPages::kRight), &book.at(0));
+    EXPECT_EQ(pages.record(RecordPages::kLeft), &book.at(1));
+    EXPECT_EQ(pages.texts(RecordPages::kRight), person("Ann", "Lee"));
+    EXPECT_EQ(pages.texts(RecordPages::kLeft), person("Ann", "Lee"));
+}
+
 TEST(RecordPages, AFullBookKeepsTheNewRecordOnItsPage) {
     Book book;
     fill(book, 1);
@@ -179,7 +196,24 @@ TEST(RecordPages, AFullBookKeepsTheNewRecordOnItsPage) {
     EXPECT_EQ(book.count(), Book::kCapacity);
     EXPECT_TRUE(pages.holdsRecordOutsideBook(RecordPages::kRight));
     EXPECT_EQ(pages.texts(RecordPages::kRight), person("New", "Person"));
-    EXPECT_EQ(RecordPages::fullNotice().caption, "WARNING");
+    EXPECT_EQ(RecordPages::fullNotice(),
+              (Notice{"The book is full: it holds 16,380 records, the most a book can hold.\r"
+                      "The new record cannot be added. Note what you need from its page, remove "
+                      "it with Delete on that page, delete a record you no longer need, and then "
+                      "type the new one again.",
+                      "WARNING", MessageIcon::Exclamation}));
+
+    // Delete on the other, blank page leaves the held record alone.
+    EXPECT_EQ(pages.deletePage(RecordPages::kLeft), RecordPages::DeleteResult::Cleared);
+    EXPECT_EQ(pages.texts(RecordPages::kRight), person("New", "Person"));
+    // Following the message: the held record goes, a record is deleted, the new one then fits.
+    EXPECT_EQ(pages.deletePage(RecordPages::kRight), RecordPages::DeleteResult::Deleted);
+    pages.first();
+    EXPECT_EQ(pages.deletePage(RecordPages::kLeft), RecordPages::DeleteResult::Deleted);
+    EXPECT_EQ(pages.newRecord(), RecordPages::kRight);
+    EXPECT_FALSE(
+        pages.commitPages({pages.texts(RecordPages::kLeft), person("New", "Person")}).full);
+    EXPECT_EQ(book.count(), Book::kCapacity);
 }
 
 struct PagingCase {

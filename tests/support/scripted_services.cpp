@@ -1,13 +1,15 @@
 #include "scripted_services.h"
 
-#include <QPointer>
 #include <gtest/gtest.h>
+
+#include <QPointer>
 
 namespace quillary::testing {
 
 struct ScriptedServices::Timer {
     QPointer<QObject> context;
     bool hadContext;
+    int ms;
     std::function<void()> action;
 };
 
@@ -20,8 +22,8 @@ MessageResult ScriptedServices::messageBox(QWidget*, const QString& text, const 
     m_beepPending = false;
     if (buttons == MessageButtons::Ok) return MessageResult::Ok;
     if (m_answers.empty()) {
-        ADD_FAILURE() << "unexpected question: " << text.toStdString() << " [" << caption.toStdString()
-                      << "]";
+        ADD_FAILURE() << "unexpected question: " << text.toStdString() << " ["
+                      << caption.toStdString() << "]";
         return MessageResult::No;
     }
     const MessageResult answer = m_answers.front();
@@ -71,8 +73,15 @@ void ScriptedServices::beep() {
     m_beepPending = true;
 }
 
-void ScriptedServices::singleShot(QObject* context, int, std::function<void()> action) {
-    m_timers.push_back(std::make_unique<Timer>(Timer{context, context != nullptr, std::move(action)}));
+void ScriptedServices::singleShot(QObject* context, int ms, std::function<void()> action) {
+    m_timers.push_back(
+        std::make_unique<Timer>(Timer{context, context != nullptr, ms, std::move(action)}));
+}
+
+std::vector<int> ScriptedServices::pendingTimerDelays() const {
+    std::vector<int> delays;
+    for (const auto& t : m_timers) delays.push_back(t->ms);
+    return delays;
 }
 
 void ScriptedServices::fireTimers() {

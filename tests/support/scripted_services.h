@@ -1,16 +1,15 @@
 #pragma once
 
-#include "kit/services.h"
-
 #include <QDate>
 #include <QDialog>
 #include <QString>
-
 #include <deque>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "kit/services.h"
 
 namespace quillary::testing {
 
@@ -35,7 +34,7 @@ public:
     ScriptedServices();
     ~ScriptedServices() override;
 
-    // Answers for the next Yes/No messages, in order (OK messages take no answer).
+    // Answers for the next Yes/No and OK/Cancel messages, in order (OK messages take no answer).
     void answerNext(MessageResult answer) { m_answers.push_back(answer); }
     // The next modal run calls this; the script presses a button (accept, reject, or a click).
     void onNextModal(DialogScript script) { m_modals.push_back(std::move(script)); }
@@ -46,6 +45,8 @@ public:
     // Fires every pending timer whose context still exists (repeatedly, as they may add more).
     void fireTimers();
     int pendingTimers() const { return static_cast<int>(m_timers.size()); }
+    // The delays, in milliseconds, of the timers not fired yet, in the order they were started.
+    std::vector<int> pendingTimerDelays() const;
 
     const std::vector<RecordedMessage>& messages() const { return m_messages; }
     std::vector<RecordedMessage> takeMessages();

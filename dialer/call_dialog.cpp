@@ -1,0 +1,71 @@
+#include "call_dialog.h"
+
+#include <QLineEdit>
+
+#include "core/ansi_text.h"
+#include "kit/services.h"
+#include "modem_dialer.h"
+#include "resources/templates/call_dlg_ids.h"
+
+namespace quillary {
+
+namespace {
+constexpr int kPickupDelayMs = 2000;
+}
+
+CallDialog::CallDialog(const std::string& phone, const Options& options, ModemDialer& dialer,
+                       QWidget* parent)
+    : TemplateDialog(QStringLiteral("CALL_DLG"), parent),
+      m_dialer(dialer),
+      m_comPort(options.comPort()),
+      m_dialType(options.dialType()) {
+    auto* edit = control<QLineEdit>(ids::CallDlg::kPhone);
+    edit->setText(fromAnsi(phone));
+    edit->setFocus();
+}
+
+std::string CallDialog::phoneText() const {
+    return toAnsi(control<QLineEdit>(ids::CallDlg::kPhone)->text());
+}
+
+void CallDialog::onCommand(int id) {
+    if (id == ids::CallDlg::kDial) {
+        dial();
+        return;
+    }
+    TemplateDialog::onCommand(id);
+}
+
+void CallDialog::dial() {
+    if (const auto notice = m_dialer.dial(m_comPort, m_dialType, phoneText())) {
+        services().show(this, *notice);
+    }
+    // The prompt comes 2 seconds after Dial whatever happened on the line.
+    const int dialNumber = ++m_dialCount;
+    m_tickPending = true;
+    services().singleShot(this, kPickupDelayMs, [this, dialNumber] {
+        if (dialNumber == m_dialCount && m_tickPending) pickUp();
+    });
+}
+
+void CallDialog::pickUp() {
+    m_tickPending = false;
+    services().show(this, pickupNotice());
+    if (const auto notice = m_dialer.hangUp()) services().show(this, *notice);
+}
+
+void CallDialog::done(int result) {
+    // Closed before the prompt: the modem must not stay off-hook, holding the port.
+    if (m_tickPending) {
+        m_tickPending = false;
+        if (const auto notice = m_dialer.hangUp()) services().show(this, *notice);
+    }
+    TemplateDialog::done(result);
+}
+
+void runCallDialog(QWidget* owner, const std::string& phone, const Options& options) {
+    CallDialog dialog(phone, options, ModemDialer::shared(), owner);
+    services().runModal(dialog);
+}
+
+}  // namespace quillary

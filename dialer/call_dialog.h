@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "core/options.h"
+#include "kit/template_dialog.h"
+
+namespace quillary {
+
+class ModemDialer;
+
+// CALL_DLG: has the modem dial the phone number, then, 2 seconds later, asks the user to pick up
+// the receiver and hangs the modem up. The dialog stays open for further calls.
+class CallDialog : public TemplateDialog {
+    Q_OBJECT
+public:
+    // The port and the dial method are those of `options` when the dialog is created.
+    CallDialog(const std::string& phone, const Options& options, ModemDialer& dialer,
+               QWidget* parent = nullptr);
+
+    std::string phoneText() const;
+    void done(int result) override;
+
+protected:
+    void onCommand(int id) override;
+
+private:
+    void dial();
+    void pickUp();
+
+    ModemDialer& m_dialer;
+    int m_comPort;
+    DialType m_dialType;
+    // Each dial restarts the one timer: only the latest dial's tick counts.
+    int m_dialCount = 0;
+    bool m_tickPending = false;
+};
+
+// Runs the call dialog over `owner` with the phone text, on the program's modem line.
+void runCallDialog(QWidget* owner, const std::string& phone, const Options& options);
+
+}  // namespace quillary

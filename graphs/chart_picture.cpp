@@ -1,0 +1,27 @@
+#include "chart_picture.h"
+
+#include <QImageReader>
+
+#include "bitmap_file.h"
+
+namespace quillary {
+
+qint64 largestChartFile() {
+    constexpr qint64 kMiB = qint64(1) << 20;
+    const qint64 limit = QImageReader::allocationLimit();
+    if (limit <= 0) return qint64(1) << 31;
+    // QImage reckons its limit at 32 bits a pixel, and no kind of bitmap takes more than 4 bytes
+    // a pixel in the file (run-length coding at its worst takes 2); the extra MiB holds the
+    // headers, a colour table and any gap before the pixels.
+    return limit * kMiB + kMiB;
+}
+
+std::optional<QImage> loadChartPicture(const QString& path) {
+    const std::optional<QByteArray> bytes = readBitmapFile(path, largestChartFile());
+    if (!bytes) return std::nullopt;
+    QImage image;
+    if (!image.loadFromData(*bytes, "BMP") || image.isNull()) return std::nullopt;
+    return image;
+}
+
+}  // namespace quillary

@@ -1,0 +1,27 @@
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include "install_dialogs.h"
+#include "kit/qt_services.h"
+#include "program_group.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillary Installer"));
+    quillary::QtServices services;
+    quillary::Services::install(&services);
+
+    using namespace quillary::install;
+    InstallerSetup setup;
+    setup.sourceDirectory = QCoreApplication::applicationDirPath();
+    setup.drives = DriveMap::fromEnvironment();
+    XdgProgramManager programManager(setup.drives);
+    setup.programManager = &programManager;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    setup.lockPath = QDir(runtime.isEmpty() ? QDir::tempPath() : runtime)
+                         .filePath(QStringLiteral("quillary-install.lck"));
+    QDir::setCurrent(setup.sourceDirectory);
+    runInstaller(setup);
+    return 0;
+}

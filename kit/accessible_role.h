@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QAccessible>
+
+class QWidget;
+
+namespace quillary {
+
+// Tells screen readers that `widget` plays `role` (a frame, a heading, ...) where Qt's generic
+// interface would call a plain widget a "client" or a flat button a button. For widgets whose
+// role Qt cannot know; those Qt knows (edits, buttons, lists) keep their own interfaces.
+void setAccessibleRole(QWidget* widget, QAccessible::Role role);
+
+}  // namespace quillary
