@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "core/ansi_text.h"
@@ -196,8 +197,10 @@ std::optional<QDate> calendarDateOf(std::string_view stored) {
 }
 
 std::string storedDateOf(const QDate& date) {
-    return QString::asprintf("%02d/%02d/%02d", date.year() % 100, date.month(), date.day())
-        .toStdString();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", (date.year() % 100 + 100) % 100,
+                  date.month(), date.day());
+    return text;
 }
 
 std::string storedDateOfIso(std::string_view text) {

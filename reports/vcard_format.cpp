@@ -223,7 +223,11 @@ bool parseProperty(std::string_view line, std::string name, Property& p) {
         }
     }
     if (colon == std::string_view::npos) return false;
-    const std::vector<std::string_view> parts = splitOutsideQuotes(line.substr(0, colon), ';');
+    // Most lines have no parameters: nothing to split then.
+    const std::string_view head = line.substr(0, colon);
+    const std::vector<std::string_view> parts = head.find(';') == std::string_view::npos
+                                                    ? std::vector<std::string_view>{}
+                                                    : splitOutsideQuotes(head, ';');
     p.name = std::move(name);
     p.types.clear();
     p.encoding.clear();
@@ -380,7 +384,8 @@ void takeProperty(Card& card, const Property& p) {
     } else if (n == "X-QUILLARY-DATE") {
         if (!card.date) card.date = unescaped(text, " ");
     } else if (n == "ANNIVERSARY") {
-        if (!card.anniversary) card.anniversary = storedDateOfIso(text);
+        // Only read where the card has no date of the program's own.
+        if (!card.anniversary && !card.date) card.anniversary = storedDateOfIso(text);
     } else if (n == "TEL") {
         std::string number = unescaped(text, " ");
         if (p.valueType == "URI" && number.rfind("tel:", 0) == 0) number.erase(0, 4);
@@ -402,10 +407,10 @@ void takeProperty(Card& card, const Property& p) {
 }
 
 // The card's record; false when it has no first name.
-bool recordOf(const Card& card, const ExchangeSettings& s, RecordFields& f) {
+bool recordOf(Card& card, const ExchangeSettings& s, RecordFields& f) {
     f = RecordFields{};
-    auto set = [&f](FieldId id, const std::optional<std::string>& v) {
-        if (v) f[static_cast<size_t>(toIndex(id))] = *v;
+    auto set = [&f](FieldId id, std::optional<std::string>& v) {
+        if (v) f[static_cast<size_t>(toIndex(id))] = std::move(*v);
     };
     auto component = [](const std::optional<std::vector<std::string>>& v, size_t i) {
         return v && i < v->size() ? (*v)[i] : std::string();
@@ -438,7 +443,7 @@ bool recordOf(const Card& card, const ExchangeSettings& s, RecordFields& f) {
     set(FieldId::Phone, card.workPhone ? card.workPhone : card.phone);
     set(FieldId::Fax, card.fax);
     set(FieldId::EMail, card.workEmail ? card.workEmail : card.email);
-    if (card.note) f[9] = *card.note;
+    if (card.note) f[9] = std::move(*card.note);
     for (int i = 0; i < kFieldCount; ++i) cutToFieldLimit(f[static_cast<size_t>(i)], i);
     if (s.isIncluded(FieldId::FirstName) && f[0].empty()) return false;
     completeRecordFields(f, s);
