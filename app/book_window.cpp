@@ -15,6 +15,7 @@
 #include "kit/window_colours.h"
 #include "lists/filters_dialog.h"
 #include "pages/search_dialog.h"
+#include "reports/report_runs.h"
 #include "reports/summary_dialog.h"
 
 #include <QKeyEvent>
@@ -26,7 +27,6 @@ namespace {
 
 // Features that have no window yet: their buttons are in place, disabled.
 constexpr int kNotYetAvailable[] = {
-    BookWindow::kPrint,
     BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
     BookWindow::kChart, BookWindow::kHelp,
 };
@@ -213,7 +213,8 @@ void BookWindow::command(int id) {
         {kLast, &BookWindow::lastPage},       {kLoad, &BookWindow::loadAnotherFile},
         {kAbout, &BookWindow::about},         {kSearch, &BookWindow::search},
         {kOptions, &BookWindow::showOptions}, {kFilters, &BookWindow::setFilters},
-        {kExit, &BookWindow::exit},           {kSummary, &BookWindow::summary},
+        {kExit, &BookWindow::exit},           {kPrint, &BookWindow::print},
+        {kSummary, &BookWindow::summary},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
@@ -224,6 +225,8 @@ void BookWindow::command(int id) {
 }
 
 void BookWindow::summary() { openSummary(this, *m_book); }
+
+void BookWindow::print() { printBookReport(this, *m_book, m_context.lists); }
 
 void BookWindow::newRecord() { emit recordPagesRequested(m_book->count(), std::nullopt); }
 

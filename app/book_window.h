@@ -98,6 +98,7 @@ private:
     void loadAnotherFile();
     // Runs the Filters dialog; on OK hides the records that fail and shows the first page pair.
     void setFilters();
+    void print();
     void about();
     void summary();
     void newRecord();

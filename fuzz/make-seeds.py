@@ -143,6 +143,21 @@ COLOUR_TEMPLATE = {
 }
 
 
+def report_template(name, group=255, order=1, flags=(1,) * 10 + (0, 1, 1, 0, 0, 1)):
+    font = u16(81) + u16(0) * 3 + u16(400) + bytes([0, 0, 0, 0, 7, 2, 2, 2])
+    return (u16(8990) + text(name) + b''.join(u16(f) for f in flags) + u16(group) + u16(order) +
+            font + b'Times New Roman'.ljust(32, b'\x00'))
+
+
+REPORT_TEMPLATE = {
+    'two': u16(2) + u16(2) + u16(1) + report_template(b'by division', 3, 2) +
+    report_template(b'Staff') + b'\x00',
+    'empty': u16(0) + u16(0) + u16(1) + b'\x00',
+    'wrong-tag': u16(1) + u16(1) + u16(1) + u16(9991) + report_template(b'x')[2:] + b'\x00',
+    'cut': (u16(1) + u16(1) + u16(1) + report_template(b'Cut'))[:60],
+}
+
+
 def write(target, files):
     folder = os.path.join(HERE, 'seeds', target)
     os.makedirs(folder, exist_ok=True)
@@ -158,3 +173,4 @@ write('colour_file_fuzzer', COLOUR_FILE)
 write('delimited_text_fuzzer', DELIMITED_TEXT)
 write('bitmap_header_fuzzer', BITMAP_HEADER)
 write('colour_template_fuzzer', COLOUR_TEMPLATE)
+write('report_template_fuzzer', REPORT_TEMPLATE)

@@ -237,7 +237,9 @@ std::optional<DialogTemplate> parseDialogTemplate(const QByteArray& json, QStrin
         }
         // A rectangle without a size takes the control's own; it must still start inside. A
         // hidden control is never seen, wherever its table puts it.
-        const QRect placed = ct.rect.isEmpty() ? QRect(ct.rect.topLeft(), QSize(1, 1)) : ct.rect;
+        QRect placed = ct.rect.isEmpty() ? QRect(ct.rect.topLeft(), QSize(1, 1)) : ct.rect;
+        // A drop-down list's height includes its open list, which may reach past the dialog.
+        if (ct.kind == ControlKind::Combo) placed.setHeight(std::min(placed.height(), 12));
         if (!ct.hasFlag(ControlFlag::Hidden) && !dialog.contains(placed)) {
             return fail(where + control + QStringLiteral(" lies outside the dialog"));
         }

@@ -16,6 +16,7 @@
 #include "kit/spine.h"
 #include "kit/window_colours.h"
 #include "lists/categories_dialog.h"
+#include "reports/report_runs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -123,9 +124,6 @@ void DetailWindow::buildFields() {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id = id] { command(id); });
-    }
-    for (int id : {int(kPrintLeft), int(kPrintRight)}) {
-        m_controls.value(id)->setEnabled(false);
     }
     // "Calendar" does not fit on the small buttons: they show a calendar picture instead.
     for (int id : {int(kCalendarLeft), int(kCalendarRight)}) {
@@ -326,6 +324,8 @@ void DetailWindow::command(int id) {
         if (auto failed = saveBook(m_book)) services().show(this, *failed);
         return;
     case kTableOfContents: closePages(); return;
+    case kPrintLeft: printRecordPage(this, m_book, readPage(RecordPages::kLeft)); return;
+    case kPrintRight: printRecordPage(this, m_book, readPage(RecordPages::kRight)); return;
     default: return;
     }
 }

@@ -26,7 +26,8 @@ bool readFont(ByteReader& r, ReportFont& font) {
         !r.u8(font.pitchAndFamily) || !r.bytes(ReportFont::kFaceSize, face)) {
         return false;
     }
-    font.faceName = face.substr(0, face.find('\0'));
+    // Zero-terminated in 32 bytes: a face without its terminator keeps the 31 bytes it can hold.
+    font.faceName = face.substr(0, std::min(face.find('\0'), size_t(ReportFont::kFaceSize - 1)));
     return true;
 }
 

@@ -10,6 +10,9 @@
 #include "core/ansi_text.h"
 #include "core/book.h"
 #include "graphs/graph_window.h"
+#include "reports/report_options.h"
+#include "reports/report_target.h"
+#include "reports/system_report_printer.h"
 #include "resources/templates/summary_dlg_ids.h"
 
 namespace quillary {
@@ -55,8 +58,6 @@ SummaryDialog::SummaryDialog(const Book& book, QWidget* bookWindow)
             if (!m_graph) showSummary(static_cast<SummaryKind>(id - ids::kDivision + 3));
         });
     }
-    // Printing comes with the report output.
-    button(ids::kPrint)->setEnabled(false);
     button(ids::kDivision)->setChecked(true);
     button(ids::kSortByValue)->setChecked(true);
     showSummary(SummaryKind::Division);
@@ -90,6 +91,9 @@ void SummaryDialog::onCommand(int id) {
         case ids::kGraph:
             openGraph();
             break;
+        case ids::kPrint:
+            print();
+            break;
         case ids::kOk:
             done(Accepted);
             break;
@@ -112,6 +116,16 @@ void SummaryDialog::openGraph() {
     });
     graph->showWindow();
     graph->showBars();
+}
+
+void SummaryDialog::print() {
+    // A printer of its own, in the orientation of the run, and the report font as it starts.
+    const std::unique_ptr<ReportPrinter> printer = newReportPrinter();
+    const ReportPrinter::Resolutions r = printer->resolutions();
+    reportSettings().font = ReportFont::defaults(r.printerY, r.screenY);
+    const std::unique_ptr<ReportMeasure> measure = printer->measure(reportSettings().font);
+    const std::unique_ptr<ColumnPrintout> printout = summaryPrintout(m_list, *measure);
+    deliverReport(this, *printout, *printer);
 }
 
 void SummaryDialog::done(int result) {

@@ -77,7 +77,7 @@ SummaryTable summaryTable(const SummaryList& list) {
 }
 
 std::unique_ptr<ColumnPrintout> summaryPrintout(const SummaryList& list,
-                                                const TextMeasure& measure) {
+                                                const ReportMeasure& measure) {
     SummaryTable table = summaryTable(list);
     const int w = measure.textWidth("W");
     std::vector<ReportColumn> columns;

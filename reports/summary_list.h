@@ -7,7 +7,7 @@
 
 #include "core/person_record.h"
 #include "reports/printout.h"
-#include "reports/text_measure.h"
+#include "reports/report_measure.h"
 
 namespace quillary {
 
@@ -77,6 +77,6 @@ SummaryTable summaryTable(const SummaryList& list);
 // The table as a report titled "Printing Summary": each column units x the width of "W" in the
 // report font and 2 x units characters wide.
 std::unique_ptr<ColumnPrintout> summaryPrintout(const SummaryList& list,
-                                                const TextMeasure& measure);
+                                                const ReportMeasure& measure);
 
 }  // namespace quillary
