@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextOption>
+#include <utility>
 
 #include "core/ansi_text.h"
 #include "core/book.h"
@@ -51,11 +52,12 @@ SummaryDialog::SummaryDialog(const Book& book, QWidget* bookWindow)
     }
     connect(column(ids::kPercents)->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &SummaryDialog::followPercentScroll);
-    for (int id : {ids::kDivision, ids::kDepartment, ids::kPosition}) {
-        auto* radio = button(id);
-        connect(radio, &QAbstractButton::clicked, this, [this, id] {
+    for (const auto& [id, kind] : {std::pair{ids::kDivision, SummaryKind::Division},
+                                   std::pair{ids::kDepartment, SummaryKind::Department},
+                                   std::pair{ids::kPosition, SummaryKind::Position}}) {
+        connect(button(id), &QAbstractButton::clicked, this, [this, kind = kind] {
             // While a graph window shows the counts, they stay as they are.
-            if (!m_graph) showSummary(static_cast<SummaryKind>(id - ids::kDivision + 3));
+            if (!m_graph) showSummary(kind);
         });
     }
     button(ids::kDivision)->setChecked(true);
