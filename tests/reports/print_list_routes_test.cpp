@@ -1,4 +1,4 @@
-// The print list's sort against the described route: each record put into the list before the
+// The print list's sort against the plain route: each record put into the list before the
 // first one that is not below it on the group, order and load-order keys.
 #include <gtest/gtest.h>
 
