@@ -1,11 +1,14 @@
 #include "book_window.h"
 
 #include "options_dialog.h"
+#include "reports/exchange_dialog.h"
 #include "session.h"
 
+#include "colours/colors_dialog.h"
 #include "core/ansi_text.h"
 #include "core/data_file.h"
 #include "dates/date_text.h"
+#include "graphs/chart_viewer.h"
 #include "kit/dialog_template.h"
 #include "kit/services.h"
 #include "kit/shaded_panel.h"
@@ -27,8 +30,7 @@ namespace {
 
 // Features that have no window yet: their buttons are in place, disabled.
 constexpr int kNotYetAvailable[] = {
-    BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
-    BookWindow::kChart, BookWindow::kHelp,
+    BookWindow::kHelp,
 };
 
 QString headerFor(FieldId field) {
@@ -214,7 +216,9 @@ void BookWindow::command(int id) {
         {kAbout, &BookWindow::about},         {kSearch, &BookWindow::search},
         {kOptions, &BookWindow::showOptions}, {kFilters, &BookWindow::setFilters},
         {kExit, &BookWindow::exit},           {kPrint, &BookWindow::print},
+        {kExport, &BookWindow::exportFile},   {kImport, &BookWindow::importFile},
         {kSummary, &BookWindow::summary},
+        {kColors, &BookWindow::editColours},  {kChart, &BookWindow::openChartViewer},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
@@ -224,9 +228,9 @@ void BookWindow::command(int id) {
     }
 }
 
-void BookWindow::summary() { openSummary(this, *m_book); }
-
 void BookWindow::print() { printBookReport(this, *m_book, m_context.lists); }
+
+void BookWindow::summary() { openSummary(this, *m_book); }
 
 void BookWindow::newRecord() { emit recordPagesRequested(m_book->count(), std::nullopt); }
 
@@ -256,6 +260,17 @@ void BookWindow::pageDown() {
     refresh();
 }
 
+void BookWindow::editColours() {
+    // The record pages take the scheme from the context when they next open.
+    ColorScheme scheme = m_context.colours;
+    if (runColorsDialog(this, scheme)) applyColours(scheme);
+}
+
+void BookWindow::openChartViewer() {
+    // Owned by the frame, which stays enabled while the record pages take this window's place.
+    ChartViewer::open(window());
+}
+
 void BookWindow::setFilters() {
     const Options& options = m_context.options;
     if (!runFiltersDialog(this, m_context.lists, m_context.filter,
@@ -283,23 +298,26 @@ void BookWindow::loadAnotherFile() {
     m_context.lists.addMissingValues(*m_book);
 }
 
+void BookWindow::exportFile() { runExport(this, *m_book); }
+
+void BookWindow::importFile() {
+    // As after a load, the lists learn the values the new records use.
+    if (runImport(this, *m_book, [this] { refresh(); })) m_context.lists.addMissingValues(*m_book);
+}
+
 void BookWindow::about() {
     TemplateDialog box(QStringLiteral("ABOUT_DLG"), this);
     services().runModal(box);
 }
 
 void BookWindow::search() {
-    std::string typed;
-    int scope = 1;
-    if (!runSearchDialog(this, m_context.search.text, typed, scope)) return;
     SearchState& state = m_context.search;
-    switch (searchFromBook(state, *m_book, typed, scope)) {
-        case SearchOutcome::NoText: services().show(this, noTextNotice()); break;
-        case SearchOutcome::NotFound: services().show(this, notFoundNotice()); break;
-        case SearchOutcome::Found:
-            emit recordPagesRequested(state.hitRecord, SearchHandOver{state.hitField, state.text});
-            break;
-        default: break;
+    const SearchOutcome outcome =
+        searchFromDialog(this, state, [&](const std::string& typed, int scope) {
+            return searchFromBook(state, *m_book, typed, scope);
+        });
+    if (outcome == SearchOutcome::Found) {
+        emit recordPagesRequested(state.hitRecord, SearchHandOver{state.hitField, state.text});
     }
 }
 

@@ -105,6 +105,9 @@ DELIMITED_TEXT = {
               b'"Bo"\r\n"Berg",\r\n',
     'names-only': settings(';', "'", [0, 1]) + b"x'Cy';'Cole';'extra'\r\n'Di'",
     'line-feeds': settings('\t', None, [1, 9]) + b'A\tB\nC\tD\n\x01\x7f\xe9\t\r\n',
+}
+
+
 def u32(v):
     return struct.pack('<I', v & 0xFFFFFFFF)
 
@@ -158,6 +161,26 @@ REPORT_TEMPLATE = {
 }
 
 
+CSV = {
+    'headings': u16(0x3FF) + b'First Name,Last Name,Email,Notes\r\nAnn,Lee,a@x.org,"one\r\ntwo, ""three"""\r\n'
+                b',Nobody,,\r\n',
+    'synonyms-bom': u16(0x3FF) + b'\xef\xbb\xbfGiven Name,Surname,Job Title,Company\nRen\xc3\xa9,M\xc3\xbcller,Chef,Acme\n',
+    'no-headings': u16(0x003) + b'Ann,Lee,extra\rBo,Berg\r\n',
+    'code-page': u16(0x3FF) + b'First Name,Last Name\r\nRen\xe9,M\xfcller\r\n',
+}
+
+VCARD = {
+    'version-4': u16(0x3FF) + b'BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann Lee\r\nN:Lee;Ann;;;\r\n'
+                 b'ORG:;Sales;North\r\nTEL;TYPE=work,voice;VALUE=text:555\r\nNOTE:one\\ntwo\\, th\r\n'
+                 b' ree\r\nX-QUILLARY-DATE:93/01/02\r\nANNIVERSARY:19930102\r\nEND:VCARD\r\n',
+    'version-3': u16(0x3FF) + b'BEGIN:VCARD\nVERSION:3.0\nN:Lee;Ann\nitem1.EMAIL;TYPE=INTERNET:a@x\n'
+                 b'TEL;TYPE=FAX:1\nPHOTO;ENCODING=b:AAAA\nEND:VCARD\n',
+    'version-21': u16(0x00F) + b'BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1:M\xfcller;J\r\n'
+                  b'NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Caf=C3=A9=\r\n=0D=0Ax\r\n'
+                  b'AGENT:\r\nBEGIN:VCARD\r\nN:Spy;Sam\r\nEND:VCARD\r\nEND:VCARD\r\n',
+}
+
+
 def write(target, files):
     folder = os.path.join(HERE, 'seeds', target)
     os.makedirs(folder, exist_ok=True)
@@ -174,3 +197,5 @@ write('delimited_text_fuzzer', DELIMITED_TEXT)
 write('bitmap_header_fuzzer', BITMAP_HEADER)
 write('colour_template_fuzzer', COLOUR_TEMPLATE)
 write('report_template_fuzzer', REPORT_TEMPLATE)
+write('csv_fuzzer', CSV)
+write('vcard_fuzzer', VCARD)

@@ -59,7 +59,7 @@ ExchangeSettings ExchangeDialog::settings() const {
     return s;
 }
 
-QString exchangeFilePattern() { return QStringLiteral("*.txt"); }
+QString exchangeFilePattern() { return QStringLiteral("*.txt;;CSV (*.csv);;vCard (*.vcf)"); }
 
 void runExport(QWidget* owner, const Book& book) {
     const std::optional<ExchangeSettings> settings = askSettings(owner);
@@ -71,7 +71,8 @@ void runExport(QWidget* owner, const Book& book) {
         services().show(nullptr, overwriteNotice()) != MessageResult::Yes) {
         return;
     }
-    const Notice done = exportRecords(*path, recordsInScope(book).visible, *settings, formatForPath(*path));
+    const Notice done =
+        exportRecords(*path, recordsInScope(book).visible, *settings, formatForPath(*path));
     services().show(owner, done);
 }
 
