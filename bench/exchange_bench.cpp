@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <iostream>
 #include <map>
@@ -78,6 +79,7 @@ BENCHMARK(LoadSameRecords)->Unit(benchmark::kMillisecond);
 
 void runImport(benchmark::State& state, const ExchangeFormat& format, const char* name) {
     const QString& path = exportedFile(format, name);
+    state.counters["file_bytes"] = static_cast<double>(QFileInfo(path).size());
     for (auto _ : state) {
         auto book = std::make_unique<Book>();
         importRecords(*book, path, commasAndQuotes(), format);
