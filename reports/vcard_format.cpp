@@ -367,41 +367,49 @@ std::string rawLineBreaks(std::string text, std::string_view lineBreak) {
     return out;
 }
 
-void takeProperty(Card& card, const Property& p) {
+void takeProperty(Card& card, Property& p) {
     if (p.encoding == "B" || p.encoding == "BASE64") return;  // pictures, sounds, keys
-    const std::string text = rawLineBreaks(ansiText(p), p.name == "NOTE" ? "\r\n" : " ");
     const std::string& n = p.name;
+    // A value in plain ASCII without escapes or line breaks is taken as it is.
+    const bool plain = p.charset.empty() && isAscii(p.value) &&
+                       std::none_of(p.value.begin(), p.value.end(),
+                                    [](char c) { return c == '\\' || c == '\r' || c == '\n'; });
+    std::string text =
+        plain ? std::move(p.value) : rawLineBreaks(ansiText(p), n == "NOTE" ? "\r\n" : " ");
+    auto textValue = [&](std::string_view lineBreak) {
+        return plain ? std::move(text) : unescaped(text, lineBreak);
+    };
     if (n == "N") {
         if (!card.n) card.n = components(text);
     } else if (n == "FN") {
-        if (!card.fn) card.fn = unescaped(text, " ");
+        if (!card.fn) card.fn = textValue(" ");
     } else if (n == "ORG") {
         if (!card.org) card.org = components(text);
     } else if (n == "TITLE") {
-        if (!card.title) card.title = unescaped(text, " ");
+        if (!card.title) card.title = textValue(" ");
     } else if (n == "NOTE") {
-        if (!card.note) card.note = unescaped(text, "\r\n");
+        if (!card.note) card.note = textValue("\r\n");
     } else if (n == "X-QUILLARY-DATE") {
-        if (!card.date) card.date = unescaped(text, " ");
+        if (!card.date) card.date = textValue(" ");
     } else if (n == "ANNIVERSARY") {
         // Only read where the card has no date of the program's own.
         if (!card.anniversary && !card.date) card.anniversary = storedDateOfIso(text);
     } else if (n == "TEL") {
-        std::string number = unescaped(text, " ");
+        std::string number = textValue(" ");
         if (p.valueType == "URI" && number.rfind("tel:", 0) == 0) number.erase(0, 4);
         if (hasType(p, "FAX")) {
-            if (!card.fax) card.fax = number;
+            if (!card.fax) card.fax = std::move(number);
         } else if (hasType(p, "WORK")) {
-            if (!card.workPhone) card.workPhone = number;
+            if (!card.workPhone) card.workPhone = std::move(number);
         } else if (!card.phone) {
-            card.phone = number;
+            card.phone = std::move(number);
         }
     } else if (n == "EMAIL") {
-        const std::string address = unescaped(text, " ");
+        std::string address = textValue(" ");
         if (hasType(p, "WORK")) {
-            if (!card.workEmail) card.workEmail = address;
+            if (!card.workEmail) card.workEmail = std::move(address);
         } else if (!card.email) {
-            card.email = address;
+            card.email = std::move(address);
         }
     }
 }
