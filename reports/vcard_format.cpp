@@ -191,11 +191,13 @@ struct Property {
     std::string charset;             // as given
     std::string valueType;           // VALUE, in capitals
     std::string value;               // the raw value, quoted-printable decoded
+    // Room for splitting the parameters, kept from line to line.
+    std::vector<std::string_view> parts, list;
 };
 
 // Splits at `sep` outside double quotes.
-std::vector<std::string_view> splitOutsideQuotes(std::string_view t, char sep) {
-    std::vector<std::string_view> out;
+void splitOutsideQuotes(std::string_view t, char sep, std::vector<std::string_view>& out) {
+    out.clear();
     bool quoted = false;
     size_t from = 0;
     for (size_t i = 0; i < t.size(); ++i) {
@@ -206,7 +208,6 @@ std::vector<std::string_view> splitOutsideQuotes(std::string_view t, char sep) {
         }
     }
     out.push_back(t.substr(from));
-    return out;
 }
 
 std::string unquoted(std::string_view v) {
@@ -248,9 +249,9 @@ bool parseProperty(std::string_view line, std::string name, Property& p) {
     if (colon == std::string_view::npos) return false;
     // Most lines have no parameters: nothing to split then.
     const std::string_view head = line.substr(0, colon);
-    const std::vector<std::string_view> parts = head.find(';') == std::string_view::npos
-                                                    ? std::vector<std::string_view>{}
-                                                    : splitOutsideQuotes(head, ';');
+    std::vector<std::string_view>& parts = p.parts;
+    parts.clear();
+    if (head.find(';') != std::string_view::npos) splitOutsideQuotes(head, ';', parts);
     p.name = std::move(name);
     p.types.clear();
     p.encoding.clear();
@@ -270,7 +271,8 @@ bool parseProperty(std::string_view line, std::string name, Property& p) {
             p.charset = unquoted(values);
         } else if (key == "TYPE") {
             const std::string list = unquoted(values);
-            for (std::string_view t : splitOutsideQuotes(list, ',')) {
+            splitOutsideQuotes(list, ',', p.list);
+            for (std::string_view t : p.list) {
                 const std::string type = upperAscii(t);
                 if (type == "QUOTED-PRINTABLE" || type == "BASE64" || type == "8BIT" ||
                     type == "7BIT") {
