@@ -12,6 +12,9 @@ import traceback
 from x_session import SKIP, Failure, NoDisplay, XSession, wait_for
 
 RECORD = b"\x04\x00Anna\x05\x00Smith\x08\x0093/12/01"
+# The whole data file holding that record and nothing else typed.
+BOOK = (b"\xef\xfe\x08Quillary\x00\x00\x01\x00\x01\x00\x01\x00\x07'\n\x00\n\x00\x01\x00" + RECORD
+        + b"\x00\x00" * 7 + b"\x01\x12\x94" + b"\x00" * 10)
 
 
 def field(name, page="Left page"):
@@ -86,7 +89,7 @@ def type_into_a_record(s):
     open_pages_and_type_record(s)
     leave_pages_and_exit(s)
     data = s.file("DATA.dat")
-    expect(RECORD in data, f"the typed record is not in DATA.dat: {data!r}")
+    expect(data == BOOK, f"DATA.dat holds {data!r}")
 
 
 def placement(s):
@@ -248,8 +251,10 @@ def signal_with(steps, sig=signal.SIGTERM, date="120193", stored=True, in_book_w
         expect(status == 0, f"the program ended with status {status}: {s.program_log()}")
         data = s.file("DATA.dat")
         expect(data.startswith(b"\xef\xfe\x08Quillary"), "DATA.dat was not written")
-        expect((RECORD in data) == stored,
-               "the record was " + ("lost" if stored else "stored although incomplete"))
+        if stored:
+            expect(data == BOOK, f"DATA.dat holds {data!r}")
+        else:
+            expect(RECORD not in data, "an incomplete record was stored")
         for name in ("LIST1.cmb", "quillary.opt", "color.lst"):
             expect(os.path.exists(os.path.join(s.work, name)), f"{name} was not written")
 
