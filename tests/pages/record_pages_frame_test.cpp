@@ -1,5 +1,6 @@
 // The record pages inside the program: opened from the book window, searched from it, and
 // ended first when the program closes.
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -175,6 +176,8 @@ TEST_F(RecordPagesInFrame, AnIncompletePageAtSessionEndLeavesItsRecordAsItWas) {
 
 TEST_F(RecordPagesInFrame, PageKeysBelongToTheBookWindow) {
     open();
+    m_frame->activateWindow();  // shortcuts work in the active window only
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
     window().command(160);
     ASSERT_NE(pages(), nullptr);
     auto* description = qobject_cast<QPlainTextEdit*>(pages()->field(9));
@@ -220,6 +223,34 @@ TEST_F(RecordPagesInFrame, FocusGoesWhereTheFlowPutsIt) {
     pages()->closePages();
     EXPECT_EQ(m_frame->focusWidget(), static_cast<QWidget*>(window().tocButton(0)))
         << "back from the pages";
+}
+
+// Another window took over (a dialog, a message) and the frame is activated again: the focus
+// and a field's selection are where they were, not on a fixed field.
+TEST_F(RecordPagesInFrame, ActivationGivesTheFocusBackAsItWas) {
+    open();
+    window().command(160);
+    m_frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    script().onNextModal([](QDialog& d) { d.reject(); });
+    pages()->command(DetailWindow::kCalendarRight);
+    ASSERT_EQ(QApplication::focusWidget(), pages()->field(12));
+    auto activateOther = [this] {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+        m_frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    };
+    activateOther();
+    EXPECT_EQ(QApplication::focusWidget(), pages()->field(12)) << "the right page's date";
+
+    edit(11)->setFocus(Qt::TabFocusReason);
+    edit(11)->setSelection(1, 2);
+    activateOther();
+    EXPECT_EQ(QApplication::focusWidget(), pages()->field(11));
+    EXPECT_EQ(edit(11)->selectedText(), "ol") << "the selection stays";
 }
 
 }  // namespace
