@@ -92,6 +92,15 @@ def type_into_a_record(s):
     expect(data == BOOK, f"DATA.dat holds {data!r}")
 
 
+def new_opens_on_first_name(s):
+    start(s)
+    s.wait_focus("the first entry at start-up", entry("Empty entry"))
+    s.key("w")  # Ne&w
+    node = s.wait_focus("First Name after New", field("First Name:"))
+    s.type("Zed")
+    wait_for("the typed name", lambda: s.text_of(node) == "Zed", 5)
+
+
 def placement(s):
     def check(run):
         window = wait_for("the frame", lambda: s.window_id("Quillary - "))
@@ -263,6 +272,7 @@ def signal_with(steps, sig=signal.SIGTERM, date="120193", stored=True, in_book_w
 
 CASES = {
     "type_into_a_record": type_into_a_record,
+    "new_opens_on_first_name": new_opens_on_first_name,
     "placement": placement,
     "validator_returns_focus": validator_returns_focus,
     "phone_validator_returns_focus": phone_validator_returns_focus,
