@@ -129,7 +129,7 @@ def validator_returns_focus(s):
     date = s.wait_focus("the date field after its message", field("Date:"))
     s.key("End")
     s.type("0193")
-    expect(s.text_of(date) == "12/01/93", f"the date field shows {s.text_of(date)!r}")
+    wait_for("the date typed in its field", lambda: s.text_of(date) == "12/01/93", 5)
     first = find(s, field("First Name:"))
     expect(s.text_of(first) == "Anna", f"First Name became {s.text_of(first)!r}")
 
@@ -181,7 +181,7 @@ def delete_returns_focus(s):
     s.key("Return")
     node = s.wait_focus("the right page's First Name after Delete",
                         field("First Name:", "Right page"))
-    expect(s.text_of(node) == "", f"the right page still shows {s.text_of(node)!r}")
+    wait_for("the right page emptied", lambda: s.text_of(node) == "", 5)
 
 
 def search_from_pages(s):
@@ -192,7 +192,7 @@ def search_from_pages(s):
     s.type("mit")
     s.key("Return")
     node = s.wait_focus("the hit's field", field("Last Name:"))
-    expect(s.selection_of(node) == "mit", f"the selection is {s.selection_of(node)!r}")
+    wait_for("the hit selected", lambda: s.selection_of(node) == "mit", 5)
 
 
 def page_keys_in_description(s):
@@ -203,7 +203,7 @@ def page_keys_in_description(s):
     s.type("".join(f"line {n}\n" for n in range(30)))
     s.key("ctrl+Home")
     description = s.focused()
-    expect(s.caret_of(description) == 0, "ctrl+Home did not reach the start")
+    wait_for("ctrl+Home to reach the start", lambda: s.caret_of(description) == 0, 5)
     s.key("Next")
     wait_for("Page Down to move the caret", lambda: s.caret_of(description) > 0, 5)
     s.wait_focus("the description after Page Down", field("Description:"))
