@@ -57,7 +57,7 @@ def leave_pages_and_exit(s):
 
 def find(s, matches, timeout=10):
     def look():
-        app = s._application()
+        app = s.application()
         stack = [app] if app is not None else []
         while stack:
             node = stack.pop()

@@ -213,7 +213,7 @@ class XSession:
 
     # --- the accessibility tree ------------------------------------------------------------
 
-    def _application(self):
+    def application(self):
         desktop = self.pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
@@ -227,7 +227,7 @@ class XSession:
     def focused(self):
         """The accessible with the keyboard focus in the program's active window, or None."""
         pyatspi = self.pyatspi
-        app = self._application()
+        app = self.application()
         if app is None:
             return None
 
