@@ -4,9 +4,11 @@
 #include "reports/exchange_dialog.h"
 #include "session.h"
 
+#include "colours/colors_dialog.h"
 #include "core/ansi_text.h"
 #include "core/data_file.h"
 #include "dates/date_text.h"
+#include "graphs/chart_viewer.h"
 #include "kit/dialog_template.h"
 #include "kit/services.h"
 #include "kit/shaded_panel.h"
@@ -17,6 +19,7 @@
 #include "lists/filters_dialog.h"
 #include "pages/search_dialog.h"
 #include "reports/report_runs.h"
+#include "reports/summary_dialog.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,9 +30,7 @@ namespace {
 
 // Features that have no window yet: their buttons are in place, disabled.
 constexpr int kNotYetAvailable[] = {
-    BookWindow::kSummary,
-    BookWindow::kColors,
-    BookWindow::kChart, BookWindow::kHelp,
+    BookWindow::kHelp,
 };
 
 QString headerFor(FieldId field) {
@@ -216,6 +217,8 @@ void BookWindow::command(int id) {
         {kOptions, &BookWindow::showOptions}, {kFilters, &BookWindow::setFilters},
         {kExit, &BookWindow::exit},           {kPrint, &BookWindow::print},
         {kExport, &BookWindow::exportFile},   {kImport, &BookWindow::importFile},
+        {kSummary, &BookWindow::summary},
+        {kColors, &BookWindow::editColours},  {kChart, &BookWindow::openChartViewer},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
@@ -226,6 +229,8 @@ void BookWindow::command(int id) {
 }
 
 void BookWindow::print() { printBookReport(this, *m_book, m_context.lists); }
+
+void BookWindow::summary() { openSummary(this, *m_book); }
 
 void BookWindow::newRecord() { emit recordPagesRequested(m_book->count(), std::nullopt); }
 
@@ -253,6 +258,17 @@ void BookWindow::pageDown() {
     if (m_topIndex + kButtonsPerPair > m_book->count()) return;
     m_topIndex += kButtonsPerPair;
     refresh();
+}
+
+void BookWindow::editColours() {
+    // The record pages take the scheme from the context when they next open.
+    ColorScheme scheme = m_context.colours;
+    if (runColorsDialog(this, scheme)) applyColours(scheme);
+}
+
+void BookWindow::openChartViewer() {
+    // Owned by the frame, which stays enabled while the record pages take this window's place.
+    ChartViewer::open(window());
 }
 
 void BookWindow::setFilters() {
