@@ -7,8 +7,12 @@ namespace quillary {
 
 TemplateDialog::TemplateDialog(const QString& templateName, QWidget* parent,
                                const ControlFactory& factory)
-    : QDialog(parent), m_template(quillary::dialogTemplate(templateName)) {
-    setObjectName(templateName);
+    : TemplateDialog(quillary::dialogTemplate(templateName), parent, factory) {}
+
+TemplateDialog::TemplateDialog(const DialogTemplate& tmpl, QWidget* parent,
+                               const ControlFactory& factory)
+    : QDialog(parent), m_template(tmpl) {
+    setObjectName(tmpl.name);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     m_controls = buildControls(*this, m_template, factory);
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dialog_template.h"
-
 #include <QDialog>
 #include <QHash>
+
+#include "dialog_template.h"
 
 class QAbstractButton;
 
@@ -15,6 +15,9 @@ class TemplateDialog : public QDialog {
     Q_OBJECT
 public:
     explicit TemplateDialog(const QString& templateName, QWidget* parent = nullptr,
+                            const ControlFactory& factory = {});
+    // The same from a template made by the program; it must outlive the dialog.
+    explicit TemplateDialog(const DialogTemplate& tmpl, QWidget* parent = nullptr,
                             const ControlFactory& factory = {});
 
     QWidget* control(int id) const { return m_controls.value(id); }
