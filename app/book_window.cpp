@@ -7,6 +7,7 @@
 #include "core/data_file.h"
 #include "dates/date_text.h"
 #include "kit/dialog_template.h"
+#include "kit/right_click_help.h"
 #include "kit/services.h"
 #include "kit/shaded_panel.h"
 #include "kit/spine.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr int kNotYetAvailable[] = {
     BookWindow::kSummary, BookWindow::kPrint,
     BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
-    BookWindow::kChart, BookWindow::kHelp,
+    BookWindow::kChart,
 };
 
 QString headerFor(FieldId field) {
@@ -80,6 +81,7 @@ BookWindow::BookWindow(AppContext& context, QWidget* parent)
         }
     }
     for (int id : kNotYetAvailable) setEnabledById(id, false);
+    enableRightClickHelp(*this, QStringLiteral("BOOK_DLG"));
 }
 
 BookWindow::~BookWindow() = default;
@@ -212,7 +214,7 @@ void BookWindow::command(int id) {
         {kLast, &BookWindow::lastPage},       {kLoad, &BookWindow::loadAnotherFile},
         {kAbout, &BookWindow::about},         {kSearch, &BookWindow::search},
         {kOptions, &BookWindow::showOptions}, {kFilters, &BookWindow::setFilters},
-        {kExit, &BookWindow::exit},
+        {kExit, &BookWindow::exit},           {kHelp, &BookWindow::help},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
@@ -279,6 +281,11 @@ void BookWindow::loadAnotherFile() {
 
 void BookWindow::about() {
     TemplateDialog box(QStringLiteral("ABOUT_DLG"), this);
+    services().runModal(box);
+}
+
+void BookWindow::help() {
+    TemplateDialog box(QStringLiteral("HELP_DLG"), this);
     services().runModal(box);
 }
 

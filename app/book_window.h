@@ -102,6 +102,7 @@ private:
     // Runs the Filters dialog; on OK hides the records that fail and shows the first page pair.
     void setFilters();
     void about();
+    void help();
     void newRecord();
     void firstPage();
     void pageUp();

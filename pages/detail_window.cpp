@@ -11,6 +11,7 @@
 #include "kit/limited_line_edit.h"
 #include "kit/bitmap_button.h"
 #include "kit/dialog_template.h"
+#include "kit/right_click_help.h"
 #include "kit/services.h"
 #include "kit/shaded_panel.h"
 #include "kit/spine.h"
@@ -65,6 +66,7 @@ DetailWindow::DetailWindow(Book& book, int startIndex, RecordPagesContext contex
     fillDropDowns();
     showPages();
     focusFirstName(m_pages.startsOnRightPage() ? RecordPages::kRight : RecordPages::kLeft);
+    enableRightClickHelp(*this, QStringLiteral("DETAIL_DLG"));
 }
 
 DetailWindow::~DetailWindow() = default;

@@ -166,10 +166,10 @@ TEST_F(BookWindowTest, DateColumnInTheWorkingFormat) {
 
 TEST_F(BookWindowTest, FeaturesStillToComeAreDisabledAndTitleNamesTheFile) {
     open(3);
-    for (int id : {264, 117, 147, 265, 266, 804, 121}) {
+    for (int id : {264, 117, 147, 265, 266, 804}) {
         EXPECT_FALSE(button(id)->isEnabled()) << id;
     }
-    for (int id : {122, 123, 119, 131, 137, 116, 267, 260, 113})
+    for (int id : {122, 123, 119, 131, 137, 116, 267, 260, 113, 121})
         EXPECT_TRUE(button(id)->isEnabled()) << id;
     EXPECT_EQ(m_frame->windowTitle(), "Quillary - " + path("DATA.dat"));
     EXPECT_EQ(button(137)->accessibleName(), "Load");
