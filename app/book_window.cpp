@@ -1,11 +1,14 @@
 #include "book_window.h"
 
 #include "options_dialog.h"
+#include "reports/exchange_dialog.h"
 #include "session.h"
 
+#include "colours/colors_dialog.h"
 #include "core/ansi_text.h"
 #include "core/data_file.h"
 #include "dates/date_text.h"
+#include "graphs/chart_viewer.h"
 #include "kit/dialog_template.h"
 #include "kit/right_click_help.h"
 #include "kit/services.h"
@@ -16,6 +19,8 @@
 #include "kit/window_colours.h"
 #include "lists/filters_dialog.h"
 #include "pages/search_dialog.h"
+#include "reports/report_runs.h"
+#include "reports/summary_dialog.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,13 +28,6 @@
 
 namespace quillary {
 namespace {
-
-// Features that have no window yet: their buttons are in place, disabled.
-constexpr int kNotYetAvailable[] = {
-    BookWindow::kSummary, BookWindow::kPrint,
-    BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
-    BookWindow::kChart,
-};
 
 QString headerFor(FieldId field) {
     switch (field) {
@@ -80,7 +78,6 @@ BookWindow::BookWindow(AppContext& context, QWidget* parent)
             connect(button, &QPushButton::clicked, this, [this, id] { command(id); });
         }
     }
-    for (int id : kNotYetAvailable) setEnabledById(id, false);
     enableRightClickHelp(*this, QStringLiteral("BOOK_DLG"));
 }
 
@@ -95,9 +92,9 @@ void BookWindow::setUp() {
     if (parentWidget() && !parentWidget()->windowTitle().isEmpty()) {
         m_caption = parentWidget()->windowTitle();
     }
-    const QWidget* left = control(kLeftPage);
-    const QWidget* right = control(kRightPage);
-    if (auto* spine = qobject_cast<Spine*>(control(kSpine)); spine && left && right) {
+    const QWidget* left = control(ids::BookDlg::kLeftPage);
+    const QWidget* right = control(ids::BookDlg::kRightPage);
+    if (auto* spine = qobject_cast<Spine*>(control(ids::BookDlg::kSpine)); spine && left && right) {
         spine->setDrawingRect(QRect(QPoint(left->geometry().right() + 1, right->geometry().top()),
                                     QPoint(right->geometry().left() - 1, left->geometry().bottom())));
     }
@@ -126,10 +123,10 @@ QString BookWindow::frameTitle(const QString& caption) const {
 void BookWindow::setColumns(FieldId third, FieldId fourth) {
     m_third = third;
     m_fourth = fourth;
-    for (int id : {227, 228}) {
+    for (int id : {ids::BookDlg::kLeftThirdHeading, ids::BookDlg::kRightThirdHeading}) {
         if (auto* label = qobject_cast<QLabel*>(control(id))) label->setText(headerFor(third));
     }
-    for (int id : {229, 230}) {
+    for (int id : {ids::BookDlg::kLeftFourthHeading, ids::BookDlg::kRightFourthHeading}) {
         if (auto* label = qobject_cast<QLabel*>(control(id))) label->setText(headerFor(fourth));
     }
 }
@@ -144,10 +141,10 @@ void BookWindow::refresh() {
     setEnabledById(kPageDown, m_topIndex + kButtonsPerPair <= count);
     if (m_toc[0] && isVisible()) m_toc[0]->setFocus();
     const int left = (m_topIndex / kButtonsPerPair) * 2 + 1;
-    if (auto* label = qobject_cast<QLabel*>(control(kLeftPageNumber))) {
+    if (auto* label = qobject_cast<QLabel*>(control(ids::BookDlg::kLeftPageNumber))) {
         label->setText(QStringLiteral("%1").arg(left, 4));
     }
-    if (auto* label = qobject_cast<QLabel*>(control(kRightPageNumber))) {
+    if (auto* label = qobject_cast<QLabel*>(control(ids::BookDlg::kRightPageNumber))) {
         label->setText(QStringLiteral("%1").arg(left + 1, 4));
     }
 }
@@ -183,7 +180,7 @@ void BookWindow::applyColours(const ColorScheme& scheme) {
                        {colour(ColorScheme::TocWindowBackground), colour(ColorScheme::TocLabelsText),
                         colour(ColorScheme::TocLabelsBackground), colour(ColorScheme::TocPages),
                         colour(ColorScheme::TocToolBar)},
-                       {control(kLeftPage), control(kRightPage)});
+                       {control(ids::BookDlg::kLeftPage), control(ids::BookDlg::kRightPage)});
     for (TocButton* button : m_toc) {
         if (button) {
             button->setColours(colour(ColorScheme::TocButtonText),
@@ -204,7 +201,7 @@ void BookWindow::command(int id) {
                                   std::nullopt);
         return;
     }
-    // One row per button; a tool that comes adds its row (and leaves kNotYetAvailable).
+    // One row per button.
     static constexpr struct {
         int id;
         void (BookWindow::*handler)();
@@ -214,7 +211,11 @@ void BookWindow::command(int id) {
         {kLast, &BookWindow::lastPage},       {kLoad, &BookWindow::loadAnotherFile},
         {kAbout, &BookWindow::about},         {kSearch, &BookWindow::search},
         {kOptions, &BookWindow::showOptions}, {kFilters, &BookWindow::setFilters},
-        {kExit, &BookWindow::exit},           {kHelp, &BookWindow::help},
+        {kExit, &BookWindow::exit},           {kPrint, &BookWindow::print},
+        {kExport, &BookWindow::exportFile},   {kImport, &BookWindow::importFile},
+        {kSummary, &BookWindow::summary},
+        {kColors, &BookWindow::editColours},  {kChart, &BookWindow::openChartViewer},
+        {kHelp, &BookWindow::help},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
@@ -223,6 +224,10 @@ void BookWindow::command(int id) {
         }
     }
 }
+
+void BookWindow::print() { printBookReport(this, *m_book, m_context.lists); }
+
+void BookWindow::summary() { openSummary(this, *m_book); }
 
 void BookWindow::newRecord() { emit recordPagesRequested(m_book->count(), std::nullopt); }
 
@@ -252,6 +257,17 @@ void BookWindow::pageDown() {
     refresh();
 }
 
+void BookWindow::editColours() {
+    // The record pages take the scheme from the context when they next open.
+    ColorScheme scheme = m_context.colours;
+    if (runColorsDialog(this, scheme)) applyColours(scheme);
+}
+
+void BookWindow::openChartViewer() {
+    // Owned by the frame, which stays enabled while the record pages take this window's place.
+    ChartViewer::open(window());
+}
+
 void BookWindow::setFilters() {
     const Options& options = m_context.options;
     if (!runFiltersDialog(this, m_context.lists, m_context.filter,
@@ -277,6 +293,13 @@ void BookWindow::loadAnotherFile() {
     }
     // Whether or not another file was chosen, the lists learn the values its records use.
     m_context.lists.addMissingValues(*m_book);
+}
+
+void BookWindow::exportFile() { runExport(this, *m_book); }
+
+void BookWindow::importFile() {
+    // As after a load, the lists learn the values the new records use.
+    if (runImport(this, *m_book, [this] { refresh(); })) m_context.lists.addMissingValues(*m_book);
 }
 
 void BookWindow::about() {

@@ -1,5 +1,7 @@
-// Any bytes given to the data file reader: it must never crash, leak or read out of bounds, and a
-// file it accepts must come back the same when written out and read again.
+// Any bytes given to the data file reader: it must never crash, leak, read out of bounds or
+// allocate beyond what the bytes can hold, and a file it accepts must come back the same when
+// written out and read again.
+#include "allocation_budget.h"
 #include "core/data_file.h"
 
 #include <cstdlib>
@@ -8,7 +10,12 @@ using namespace quillary;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    DataFileContent first = parseDataFile(bytes);
+    DataFileContent first;
+    {
+        // Reading may allocate in proportion to the bytes present, never to a count they state.
+        fuzz::AllocationBudget budget(size, 64, 64 * 1024);
+        first = parseDataFile(bytes);
+    }
     if (first.outcome != ReadOutcome::Read) return 0;
 
     std::vector<std::vector<std::string>> texts;

@@ -26,7 +26,7 @@ void paintCyan(QWidget& dialog) {
 }
 
 QWidget* makeControl(const ControlTemplate& c, QWidget* parent) {
-    if (c.kind != QLatin1String("custom")) return nullptr;
+    if (c.kind != ControlKind::Custom) return nullptr;
     if (c.className == QLatin1String("Picture")) {
         auto* picture = new QLabel(parent);
         picture->setPixmap(QPixmap(QStringLiteral(":/pictures/%1.png").arg(c.text)));
@@ -120,6 +120,23 @@ InstallDialog::InstallDialog(Installation& installation, ProgramManager& program
         p.setColor(QPalette::Window, kCyan);
         edit->setPalette(p);
     }
+    // The scale's spaces were measured for another font: spread them so that "0%" and "100%"
+    // stand at the bar's ends.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (!text.startsWith(QLatin1String("0%")) || !text.endsWith(QLatin1String("100%")))
+            continue;
+        int gaps = 0;  // word spacing widens each run of spaces once
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char(' ') && text[i - 1] != QLatin1Char(' ')) ++gaps;
+        }
+        const int natural = label->fontMetrics().horizontalAdvance(text);
+        if (gaps > 0 && natural < label->width()) {
+            QFont font = label->font();
+            font.setWordSpacing(qreal(label->width() - natural) / gaps);
+            label->setFont(font);
+        }
+    }
 }
 
 void InstallDialog::showEvent(QShowEvent* event) {
@@ -128,7 +145,14 @@ void InstallDialog::showEvent(QShowEvent* event) {
     m_prepared = true;
     control<InstallProgress>(ids::InstallDlg::kProgress)->setValue(0);
     if (m_installation.mode() == InstallMode::Upgrade) {
-        searchAndShow();
+        // The search runs once the dialog is on the screen, so that its caption says to wait.
+        setWindowTitle(fromAnsi(Installation::searchingCaption()));
+        button(ids::InstallDlg::kContinue)->setEnabled(false);
+        services().singleShot(this, 0, [this] {
+            if (m_ended) return;
+            searchAndShow();
+            button(ids::InstallDlg::kContinue)->setEnabled(true);
+        });
     } else {
         showView(m_installation.firstTimeView());
     }
@@ -163,7 +187,7 @@ void InstallDialog::onContinue() {
     }
     if (v.verdict == Validation::Verdict::Exists) {
         services().beep();
-        if (services().show(this, v.notice, MessageButtons::OkCancel) != MessageResult::Ok) return;
+        if (services().show(this, v.notice) != MessageResult::Ok) return;
     }
     if (m_installation.advance()) {
         searchAndShow();

@@ -98,7 +98,8 @@ QByteArray desktopEntry(const std::string& title, const QString& program, const 
 }
 
 bool XdgProgramManager::execute(const std::vector<ProgramManagerCommand>& commands) {
-    QTemporaryDir staging;
+    // xdg-desktop-menu splits its arguments at spaces: the staging folder's name has none.
+    QTemporaryDir staging(QDir::tempPath() + QStringLiteral("/quillary-menu-XXXXXX"));
     if (!staging.isValid()) return false;
     QString directoryFile;
     for (const ProgramManagerCommand& command : commands) {

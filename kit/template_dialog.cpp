@@ -24,8 +24,8 @@ TemplateDialog::TemplateDialog(const DialogTemplate& tmpl, QWidget* parent,
 }
 
 void TemplateDialog::onCommand(int id) {
-    if (id == 1) accept();
-    if (id == 2) reject();
+    if (id == kOk) accept();
+    if (id == kCancel) reject();
 }
 
 QAbstractButton* TemplateDialog::button(int id) const {

@@ -73,6 +73,21 @@ TEST(BookRoutes, HidingAndRestoringKeepTheOneByOneOrder) {
     EXPECT_EQ(textsOf(book), all);
 }
 
+TEST(BookRoutes, HidingAndRestoringUnderEverySortChoiceGiveTheOneByOneOrder) {
+    // Records cut short lack the second compared field, so the tie-break order decides.
+    for (int choice = 1; choice <= 7; ++choice) {
+        Book book;
+        const SortKeyRange keys = sortKeyRangeForChoice(choice);
+        book.setSortKeys(keys);
+        fillMixed(book, 20 + static_cast<uint32_t>(choice));
+        const std::vector<Texts> expected = insertedOneByOne(book, keys);
+        book.hideFailing([](const PersonRecord& r) { return r.textCount() % 2 == 0; });
+        book.restoreHidden();
+        EXPECT_EQ(textsOf(book), expected) << "choice " << choice;
+        EXPECT_EQ(insertedOneByOne(book, keys), expected) << "choice " << choice;
+    }
+}
+
 // New records with load orders (ties with the book's records and among themselves included),
 // some cut short and some without a first name.
 std::vector<RecordPtr> newRecords(Book& book, uint32_t seed, int count) {

@@ -197,6 +197,23 @@ TEST_F(DataFileTest, AFifoOrADeviceIsAFileThatCannotBeOpened) {
     EXPECT_EQ(QFileInfo(path("device.dat")).symLinkTarget(), "/dev/zero");
 }
 
+TEST_F(DataFileTest, AFullBookIsSavedAndLoadedBackWholeWithoutAMessage) {
+    book.setSortKeys({1, 1});
+    for (int i = 0; i < Book::kCapacity; ++i) {
+        RecordPtr r = book.createRecord();
+        r->setTexts({"F", "L" + std::to_string(100000 + i), "93/09/29"});
+        ASSERT_EQ(book.insert(r), Book::InsertResult::Inserted) << i;
+    }
+    ASSERT_FALSE(saveBook(book));
+    const QByteArray saved = readFile(path("DATA.dat"));
+    Book loaded;
+    loaded.setFilePath(path("DATA.dat"));
+    EXPECT_TRUE(loadBook(loaded).empty());
+    EXPECT_EQ(loaded.count(), Book::kCapacity);
+    EXPECT_EQ(loaded.at(Book::kCapacity - 1).text(FieldId::LastName), "L116379");
+    EXPECT_EQ(serializeBook(loaded), saved);
+}
+
 TEST_F(DataFileTest, ARefusedFileIsKeptOnceUnderANameNoSaveTouches) {
     const QDateTime first(QDate(2026, 12, 22), QTime(3, 15, 0));
     const QDateTime later(QDate(2026, 12, 23), QTime(9, 0, 0));

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QProcess>
 #include <QPushButton>
 
 #include "install/program_group.h"
@@ -154,7 +155,11 @@ TEST_F(InstallerTest, AFirstTimeInstallationCopiesAndAddsTheMenuItem) {
         auto* progress = dialog.findChild<QProgressBar*>("id204");
         EXPECT_EQ(progress->value(), 0);
         EXPECT_EQ(dialog.findChild<QPushButton*>("id2")->text(), "Exit Installation");
-        testing::grabAndKeep(dialog, "install_dialog");
+        const QImage image = testing::grabAndKeep(dialog, "install_dialog");
+        EXPECT_EQ(image.pixelColor(image.width() - 2, image.height() - 2), QColor(0, 255, 255));
+        const QRect edit = targetEdit(dialog)->geometry();
+        EXPECT_EQ(image.pixelColor(edit.right() - 6, edit.center().y()), QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(progress->geometry().center()), QColor(Qt::white));
         press(dialog, 1);
         EXPECT_EQ(dialog.windowTitle(), "Quillary Personnel Directory");
         EXPECT_EQ(progress->value(), 4);
@@ -288,6 +293,10 @@ TEST_F(InstallerTest, AnUpgradeInPlaceBacksUpTheOldProgramAndAddsNoItem) {
     pressOkOnWelcome();
     script().onNextModal([](QDialog& question) { press(question, 102); });
     script().onNextModal([this](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "PLEASE WAIT - Searching your hard drive");
+        EXPECT_FALSE(dialog.findChild<QPushButton*>("id1")->isEnabled());
+        script().fireTimers();
+        EXPECT_TRUE(dialog.findChild<QPushButton*>("id1")->isEnabled());
         EXPECT_EQ(dialog.windowTitle(), "UPGRADE installation:  Quillary Personnel Directory");
         EXPECT_EQ(targetEdit(dialog)->text(), "C:\\apps\\Quill\\");
         EXPECT_EQ(script().beeps(), 1) << "the search ends with a beep";
@@ -300,6 +309,71 @@ TEST_F(InstallerTest, AnUpgradeInPlaceBacksUpTheOldProgramAndAddsNoItem) {
     EXPECT_EQ(readFile(path("c/apps/Quill/quillary")), "program");
     EXPECT_EQ(readFile(path("c/apps/Quill/DATA.dat")), "book");
     EXPECT_TRUE(programManager.texts.empty());
+}
+
+TEST_F(InstallerTest, AnUpgradeConfirmsEverySectionInTurn) {
+    writeList(
+        "FLAGS\r\nC:\\QUILLARY\\\r\n"
+        "Quillary\r\nQuillary Personnel Directory\r\n\r\nquillary\r\n1200\r\nquillary\r\n>>\r\n"
+        "Quillary\r\nRead Me\r\nDOCS\\\r\nREADME.md\r\n1\r\nREADME.md\r\n<<\r\n");
+    pressOkOnWelcome();
+    script().onNextModal([](QDialog& question) { press(question, 102); });
+    script().onNextModal([this](QDialog& dialog) {
+        script().fireTimers();
+        EXPECT_EQ(dialog.windowTitle(), "Quillary Personnel Directory") << "nothing found";
+        EXPECT_EQ(targetEdit(dialog)->text(), "C:\\QUILLARY\\");
+        press(dialog, 1);
+        EXPECT_EQ(dialog.windowTitle(), "Read Me");
+        EXPECT_EQ(targetEdit(dialog)->text(), "C:\\QUILLARY\\DOCS\\");
+        EXPECT_EQ(script().beeps(), 2) << "each search ends with a beep";
+        EXPECT_EQ(dialog.findChild<QProgressBar*>("id204")->value(), 0);
+        press(dialog, 1);
+        script().fireTimers();
+    });
+    runInstaller(setup);
+    EXPECT_EQ(notices(), std::vector<Notice>{kInstalled});
+    EXPECT_EQ(readFile(path("c/QUILLARY/quillary")), "program");
+    EXPECT_EQ(readFile(path("c/QUILLARY/DOCS/README.md")), "read me");
+    EXPECT_EQ(programManager.texts,
+              (std::vector<std::string>{
+                  "[CreateGroup(Quillary)]",
+                  "[AddItem(C:\\QUILLARY\\quillary,Quillary Personnel Directory)]",
+                  "[CreateGroup(Quillary)]", "[AddItem(C:\\QUILLARY\\DOCS\\README.md,Read Me)]"}));
+}
+
+// The distribution's own FILES.DAT and compressed program, made as the build makes them.
+TEST_F(InstallerTest, TheDistributionsFilesInstall) {
+    QDir(path("dist")).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(path("dist")));
+    ASSERT_TRUE(QDir().mkpath(path("build")));
+    const QByteArray program = QByteArray(
+                                   "\x7f"
+                                   "ELF the program ")
+                                   .repeated(1000);
+    writeFile(path("build/quillary"), program);
+    QFile::setPermissions(path("build/quillary"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeFile(path("dist/README.md"), "read me");
+    ASSERT_EQ(QProcess::execute(QUILLARY_COMPRESS_SCRIPT, {path("build/quillary"), path("dist")}),
+              0);
+    ASSERT_EQ(QProcess::execute(QUILLARY_CMAKE, {"-DOUT=" + path("dist/FILES.DAT"),
+                                                 "-DPROGRAM=" + path("build/quillary"), "-P",
+                                                 QUILLARY_FILES_DAT_SCRIPT}),
+              0);
+    EXPECT_EQ(readFile(path("dist/FILES.DAT")),
+              "FLAGS\r\nC:\\QUILLARY\\\r\nQuillary\r\nQuillary Personnel Directory\r\n\r\n"
+              "quillary\r\n17\r\nquillar_\r\nREADME.md\r\n<<\r\n");
+    pressOkOnWelcome();
+    script().onNextModal([](QDialog& question) { press(question, 101); });
+    installTo("C:\\QUILLARY\\");
+    runInstaller(setup);
+    EXPECT_EQ(notices(), std::vector<Notice>{kInstalled});
+    EXPECT_TRUE(readFile(path("c/QUILLARY/quillary")) == program);
+    EXPECT_TRUE(QFileInfo(path("c/QUILLARY/quillary")).isExecutable());
+    EXPECT_EQ(readFile(path("c/QUILLARY/README.md")), "read me");
+    QStringList installed = QDir(path("c/QUILLARY")).entryList(QDir::Files);
+    installed.sort();
+    EXPECT_EQ(installed, (QStringList{"README.md", "quillary"})) << "nothing else is left";
 }
 
 TEST(InstallProgressBar, FillsNavyFromTheLeft) {

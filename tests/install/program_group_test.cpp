@@ -1,5 +1,6 @@
 #include "install/program_group.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
@@ -72,10 +73,16 @@ protected:
 };
 
 TEST_F(XdgMenuTest, InstallsAGroupAndAValidItemForTheUser) {
+    // The staging folder is named after the program; a space there once split the tool's
+    // arguments.
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("Quillary Installer");
     XdgProgramManager manager(drives);
     const std::vector<ProgramItem> items{
         {"Staff, (Main)", "Quillary \"Directory\"", "C:\\q folder\\quillary", "C:\\q folder\\"}};
-    ASSERT_TRUE(manager.execute(programManagerCommands(items)));
+    const bool done = manager.execute(programManagerCommands(items));
+    QCoreApplication::setApplicationName(name);
+    ASSERT_TRUE(done);
 
     const QString desktop =
         path("data/applications/") + desktopFileName(items[0].group, items[0].title);

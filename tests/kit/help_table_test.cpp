@@ -27,9 +27,21 @@ std::set<int> withoutHelp(const QString& window) {
 
 // The controls a user presses or types into.
 bool isOperated(const ControlTemplate& c) {
-    return c.id > 2 && (c.kind == "button" || c.kind == "bitmap" || c.kind == "edit" ||
-                        c.kind == "combo" || c.kind == "check" || c.kind == "radio" ||
-                        c.kind == "list" || (c.kind == "custom" && c.className != "Spine"));
+    using K = ControlKind;
+    switch (c.kind) {
+        case K::Button:
+        case K::Bitmap:
+        case K::Edit:
+        case K::Combo:
+        case K::Check:
+        case K::Radio:
+        case K::List:
+            return c.id > 2;
+        case K::Custom:
+            return c.id > 2 && c.className != "Spine";
+        default:
+            return false;
+    }
 }
 
 TEST(HelpTable, EveryHelpEnabledControlHasItsBoxAndEveryBoxItsControl) {

@@ -165,6 +165,23 @@ TEST(RecordPages, BlankAndNewPages) {
     EXPECT_EQ(book.at(2).loadOrder(), next);
 }
 
+TEST(RecordPages, TheSameNewRecordOnBothBlankPagesGoesInTwiceTheRightPagesFirst) {
+    Book book;
+    RecordPages pages(book, 0);
+    const int32_t next = book.nextLoadOrder() + 1;
+    const auto result = pages.commitPages({person("Ann", "Lee"), person("Ann", "Lee")});
+    EXPECT_TRUE(result.accepted);
+    ASSERT_EQ(book.count(), 2);
+    // The right page's record is taken out (made) first, so it has the earlier load order and
+    // stands first among the equal keys.
+    EXPECT_EQ(book.at(0).loadOrder(), next);
+    EXPECT_EQ(book.at(1).loadOrder(), next + 1);
+    EXPECT_EQ(pages.record(RecordPages::kRight), &book.at(0));
+    EXPECT_EQ(pages.record(RecordPages::kLeft), &book.at(1));
+    EXPECT_EQ(pages.texts(RecordPages::kRight), person("Ann", "Lee"));
+    EXPECT_EQ(pages.texts(RecordPages::kLeft), person("Ann", "Lee"));
+}
+
 TEST(RecordPages, AFullBookKeepsTheNewRecordOnItsPage) {
     Book book;
     fill(book, 1);

@@ -1,0 +1,67 @@
+#include "core/data_file.h"
+#include "core/save_file.h"
+
+#include "support/test_support.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <dlfcn.h>
+#include <unistd.h>
+
+// This test program's own fsync: the saves linked into it call it in place of the C library's,
+// so that a disk that reports a failed sync can be played without one.
+namespace {
+std::atomic<bool> g_failSync{false};
+}
+
+extern "C" int fsync(int fd) {
+    if (g_failSync) {
+        errno = EIO;
+        return -1;
+    }
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
+
+namespace quillary {
+namespace {
+
+using testing::readFile;
+using testing::writeFile;
+
+class FailingSyncTest : public testing::TempDirTest {
+protected:
+    void TearDown() override {
+        g_failSync = false;
+        TempDirTest::TearDown();
+    }
+};
+
+TEST_F(FailingSyncTest, AFailedSyncIsAFailedSaveAndLeavesThePreviousFileAsItWas) {
+    Book book;
+    book.setFilePath(path("DATA.dat"));
+    RecordPtr r = book.createRecord();
+    r->setTexts({"Ann", "Lee", "93/09/29"});
+    book.insert(r);
+    ASSERT_FALSE(saveBook(book));
+    const QByteArray previous = readFile(path("DATA.dat"));
+    writeFile(path("DATA.$$$"), "older");
+
+    RecordPtr s = book.createRecord();
+    s->setTexts({"Bo", "Berg", "93/10/01"});
+    book.insert(s);
+    g_failSync = true;
+    const auto failed = saveBook(book);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text, "Error Saving data to a file!");
+    EXPECT_EQ(readFile(path("DATA.dat")), previous);
+    EXPECT_EQ(readFile(path("DATA.$$$")), QByteArray("older"));
+    EXPECT_FALSE(saveFileAtomically(path("other"), "x"));
+    EXPECT_FALSE(QFile::exists(path("other")));
+}
+
+}  // namespace
+}  // namespace quillary
