@@ -120,9 +120,14 @@ void DetailWindow::buildFields() {
             connect(button, &QAbstractButton::clicked, this, [this, id] { command(id); });
         }
     }
-    // The hidden buttons cannot take their shortcut letters; the window takes them instead.
+    // The hidden buttons cannot take their shortcut letters; the window takes them instead,
+    // and the usual desktop keys beside the described ones.
     for (auto [key, id] : {std::pair{Qt::ALT | Qt::Key_1, int(kTodayLeft)},
-                           std::pair{Qt::ALT | Qt::Key_2, int(kTodayRight)}}) {
+                           std::pair{Qt::ALT | Qt::Key_2, int(kTodayRight)},
+                           std::pair{Qt::CTRL | Qt::Key_F, int(kSearch)},
+                           std::pair{Qt::NoModifier | Qt::Key_F3, int(kFindNext)},
+                           std::pair{Qt::CTRL | Qt::Key_N, int(kNew)},
+                           std::pair{Qt::CTRL | Qt::Key_S, int(kSave)}}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id = id] { command(id); });
