@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace quillary {
 
@@ -19,6 +20,11 @@ TemplateDialog::TemplateDialog(const DialogTemplate& tmpl, QWidget* parent,
         if (auto* push = qobject_cast<QPushButton*>(it.value())) {
             const int id = it.key();
             connect(push, &QPushButton::clicked, this, [this, id] { onCommand(id); });
+            // F1 presses a dialog's Help button, as on the desktop.
+            if (plainCaption(push->text()) == QLatin1String("Help")) {
+                connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, push,
+                        &QAbstractButton::click);
+            }
         }
     }
 }

@@ -2,12 +2,15 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <set>
 
 #include "kit/dialog_template.h"
 #include "kit/help_box.h"
 #include "kit/right_click_help.h"
 #include "kit/shaded_panel.h"
+#include "kit/template_dialog.h"
 #include "support/grab.h"
 #include "support/test_support.h"
 
@@ -147,6 +150,24 @@ TEST_F(HelpBoxLayout, EveryBoxShowsItsTextsWholeInsideItsPanelAboveOk) {
         EXPECT_GT(ok.top(), panel.bottom());
         EXPECT_TRUE(box.rect().contains(ok));
     }
+}
+
+class HelpKeys : public testing::WidgetTest {};
+
+TEST_F(HelpKeys, F1PressesADialogsHelpButton) {
+    const auto tmpl =
+        parseDialogTemplate(R"({"name": "SAMPLE", "caption": "Sample", "size": [100, 40],
+        "controls": [{"id": 998, "kind": "bitmap", "text": "&Help", "rect": [4, 4, 30, 14]},
+                     {"id": 1, "kind": "bitmap", "text": "&OK", "rect": [40, 4, 30, 14]}]})");
+    ASSERT_TRUE(tmpl);
+    TemplateDialog dialog(*tmpl);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QSignalSpy help(dialog.findChild<QPushButton*>("id998"), &QPushButton::clicked);
+    QTest::keyClick(dialog.findChild<QPushButton*>("id1"), Qt::Key_F1);
+    EXPECT_EQ(help.size(), 1);
+    dialog.reject();
 }
 
 TEST(HelpTooltip, IsTheFirstLineOrSentenceOfTheFirstText) {
