@@ -22,10 +22,11 @@ const QColor HelpBox::kShadowColour(128, 128, 128);
 
 namespace {
 
-QWidget* makeShadow() {
-    auto* w =
-        new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                                 Qt::WindowTransparentForInput);
+// A window of its own beside the box, transient for it so that the window manager keeps it
+// stacked with the box rather than under the window the box belongs to.
+QWidget* makeShadow(QWidget* box) {
+    auto* w = new QWidget(box, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                                   Qt::WindowTransparentForInput);
     w->setObjectName(QStringLiteral("HelpBoxShadow"));
     w->setAttribute(Qt::WA_ShowWithoutActivating);
     w->setAutoFillBackground(true);
@@ -69,8 +70,8 @@ void HelpBox::setUpLook() {
         lp.setColor(QPalette::WindowText, Qt::black);
         label->setPalette(lp);
     }
-    m_bottom = makeShadow();
-    m_right = makeShadow();
+    m_bottom = makeShadow(this);
+    m_right = makeShadow(this);
 }
 
 HelpBox::~HelpBox() {
@@ -106,11 +107,15 @@ void HelpBox::moveEvent(QMoveEvent* event) {
 }
 
 bool HelpBox::event(QEvent* event) {
-    // Coming back to the application raises the shadows with the box again.
-    if (event->type() == QEvent::WindowActivate && isVisible()) {
+    // Whenever the box becomes active (shown, or the application comes back) the shadows are
+    // shown anew: a window manager stacks a newly shown window on top, where a raise alone may
+    // leave it under the window the box belongs to.
+    if (event->type() == QEvent::WindowActivate && isVisible() && m_bottom && m_right) {
         placeShadows();
-        m_bottom->raise();
-        m_right->raise();
+        for (QWidget* shadow : {m_bottom.data(), m_right.data()}) {
+            shadow->hide();
+            shadow->show();
+        }
     }
     return TemplateDialog::event(event);
 }
