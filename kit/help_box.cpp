@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPalette>
+#include <QWindow>
 #include <map>
 #include <memory>
 
@@ -81,7 +82,9 @@ HelpBox::~HelpBox() {
 
 void HelpBox::placeShadows() {
     if (!m_bottom || !m_right) return;
-    const QRect box = frameGeometry();
+    // The native window knows the frame the window manager has drawn by now; the widget's copy
+    // may still be the one from before the window was framed.
+    const QRect box = windowHandle() ? windowHandle()->frameGeometry() : frameGeometry();
     // Bottom: from 10 pixels right of the left edge to 10 beyond the right edge.
     m_bottom->setGeometry(box.left() + kShadow, box.bottom() + 1, box.width(), kShadow);
     // Right: from 10 pixels below the top edge to 10 below the bottom edge.
