@@ -313,17 +313,13 @@ void BookWindow::help() {
 }
 
 void BookWindow::search() {
-    std::string typed;
-    int scope = 1;
-    if (!runSearchDialog(this, m_context.search.text, typed, scope)) return;
     SearchState& state = m_context.search;
-    switch (searchFromBook(state, *m_book, typed, scope)) {
-        case SearchOutcome::NoText: services().show(this, noTextNotice()); break;
-        case SearchOutcome::NotFound: services().show(this, notFoundNotice()); break;
-        case SearchOutcome::Found:
-            emit recordPagesRequested(state.hitRecord, SearchHandOver{state.hitField, state.text});
-            break;
-        default: break;
+    const SearchOutcome outcome =
+        searchFromDialog(this, state, [&](const std::string& typed, int scope) {
+            return searchFromBook(state, *m_book, typed, scope);
+        });
+    if (outcome == SearchOutcome::Found) {
+        emit recordPagesRequested(state.hitRecord, SearchHandOver{state.hitField, state.text});
     }
 }
 

@@ -122,7 +122,8 @@ PrintResult printPages(QWidget* owner, Printout& printout, QPrinter& device, con
     if (result == PrintResult::Printed) {
         if (!painter.end()) result = PrintResult::Failed;
     } else {
-        // Nothing half-done reaches the printer: the job is dropped.
+        // The job is dropped where the print engine can drop it; Qt's CUPS and PDF engines
+        // cannot, so the pages printed before Cancel go out (a PDF file is removed after).
         device.abort();
         painter.end();
     }
