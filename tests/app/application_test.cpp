@@ -1,5 +1,5 @@
 #include "app/application.h"
-#include "app/folder_lock.h"
+#include "core/folder_lock.h"
 #include "app/book_window.h"
 #include "app/main_frame.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/options.h"
 #include "app/application.h"
-#include "app/folder_lock.h"
+#include "core/folder_lock.h"
 #include "app/main_frame.h"
 
 #include "support/grab.h"

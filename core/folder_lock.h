@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/notice.h"
+#include "notice.h"
 
 namespace quillary {
 
