@@ -1,0 +1,521 @@
+#include "tool.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <optional>
+
+#include "core/ansi_text.h"
+#include "core/book.h"
+#include "core/data_file.h"
+#include "core/folder_lock.h"
+#include "core/options.h"
+#include "core/records_in_scope.h"
+#include "dates/date_text.h"
+#include "lists/category_lists.h"
+#include "lists/filter.h"
+#include "reports/exchange.h"
+#include "reports/report_options.h"
+#include "reports/summary_list.h"
+#include "tool_arguments.h"
+
+namespace quillary {
+namespace {
+
+using namespace tool_exit;
+
+constexpr char kProgram[] = "quillary-tool";
+
+// Texts of the book are code-page bytes; the terminal and the arguments speak UTF-8.
+QByteArray shown(std::string_view bytes) { return fromAnsi(bytes).toUtf8(); }
+
+// A notice as one line: its line breaks become spaces.
+QString noticeLine(const Notice& notice) {
+    QString text = notice.text;
+    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+struct Command;
+
+// One run of a command: its parsed arguments and what it says.
+class Run {
+public:
+    Run(const Command& command, ParsedArguments arguments, ToolIo& io)
+        : command(command), args(std::move(arguments)), io(io) {}
+
+    int usage(const QString& message) {
+        say(message);
+        return kUsage;
+    }
+    int fail(const QString& message) {
+        say(message);
+        return kFailure;
+    }
+    void progress(const QString& stage) {
+        if (io.progress) io.progress(stage);
+    }
+
+    const Command& command;
+    ParsedArguments args;
+    ToolIo& io;
+
+private:
+    void say(const QString& message);
+};
+
+struct Command {
+    const char* name;
+    const char* help;  // the usage lines and the options, as --help prints them
+    std::vector<OptionSpec> options;
+    size_t operands;
+    int (*run)(Run&);
+};
+
+void Run::say(const QString& message) {
+    io.err += QStringLiteral("%1: %2: %3\n")
+                  .arg(QLatin1String(kProgram), QLatin1String(command.name), message)
+                  .toUtf8();
+}
+
+// BOOK names the data file, or a folder whose data file is meant.
+QString bookPath(const QString& operand) {
+    const QFileInfo info(operand);
+    if (info.isDir()) return QDir(info.absoluteFilePath()).absoluteFilePath(Book::kDefaultFileName);
+    return info.absoluteFilePath();
+}
+
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+// Reads the book as the program opens it, writing nothing. A missing file is a new, empty book
+// where `missingIsNew` (the program would create it); every other refusal is a failure.
+bool readBook(Run& run, Book& book, const QString& operand, bool missingIsNew) {
+    const QString path = bookPath(operand);
+    run.progress(QStringLiteral("reading %1").arg(operand));
+    book.setFilePath(path);
+    const std::vector<Notice> notices = inspectBook(book);
+    if (notices.empty()) return true;
+    if (missingIsNew && book.state() == BookState::Idle && !QFileInfo::exists(path) &&
+        !QFileInfo(path).isSymLink()) {
+        book.clear();
+        return true;
+    }
+    run.fail(QStringLiteral("%1: %2").arg(operand, noticeLine(notices.front())));
+    return false;
+}
+
+// The lists as the program holds them for the book: the folder's files, "Unknown", and every
+// value of the book's records.
+CategoryLists listsFor(const Book& book) {
+    CategoryLists lists;
+    lists.loadLists(folderOf(book.filePath()));
+    lists.addMissingValues(book);
+    return lists;
+}
+
+// --- check -----------------------------------------------------------------------------------
+
+int runCheck(Run& run) {
+    Book book;
+    if (!readBook(run, book, run.args.operands[0], false)) return kFailure;
+    const SortKeyRange keys = book.sortKeys();
+    QByteArray fields;
+    for (int f = keys.firstKeyField; f <= std::max(keys.firstKeyField, keys.lastKeyField); ++f) {
+        if (!fields.isEmpty()) fields += ", ";
+        fields += f < kFieldCount ? QByteArray(reportFieldName(static_cast<FieldId>(f)).data())
+                                  : QByteArray::number(f + 1);
+    }
+    run.io.out += "records: " + QByteArray::number(book.totalCount()) + "\n";
+    run.io.out += "sort key: " + fields + "\n";
+    return kSuccess;
+}
+
+// --- lists -----------------------------------------------------------------------------------
+
+int runLists(Run& run) {
+    Book book;
+    if (!readBook(run, book, run.args.operands[0], true)) return kFailure;
+    const CategoryLists lists = listsFor(book);
+    for (int n = 1; n <= CategoryLists::kListCount; ++n) {
+        const CategoryList& list = lists.list(n);
+        for (const std::string& item : list.items()) {
+            run.io.out += shown(list.name()) + '\t' + shown(item) + '\n';
+        }
+    }
+    return kSuccess;
+}
+
+// --- summary ---------------------------------------------------------------------------------
+
+// A field of a comma-separated line, quoted when it must be.
+QByteArray csvField(const QByteArray& text) {
+    if (!text.contains(',') && !text.contains('"') && !text.contains('\n') &&
+        !text.contains('\r')) {
+        return text;
+    }
+    QByteArray quoted = text;
+    quoted.replace("\"", "\"\"");
+    return '"' + quoted + '"';
+}
+
+int runSummary(Run& run) {
+    const std::optional<QString> by = run.args.value(QStringLiteral("by"));
+    if (!by) return run.usage(QStringLiteral("--by division|department|position is needed"));
+    SummaryKind kind;
+    QByteArray heading;
+    if (*by == QLatin1String("division")) {
+        kind = SummaryKind::Division;
+        heading = "Division";
+    } else if (*by == QLatin1String("department")) {
+        kind = SummaryKind::Department;
+        heading = "Department";
+    } else if (*by == QLatin1String("position")) {
+        kind = SummaryKind::Position;
+        heading = "Position";
+    } else {
+        return run.usage(
+            QStringLiteral("--by takes division, department or position, not %1").arg(*by));
+    }
+    Book book;
+    if (!readBook(run, book, run.args.operands[0], false)) return kFailure;
+    SummaryList summary;
+    summary.compute(book, kind);
+    const bool csv = run.args.has(QStringLiteral("csv"));
+    QByteArray& out = run.io.out;
+    if (csv) out += heading + ",Count,Percent\n";
+    for (const SummaryItem& item : summary.items()) {
+        const QByteArray name = shown(item.name);
+        out += (csv ? csvField(name) : name) + (csv ? ',' : '\t') +
+               QByteArray::fromStdString(item.countText) + (csv ? ',' : '\t') +
+               QByteArray::fromStdString(item.percentText) + '\n';
+    }
+    const QByteArray total = QByteArray::fromStdString(summary.totalText());
+    out += csv ? "Totals," + total + ",100.0\n" : "Totals:\t" + total + "\t100.0%\n";
+    return kSuccess;
+}
+
+// --- export and import -----------------------------------------------------------------------
+
+std::optional<char> characterChoice(const QString& value, const QString& word1, char choice1,
+                                    const QString& word2, char choice2) {
+    if (value == word1) return choice1;
+    if (value == word2) return choice2;
+    bool ok = false;
+    const std::string bytes = toAnsi(value, &ok);
+    if (!ok || bytes.size() != 1) return std::nullopt;
+    return bytes.front();
+}
+
+std::optional<FieldId> fieldNamed(QString name) {
+    name = name.trimmed().toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+    if (name == QLatin1String("email")) return FieldId::EMail;
+    for (int f = 0; f < kFieldCount; ++f) {
+        const FieldId field = static_cast<FieldId>(f);
+        QString known = QString::fromLatin1(reportFieldName(field).data()).toLower();
+        known.replace(QLatin1Char(' '), QLatin1Char('-'));
+        if (name == known) return field;
+    }
+    return std::nullopt;
+}
+
+const std::vector<OptionSpec> kExchangeOptions{{QStringLiteral("help")},
+                                               {QStringLiteral("format"), true},
+                                               {QStringLiteral("separator"), true},
+                                               {QStringLiteral("delimiter"), true},
+                                               {QStringLiteral("fields"), true}};
+
+// The settings of the Export/Import Options dialog from the options; the usage error otherwise.
+std::optional<ExchangeSettings> exchangeSettings(Run& run) {
+    ExchangeSettings settings;
+    if (const auto value = run.args.value(QStringLiteral("separator"))) {
+        const auto c =
+            characterChoice(*value, QStringLiteral("tab"), '\t', QStringLiteral("comma"), ',');
+        if (!c) {
+            run.usage(QStringLiteral("--separator takes tab, comma or one character, not %1")
+                          .arg(*value));
+            return std::nullopt;
+        }
+        settings.separator = *c;
+    }
+    if (const auto value = run.args.value(QStringLiteral("delimiter"))) {
+        const auto c =
+            characterChoice(*value, QStringLiteral("none"), 0, QStringLiteral("quote"), '"');
+        if (!c) {
+            run.usage(QStringLiteral("--delimiter takes none, quote or one character, not %1")
+                          .arg(*value));
+            return std::nullopt;
+        }
+        settings.delimiter = *c;
+    }
+    if (const auto value = run.args.value(QStringLiteral("fields"))) {
+        settings.included.fill(false);
+        for (const QString& name : value->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const std::optional<FieldId> field = fieldNamed(name);
+            if (!field) {
+                run.usage(QStringLiteral("unknown field %1 in --fields").arg(name));
+                return std::nullopt;
+            }
+            settings.included[static_cast<size_t>(toIndex(*field))] = true;
+        }
+        if (std::none_of(settings.included.begin(), settings.included.end(),
+                         [](bool b) { return b; })) {
+            run.usage(QStringLiteral("--fields names no field"));
+            return std::nullopt;
+        }
+    }
+    return settings;
+}
+
+// The format --format names, or the one the file's name asks for, as the program picks it.
+const ExchangeFormat* exchangeFormat(Run& run, const QString& file) {
+    const std::optional<QString> name = run.args.value(QStringLiteral("format"));
+    if (!name) return &formatForPath(file == QLatin1String("-") ? QStringLiteral("-.txt") : file);
+    if (*name == QLatin1String("txt")) return &delimitedTextFormat();
+    run.usage(QStringLiteral("--format takes txt, not %1").arg(*name));
+    return nullptr;
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+// Sets the Filters dialog's choices from the options on the lists and the filter settings;
+// the exit status of a wrong choice, kSuccess otherwise.
+int chooseFilters(Run& run, const Book& book, CategoryLists& lists, FilterSettings& filter,
+                  bool& chosen) {
+    static const char* const kNames[] = {"division", "department", "position"};
+    for (int n = 1; n <= CategoryLists::kListCount; ++n) {
+        const QString option = QStringLiteral("filter-%1").arg(QLatin1String(kNames[n - 1]));
+        if (!run.args.has(option)) continue;
+        chosen = true;
+        ItemSet selected;
+        for (const QString& name : run.args.values(option)) {
+            bool ok = false;
+            const std::string bytes = toAnsi(name, &ok);
+            if (!ok || !lists.list(n).contains(bytes)) {
+                return run.fail(QStringLiteral("%1 is not in the %2 list")
+                                    .arg(name, QLatin1String(kNames[n - 1])));
+            }
+            selected.insert(bytes);
+        }
+        lists.list(n).selectedItems() = std::move(selected);
+    }
+    const auto from = run.args.value(QStringLiteral("from"));
+    const auto to = run.args.value(QStringLiteral("to"));
+    if (from || to) {
+        chosen = true;
+        const Options options = loadOptionsFile(folderOf(book.filePath()));
+        const int format = options.dateFormat();
+        static const char* const kPictures[] = {"YY/MM/DD", "MM/DD/YY", "DD/MM/YY"};
+        filter.allDates = false;
+        for (const auto& [option, value, end] :
+             {std::tuple{"from", from, &filter.fromDate}, std::tuple{"to", to, &filter.toDate}}) {
+            if (!value) continue;
+            const std::string text = value->toStdString();
+            if (text.empty() || !isDatePictureComplete(text)) {
+                return run.usage(QStringLiteral("--%1 takes a date as %2, not %3")
+                                     .arg(QLatin1String(option),
+                                          QLatin1String(kPictures[std::clamp(format, 0, 2)]),
+                                          *value));
+            }
+            *end = toStoredDate(text, format);
+        }
+    }
+    return kSuccess;
+}
+
+int runExport(Run& run) {
+    const QString out = run.args.operands[1];
+    const auto settings = exchangeSettings(run);
+    if (!settings) return kUsage;
+    const ExchangeFormat* format = exchangeFormat(run, out);
+    if (!format) return kUsage;
+    Book book;
+    if (!readBook(run, book, run.args.operands[0], false)) return kFailure;
+    if (out != QLatin1String("-") &&
+        (sameFile(out, book.filePath()) || sameFile(out, backupPathFor(book.filePath())))) {
+        return run.fail(QStringLiteral("%1 is the book itself").arg(out));
+    }
+    CategoryLists lists = listsFor(book);
+    FilterSettings filter;
+    bool filtered = false;
+    if (const int status = chooseFilters(run, book, lists, filter, filtered)) return status;
+    if (filtered) applyFilter(book, lists, filter);
+    const std::vector<const PersonRecord*> records = recordsInScope(book).visible;
+    run.progress(QStringLiteral("writing %1").arg(out));
+    if (out == QLatin1String("-")) {
+        run.io.out += format->write(records, *settings);
+        return kSuccess;
+    }
+    const Notice done = exportRecords(out, records, *settings, *format);
+    if (done != exportCompletedNotice()) {
+        return run.fail(QStringLiteral("%1: %2").arg(out, noticeLine(done)));
+    }
+    return kSuccess;
+}
+
+int runImport(Run& run) {
+    const QString in = run.args.operands[1];
+    if (in == QLatin1String("-")) return run.usage(QStringLiteral("IN must name a file"));
+    const auto settings = exchangeSettings(run);
+    if (!settings) return kUsage;
+    const ExchangeFormat* format = exchangeFormat(run, in);
+    if (!format) return kUsage;
+    const QString path = bookPath(run.args.operands[0]);
+    // The book may be open in the program, which holds this lock on its folder while it runs.
+    FolderLock lock;
+    const FolderLock::Outcome locked = lock.lock(folderOf(path));
+    if (const auto notice = FolderLock::noticeFor(locked, folderOf(path))) {
+        return run.fail(locked == FolderLock::Outcome::HeldByAnotherCopy
+                            ? QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folderOf(path)),
+                                                           noticeLine(*notice))
+                            : noticeLine(*notice));
+    }
+    Book book;
+    if (!readBook(run, book, run.args.operands[0], true)) return kFailure;
+    run.progress(QStringLiteral("importing %1").arg(in));
+    const ImportOutcome outcome = importRecords(book, in, *settings, *format);
+    if (!outcome.opened) {
+        return run.fail(QStringLiteral("%1: %2").arg(in, noticeLine(outcome.notices.front())));
+    }
+    run.progress(QStringLiteral("saving %1").arg(run.args.operands[0]));
+    if (const auto failed = saveBook(book)) {
+        return run.fail(QStringLiteral("%1: %2").arg(run.args.operands[0], noticeLine(*failed)));
+    }
+    if (outcome.full) {
+        return run.fail(
+            QStringLiteral("%1: %2").arg(run.args.operands[0], noticeLine(bookFullNotice())));
+    }
+    if (run.args.has(QStringLiteral("verbose"))) {
+        QString text = outcome.notices.back().text;
+        run.io.out += text.replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8() + '\n';
+    }
+    return kSuccess;
+}
+
+// --- the commands ----------------------------------------------------------------------------
+
+std::vector<OptionSpec> withOptions(std::vector<OptionSpec> specs,
+                                    const std::vector<OptionSpec>& more) {
+    specs.insert(specs.end(), more.begin(), more.end());
+    return specs;
+}
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> list{
+        {"check",
+         "Usage: quillary-tool check BOOK\n"
+         "Reads the book as the program opens it and prints its count of records and its sort\n"
+         "key. Exits with 1 and the program's message when the program would refuse it.\n",
+         {{QStringLiteral("help")}},
+         1,
+         runCheck},
+        {"lists",
+         "Usage: quillary-tool lists BOOK\n"
+         "Prints the category lists as the program holds them for the book (the list files of\n"
+         "its folder and the values of its records): one item a line, after its list's name and\n"
+         "a tab.\n",
+         {{QStringLiteral("help")}},
+         1,
+         runLists},
+        {"summary",
+         "Usage: quillary-tool summary BOOK --by division|department|position [--csv]\n"
+         "Prints the counts and percentages of the Summary window, one value a line (name, count\n"
+         "and percent separated by tabs), then the totals.\n"
+         "  --by FIELD   count by division, department or position\n"
+         "  --csv        comma-separated values with a heading line\n",
+         {{QStringLiteral("help")}, {QStringLiteral("by"), true}, {QStringLiteral("csv")}},
+         1,
+         runSummary},
+        {"export",
+         "Usage: quillary-tool export BOOK OUT [OPTION]...\n"
+         "Writes the book's records (those the filters let through) to OUT (- for standard\n"
+         "output) as the Export button does.\n"
+         "  --format txt           delimited text (the default)\n"
+         "  --separator tab|comma|C  between fields (default tab)\n"
+         "  --delimiter none|quote|C around each field (default none)\n"
+         "  --fields LIST          comma-separated fields to write: first-name, last-name, date,\n"
+         "                         division, department, position, phone, fax, e-mail,\n"
+         "                         description (default all)\n"
+         "  --filter-division NAME, --filter-department NAME, --filter-position NAME\n"
+         "                         let only records with these values through (repeatable)\n"
+         "  --from DATE, --to DATE let only records entered in this period through, the dates\n"
+         "                         in the date format of the book's options\n",
+         withOptions(kExchangeOptions, {{QStringLiteral("filter-division"), true, true},
+                                        {QStringLiteral("filter-department"), true, true},
+                                        {QStringLiteral("filter-position"), true, true},
+                                        {QStringLiteral("from"), true},
+                                        {QStringLiteral("to"), true}}),
+         2, runExport},
+        {"import",
+         "Usage: quillary-tool import BOOK IN [OPTION]...\n"
+         "Adds the records of IN to the book as the Import button does, and saves the book\n"
+         "keeping its previous version as the backup. Refused while the program runs on the\n"
+         "book's folder. A missing BOOK is a new, empty book.\n"
+         "  --format, --separator, --delimiter, --fields  as for export\n"
+         "  --verbose              print the program's closing message\n",
+         withOptions(kExchangeOptions, {{QStringLiteral("verbose")}}), 2, runImport},
+    };
+    return list;
+}
+
+QByteArray programHelp() {
+    QByteArray text =
+        "Usage: quillary-tool COMMAND [OPTION]... ARGUMENT...\n"
+        "       quillary-tool --help | --version\n"
+        "The command-line companion of the Quillary personnel directory. BOOK is a data file,\n"
+        "or a folder whose DATA.dat is meant.\n"
+        "Commands:\n"
+        "  check BOOK             count the records and check that the book reads\n"
+        "  lists BOOK             print the category lists\n"
+        "  summary BOOK --by F    counts by division, department or position\n"
+        "  export BOOK OUT        write the records as delimited text\n"
+        "  import BOOK IN         add the records of a delimited text file to the book\n"
+        "'quillary-tool COMMAND --help' tells more. Exit status: 0 done, 1 failed, 2 wrong "
+        "usage.\n";
+    return text;
+}
+
+}  // namespace
+
+int runTool(const QStringList& arguments, ToolIo& io) {
+    if (arguments.isEmpty()) {
+        io.err += "quillary-tool: no command given (see quillary-tool --help)\n";
+        return kUsage;
+    }
+    const QString& first = arguments.front();
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        io.out += programHelp();
+        return kSuccess;
+    }
+    if (first == QLatin1String("--version")) {
+        io.out += "quillary-tool " QUILLARY_VERSION "\n";
+        return kSuccess;
+    }
+    const auto& list = commands();
+    const auto command = std::find_if(
+        list.begin(), list.end(), [&](const Command& c) { return first == QLatin1String(c.name); });
+    if (command == list.end()) {
+        io.err += QStringLiteral("quillary-tool: unknown command %1 (see quillary-tool --help)\n")
+                      .arg(first)
+                      .toUtf8();
+        return kUsage;
+    }
+    Run run(*command, parseArguments(arguments.mid(1), command->options), io);
+    if (!run.args.error.isEmpty()) return run.usage(run.args.error);
+    if (run.args.has(QStringLiteral("help"))) {
+        io.out += command->help;
+        return kSuccess;
+    }
+    if (static_cast<size_t>(run.args.operands.size()) != command->operands) {
+        return run.usage(
+            command->operands == 1
+                ? QStringLiteral("needs BOOK")
+                : QStringLiteral("needs BOOK and %1")
+                      .arg(QLatin1String(first == QLatin1String("import") ? "IN" : "OUT")));
+    }
+    return command->run(run);
+}
+
+}  // namespace quillary
