@@ -1,6 +1,7 @@
 #include "book_window.h"
 
 #include "options_dialog.h"
+#include "reports/exchange_dialog.h"
 #include "session.h"
 
 #include "core/ansi_text.h"
@@ -15,6 +16,8 @@
 #include "kit/window_colours.h"
 #include "lists/filters_dialog.h"
 #include "pages/search_dialog.h"
+#include "reports/report_runs.h"
+#include "reports/summary_dialog.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,8 +28,7 @@ namespace {
 
 // Features that have no window yet: their buttons are in place, disabled.
 constexpr int kNotYetAvailable[] = {
-    BookWindow::kSummary, BookWindow::kPrint,
-    BookWindow::kColors, BookWindow::kExport, BookWindow::kImport,
+    BookWindow::kColors,
     BookWindow::kChart, BookWindow::kHelp,
 };
 
@@ -93,9 +95,9 @@ void BookWindow::setUp() {
     if (parentWidget() && !parentWidget()->windowTitle().isEmpty()) {
         m_caption = parentWidget()->windowTitle();
     }
-    const QWidget* left = control(kLeftPage);
-    const QWidget* right = control(kRightPage);
-    if (auto* spine = qobject_cast<Spine*>(control(kSpine)); spine && left && right) {
+    const QWidget* left = control(ids::BookDlg::kLeftPage);
+    const QWidget* right = control(ids::BookDlg::kRightPage);
+    if (auto* spine = qobject_cast<Spine*>(control(ids::BookDlg::kSpine)); spine && left && right) {
         spine->setDrawingRect(QRect(QPoint(left->geometry().right() + 1, right->geometry().top()),
                                     QPoint(right->geometry().left() - 1, left->geometry().bottom())));
     }
@@ -124,10 +126,10 @@ QString BookWindow::frameTitle(const QString& caption) const {
 void BookWindow::setColumns(FieldId third, FieldId fourth) {
     m_third = third;
     m_fourth = fourth;
-    for (int id : {227, 228}) {
+    for (int id : {ids::BookDlg::kLeftThirdHeading, ids::BookDlg::kRightThirdHeading}) {
         if (auto* label = qobject_cast<QLabel*>(control(id))) label->setText(headerFor(third));
     }
-    for (int id : {229, 230}) {
+    for (int id : {ids::BookDlg::kLeftFourthHeading, ids::BookDlg::kRightFourthHeading}) {
         if (auto* label = qobject_cast<QLabel*>(control(id))) label->setText(headerFor(fourth));
     }
 }
@@ -142,10 +144,10 @@ void BookWindow::refresh() {
     setEnabledById(kPageDown, m_topIndex + kButtonsPerPair <= count);
     if (m_toc[0] && isVisible()) m_toc[0]->setFocus();
     const int left = (m_topIndex / kButtonsPerPair) * 2 + 1;
-    if (auto* label = qobject_cast<QLabel*>(control(kLeftPageNumber))) {
+    if (auto* label = qobject_cast<QLabel*>(control(ids::BookDlg::kLeftPageNumber))) {
         label->setText(QStringLiteral("%1").arg(left, 4));
     }
-    if (auto* label = qobject_cast<QLabel*>(control(kRightPageNumber))) {
+    if (auto* label = qobject_cast<QLabel*>(control(ids::BookDlg::kRightPageNumber))) {
         label->setText(QStringLiteral("%1").arg(left + 1, 4));
     }
 }
@@ -181,7 +183,7 @@ void BookWindow::applyColours(const ColorScheme& scheme) {
                        {colour(ColorScheme::TocWindowBackground), colour(ColorScheme::TocLabelsText),
                         colour(ColorScheme::TocLabelsBackground), colour(ColorScheme::TocPages),
                         colour(ColorScheme::TocToolBar)},
-                       {control(kLeftPage), control(kRightPage)});
+                       {control(ids::BookDlg::kLeftPage), control(ids::BookDlg::kRightPage)});
     for (TocButton* button : m_toc) {
         if (button) {
             button->setColours(colour(ColorScheme::TocButtonText),
@@ -212,7 +214,9 @@ void BookWindow::command(int id) {
         {kLast, &BookWindow::lastPage},       {kLoad, &BookWindow::loadAnotherFile},
         {kAbout, &BookWindow::about},         {kSearch, &BookWindow::search},
         {kOptions, &BookWindow::showOptions}, {kFilters, &BookWindow::setFilters},
-        {kExit, &BookWindow::exit},
+        {kExit, &BookWindow::exit},           {kPrint, &BookWindow::print},
+        {kExport, &BookWindow::exportFile},   {kImport, &BookWindow::importFile},
+        {kSummary, &BookWindow::summary},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
@@ -221,6 +225,10 @@ void BookWindow::command(int id) {
         }
     }
 }
+
+void BookWindow::print() { printBookReport(this, *m_book, m_context.lists); }
+
+void BookWindow::summary() { openSummary(this, *m_book); }
 
 void BookWindow::newRecord() { emit recordPagesRequested(m_book->count(), std::nullopt); }
 
@@ -275,6 +283,13 @@ void BookWindow::loadAnotherFile() {
     }
     // Whether or not another file was chosen, the lists learn the values its records use.
     m_context.lists.addMissingValues(*m_book);
+}
+
+void BookWindow::exportFile() { runExport(this, *m_book); }
+
+void BookWindow::importFile() {
+    // As after a load, the lists learn the values the new records use.
+    if (runImport(this, *m_book, [this] { refresh(); })) m_context.lists.addMissingValues(*m_book);
 }
 
 void BookWindow::about() {

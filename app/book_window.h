@@ -13,6 +13,7 @@
 #include "core/book.h"
 #include "core/person_record.h"
 #include "pages/detail_window.h"
+#include "resources/templates/book_dlg_ids.h"
 
 class QLabel;
 class QPushButton;
@@ -28,34 +29,30 @@ class TocButton;
 class BookWindow : public QWidget {
     Q_OBJECT
 public:
-    // Command ids of the window's buttons.
+    // The window's buttons, by their control ids.
     enum Command {
-        kFirst = 122,
-        kPageUp = 111,
-        kPageDown = 110,
-        kLast = 123,
-        kExit = 116,
-        kNew = 131,
-        kLoad = 137,
-        kAbout = 119,
-        kHelp = 121,
-        kSearch = 113,
-        kFilters = 260,
-        kSummary = 264,
-        kPrint = 117,
-        kOptions = 267,
-        kColors = 147,
-        kExport = 265,
-        kImport = 266,
-        kChart = 804,
+        kFirst = ids::BookDlg::kFirst,
+        kPageUp = ids::BookDlg::kPageUp,
+        kPageDown = ids::BookDlg::kPageDown,
+        kLast = ids::BookDlg::kLast,
+        kExit = ids::BookDlg::kExit,
+        kNew = ids::BookDlg::kNew,
+        kLoad = ids::BookDlg::kLoad,
+        kAbout = ids::BookDlg::kAbout,
+        kHelp = ids::BookDlg::kHelp,
+        kSearch = ids::BookDlg::kSearch,
+        kFilters = ids::BookDlg::kFilters,
+        kSummary = ids::BookDlg::kSummary,
+        kPrint = ids::BookDlg::kPrint,
+        kOptions = ids::BookDlg::kOptions,
+        kColors = ids::BookDlg::kColors,
+        kExport = ids::BookDlg::kExport,
+        kImport = ids::BookDlg::kImport,
+        kChart = ids::BookDlg::kChart,
     };
-    static constexpr int kFirstTocButton = 160;
+    static constexpr int kFirstTocButton = ids::BookDlg::kFirstTocButton;
     static constexpr int kButtonsPerPair = 28;
-    static constexpr int kLeftPage = 127;
-    static constexpr int kRightPage = 128;
-    static constexpr int kSpine = 803;
-    static constexpr int kLeftPageNumber = 231;
-    static constexpr int kRightPageNumber = 232;
+    static_assert(ids::BookDlg::kLastTocButton == kFirstTocButton + kButtonsPerPair - 1);
     // Column widths in pixels.
     static constexpr int kColumnWidths[4] = {45, 60, 95, 55};
 
@@ -101,7 +98,11 @@ private:
     void loadAnotherFile();
     // Runs the Filters dialog; on OK hides the records that fail and shows the first page pair.
     void setFilters();
+    void print();
     void about();
+    void exportFile();
+    void importFile();
+    void summary();
     void newRecord();
     void firstPage();
     void pageUp();

@@ -12,9 +12,6 @@ class Book;
 class OptionsDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    static constexpr int kPasswordBox = 117;
-    static constexpr int kSetPassword = 118;
-
     OptionsDialog(Options& options, QWidget* parent = nullptr);
 
     // The words as the controls now show them.

@@ -1,12 +1,14 @@
 #include "password_dialogs.h"
 
-#include "kit/character_filter.h"
-#include "core/ansi_text.h"
-#include "core/options.h"
-#include "kit/services.h"
-
 #include <QCloseEvent>
 #include <QLineEdit>
+
+#include "core/ansi_text.h"
+#include "core/options.h"
+#include "kit/character_filter.h"
+#include "kit/services.h"
+#include "resources/templates/enterpass_dlg_ids.h"
+#include "resources/templates/password_dlg_ids.h"
 
 namespace quillary {
 namespace {
@@ -34,7 +36,7 @@ void restrictToPasswordCharacters(QLineEdit& edit) {
 
 StartupPasswordDialog::StartupPasswordDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("ENTERPASS_DLG"), parent) {
-    passwordEdit(*this, kPasswordEdit)->setFocus();
+    passwordEdit(*this, ids::EnterpassDlg::kPassword)->setFocus();
 }
 
 void StartupPasswordDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
@@ -43,41 +45,45 @@ bool askStartupPassword(const Options& options) {
     if (!options.passwordEnabled() || options.password().empty()) return true;
     StartupPasswordDialog dialog;
     if (!services().runModal(dialog)) return false;
-    if (textOf(dialog, StartupPasswordDialog::kPasswordEdit) == options.password()) return true;
-    services().messageBox(nullptr, QStringLiteral("Incorrect PASSWORD!\rTry again."),
-                          QStringLiteral("PASSWORD"), MessageIcon::Information);
+    if (textOf(dialog, ids::EnterpassDlg::kPassword) == options.password()) return true;
+    services().show(nullptr, wrongPasswordNotice());
     return false;
 }
 
 ChangePasswordDialog::ChangePasswordDialog(Options& options, QWidget* parent)
     : TemplateDialog(QStringLiteral("PASSWORD_DLG"), parent), m_options(options) {
-    QLineEdit* old = passwordEdit(*this, kOldEdit);
-    passwordEdit(*this, kNewEdit);
-    passwordEdit(*this, kConfirmEdit);
+    QLineEdit* old = passwordEdit(*this, ids::PasswordDlg::kOldPassword);
+    passwordEdit(*this, ids::PasswordDlg::kNewPassword);
+    passwordEdit(*this, ids::PasswordDlg::kConfirmPassword);
     // A first password needs no old one.
     const bool hasPassword = !m_options.password().empty();
     old->setEnabled(hasPassword);
-    control(kOldLabel)->setEnabled(hasPassword);
-    control(hasPassword ? kOldEdit : kNewEdit)->setFocus();
+    control(ids::PasswordDlg::kOldLabel)->setEnabled(hasPassword);
+    control(hasPassword ? ids::PasswordDlg::kOldPassword : ids::PasswordDlg::kNewPassword)
+        ->setFocus();
 }
 
 void ChangePasswordDialog::onCommand(int id) {
-    if (id != 1) {
+    if (id != ids::PasswordDlg::kOk) {
         TemplateDialog::onCommand(id);
         return;
     }
-    const std::string newText = textOf(*this, kNewEdit);
-    if (isPasswordChangeAccepted(m_options.password(), textOf(*this, kOldEdit), newText,
-                                 textOf(*this, kConfirmEdit))) {
+    const std::string newText = textOf(*this, ids::PasswordDlg::kNewPassword);
+    if (isPasswordChangeAccepted(m_options.password(),
+                                 textOf(*this, ids::PasswordDlg::kOldPassword), newText,
+                                 textOf(*this, ids::PasswordDlg::kConfirmPassword))) {
         m_options.setPendingPassword(newText);
         accept();
         return;
     }
-    services().messageBox(this, QStringLiteral("Error setting password. Try again."),
-                          QStringLiteral("ERROR"), MessageIcon::Information);
+    services().show(this, passwordChangeRefusedNotice());
     m_options.clearPendingPassword();
-    for (int edit : {kOldEdit, kNewEdit, kConfirmEdit}) control<QLineEdit>(edit)->clear();
-    control(m_options.password().empty() ? kNewEdit : kOldEdit)->setFocus();
+    for (int edit : {ids::PasswordDlg::kOldPassword, ids::PasswordDlg::kNewPassword,
+                     ids::PasswordDlg::kConfirmPassword})
+        control<QLineEdit>(edit)->clear();
+    control(m_options.password().empty() ? ids::PasswordDlg::kNewPassword
+                                         : ids::PasswordDlg::kOldPassword)
+        ->setFocus();
 }
 
 bool changePassword(QWidget* owner, Options& options) {

@@ -13,8 +13,6 @@ class Options;
 class StartupPasswordDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    static constexpr int kPasswordEdit = 100;
-
     explicit StartupPasswordDialog(QWidget* parent = nullptr);
 
 protected:
@@ -25,8 +23,6 @@ protected:
 class ChangePasswordDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    enum Control { kOldEdit = 100, kNewEdit = 101, kConfirmEdit = 102, kOldLabel = 103 };
-
     ChangePasswordDialog(Options& options, QWidget* parent = nullptr);
 
 protected:

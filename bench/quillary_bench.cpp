@@ -2,6 +2,7 @@
 // baseline that does the least possible same work. After the run the ratio of each pair is
 // printed to stderr (stdout stays the reporter's, so --benchmark_format=json stays valid).
 #include "book_generator.h"
+#include "ratio_reporter.h"
 
 #include "core/data_file.h"
 #include "lists/category_lists.h"
@@ -355,65 +356,9 @@ BENCHMARK(AddMissingValues_Baseline)->Unit(benchmark::kMicrosecond);
 
 // --- Ratios -----------------------------------------------------------------------------------
 
-struct Goal {
-    const char* operation;
-    double ratio;
-};
 constexpr Goal kGoals[] = {{"Load", 2.5},   {"Save", 1.5},     {"Resort", 1.5},
                            {"Insert", 1.5}, {"FindText", 3.0}, {"ApplyFilter", 2.0},
                            {"AddMissingValues", 1.5}};
-
-// Passes everything to the usual reporter and keeps each benchmark's time per iteration.
-class RatioReporter : public benchmark::BenchmarkReporter {
-public:
-    explicit RatioReporter(benchmark::BenchmarkReporter* inner) : m_inner(inner) {}
-
-    bool ReportContext(const Context& context) override { return m_inner->ReportContext(context); }
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            // With repetitions the median stands for the benchmark; otherwise the single run.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedRealTime() *
-                                benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                                benchmark::GetTimeUnitMultiplier(run.time_unit);
-            if (run.run_type == Run::RT_Aggregate) {
-                m_times[name] = time;
-                m_aggregated[name] = true;
-            } else if (!m_aggregated.count(name)) {
-                m_times[name] = time;
-            }
-        }
-        m_inner->ReportRuns(runs);
-    }
-    void Finalize() override { m_inner->Finalize(); }
-
-    // Prints the table of ratios; false when an operation misses its goal.
-    bool printRatios(std::ostream& out) const {
-        bool allMet = true;
-        char line[160];
-        out << "\nOperation      time (ns)      baseline (ns)  ratio   goal   \n";
-        for (const Goal& g : kGoals) {
-            const auto op = m_times.find(g.operation);
-            const auto base = m_times.find(std::string(g.operation) + "_Baseline");
-            if (op == m_times.end() || base == m_times.end() || base->second <= 0) continue;
-            const double ratio = op->second / base->second;
-            const bool met = ratio <= g.ratio;
-            allMet = allMet && met;
-            std::snprintf(line, sizeof line, "%-14s %-14.0f %-14.0f %-7.2f %-6.1f %s\n",
-                          g.operation, op->second, base->second, ratio, g.ratio,
-                          met ? "met" : "MISSED");
-            out << line;
-        }
-        return allMet;
-    }
-
-private:
-    std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
-    std::map<std::string, double> m_times;
-    std::map<std::string, bool> m_aggregated;
-};
 
 }  // namespace
 }  // namespace quillary
@@ -421,7 +366,8 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    quillary::RatioReporter reporter(benchmark::CreateDefaultDisplayReporter());
+    quillary::RatioReporter reporter(benchmark::CreateDefaultDisplayReporter(),
+                                     {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::cout.flush();

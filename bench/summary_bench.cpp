@@ -76,7 +76,7 @@ std::unique_ptr<GraphChart> chartOfManyItems() {
 // Lays out and computes the shapes of the first page (the page maximum worked out anew).
 template <typename Chart>
 void ChartShapes(benchmark::State& state) {
-    const TextMeasure measure = chartTextMeasure(QApplication::font());
+    const ChartTextMeasure measure = chartTextMeasure(QApplication::font());
     for (auto _ : state) {
         std::unique_ptr<GraphChart> chart = chartOfManyItems<Chart>();
         chart->layOut();
@@ -88,7 +88,8 @@ BENCHMARK(ChartShapes<PieChart>)->Unit(benchmark::kMicrosecond);
 
 // Paints the whole graph window, buttons included, into an image.
 void PaintGraphWindow(benchmark::State& state) {
-    GraphWindow window(nullptr, "DIVISIONS", true);
+    auto* shown = new GraphWindow(nullptr, "DIVISIONS", true);
+    GraphWindow& window = *shown;
     for (int i = 0; i < kGraphItems; ++i) {
         window.addItem("Item " + std::to_string(i), (i * 37) % 101 + 1);
     }
@@ -101,7 +102,7 @@ void PaintGraphWindow(benchmark::State& state) {
         painter.end();
         benchmark::DoNotOptimize(image.bits());
     }
-    window.close();
+    delete shown;
 }
 BENCHMARK(PaintGraphWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -220,8 +220,15 @@ Book::InsertAllResult Book::insertAll(std::vector<RecordPtr>& records) {
     // lands where no sort would put a record, so only the one-by-one route gives that result.
     if (isTotalOrder(m_records) && isTotalOrder(taken) &&
         std::is_sorted(m_records.begin(), m_records.end(), less)) {
+        auto notAfter = [this](const PersonRecord* a, const PersonRecord* b) {
+            return compare(*a, *b) >= 0;
+        };
         std::vector<PersonRecord*> sorted = taken;
-        std::stable_sort(sorted.begin(), sorted.end(), less);
+        // Records that come in strictly increasing order (a file written from a book) need
+        // no sort.
+        if (std::adjacent_find(sorted.begin(), sorted.end(), notAfter) != sorted.end()) {
+            std::stable_sort(sorted.begin(), sorted.end(), less);
+        }
         // An insertion goes before the records equal to it, so equal new records would end up
         // in reverse order: those (records without a load order) take the one-by-one route.
         const bool ties = std::adjacent_find(sorted.begin(), sorted.end(),
@@ -229,6 +236,10 @@ Book::InsertAllResult Book::insertAll(std::vector<RecordPtr>& records) {
                                                  return compare(*a, *b) == 0;
                                              }) != sorted.end();
         if (!ties) {
+            if (m_records.empty()) {
+                m_records = std::move(sorted);
+                return result;
+            }
             std::vector<PersonRecord*> merged;
             merged.reserve(m_records.size() + sorted.size());
             // New records first among equals, as each insertion puts them.

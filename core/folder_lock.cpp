@@ -1,5 +1,7 @@
 #include "folder_lock.h"
 
+#include "session.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -37,8 +39,7 @@ std::optional<Notice> FolderLock::noticeFor(Outcome outcome, const QString& dire
         case Outcome::Locked:
             return std::nullopt;
         case Outcome::HeldByAnotherCopy:
-            return Notice{QStringLiteral("Program is already running."), QStringLiteral("INFO"),
-                          MessageIcon::Information};
+            return alreadyRunningNotice();
         case Outcome::Unavailable:
             return Notice{QStringLiteral("The folder %1 cannot be locked against a second copy of "
                                          "the program, so it does not start: two copies could "

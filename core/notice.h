@@ -6,12 +6,16 @@ namespace quillary {
 
 // None: a plain box with no icon.
 enum class MessageIcon { Information, Exclamation, Stop, Question, None };
+enum class MessageButtons { Ok, YesNo, OkCancel };
+enum class MessageResult { Ok, Yes, No, Cancel };
 
-// A message that a logic operation asks its window to show. Logic never shows anything itself.
+// A message that a logic operation asks its window to show, with the buttons that answer it.
+// Logic never shows anything itself.
 struct Notice {
     QString text;
     QString caption;
     MessageIcon icon = MessageIcon::Information;
+    MessageButtons buttons = MessageButtons::Ok;
 
     friend bool operator==(const Notice&, const Notice&) = default;
 };

@@ -20,22 +20,20 @@ int firstSet(const Options& options, int first, int last) {
 
 }  // namespace
 
-const std::array<Options::WordInfo, Options::kWordCount>& Options::wordTable() {
-    static const std::array<WordInfo, kWordCount> table{{
-        {103, 1}, {104, 0}, {105, 0}, {106, 0}, {107, 0}, {108, 0}, {109, 0},  // sort field
-        {102, 0}, {101, 1}, {100, 0},                                          // date format
-        {117, 0},                                                              // password
-        {120, 0}, {121, 1}, {122, 0}, {123, 0},                                // third column
-        {124, 0}, {125, 1}, {126, 0},                                          // fourth column
-        {111, 0}, {112, 1}, {113, 0}, {114, 0},                                // modem port
-        {115, 1}, {116, 0},                                                    // dial type
-    }};
-    return table;
+const Options::Words& Options::defaultWords() {
+    static const Words words{
+        1, 0, 0, 0, 0, 0, 0,  // sort field
+        0, 1, 0,              // date format
+        0,                    // password
+        0, 1, 0, 0,           // third column
+        0, 1, 0,              // fourth column
+        0, 1, 0, 0,           // modem port
+        1, 0,                 // dial type
+    };
+    return words;
 }
 
-Options::Options() {
-    for (size_t w = 0; w < kWordCount; ++w) m_words[w] = wordTable()[w].defaultValue;
-}
+Options::Options() : m_words(defaultWords()) {}
 
 int Options::sortChoice() const {
     const int choice = firstSet(*this, kSortFirstName, kSortPosition);
@@ -190,6 +188,16 @@ Options loadOptionsFile(const QString& directory) {
 bool saveOptionsFile(const Options& options, const QString& directory) {
     return saveFileAtomically(optionsPath(directory),
                               serializeOptions(options, defaultScrambleTable()));
+}
+
+Notice wrongPasswordNotice() {
+    return {QStringLiteral("Incorrect PASSWORD!\rTry again."), QStringLiteral("PASSWORD"),
+            MessageIcon::Information};
+}
+
+Notice passwordChangeRefusedNotice() {
+    return {QStringLiteral("Error setting password. Try again."), QStringLiteral("ERROR"),
+            MessageIcon::Information};
 }
 
 }  // namespace quillary

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "notice.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -52,14 +54,9 @@ public:
     // Working date format codes.
     enum DateFormat : int { kYYMMDD = 0, kMMDDYY = 1, kDDMMYY = 2 };
 
-    struct WordInfo {
-        int controlId;
-        uint16_t defaultValue;
-    };
-    // Control id and default of each word, in word order.
-    static const std::array<WordInfo, kWordCount>& wordTable();
-
     using Words = std::array<uint16_t, kWordCount>;
+    // The words of a fresh installation.
+    static const Words& defaultWords();
 
     Options();
 
@@ -139,6 +136,10 @@ OptionsChange applyOptionWords(Options& options, const Options::Words& words, Bo
 // set yet, so no old password is needed).
 bool isPasswordChangeAccepted(std::string_view current, std::string_view oldText,
                               std::string_view newText, std::string_view confirmText);
+// The start-up password typed did not match; the program ends.
+Notice wrongPasswordNotice();
+// The change dialog's texts were refused; the dialog stays open.
+Notice passwordChangeRefusedNotice();
 
 // The options file: the 24 words, then the password field of 13 bytes.
 namespace options_file {

@@ -11,23 +11,12 @@
 #include "core/ansi_text.h"
 #include "kit/help_box.h"
 #include "kit/services.h"
+#include "resources/templates/calendar_ids.h"
 
 namespace quillary {
 namespace {
 
-enum ControlId {
-    kMonthText = 190,
-    kDayText = 191,
-    kYearText = 192,
-    kSend = 106,
-    kCancel = 200,
-    kHelp = 201,
-    kPrevious = 202,
-    kNext = 203,
-    kToday = 206,
-    kFirstHeading = 600,
-    kHeadings = 7,
-};
+constexpr int kHeadings = 7;  // the weekdays and the spare heading after them
 
 const QColor kLightGrey(192, 192, 192);
 const QColor kGrey(128, 128, 128);
@@ -163,7 +152,7 @@ CalendarDialog::CalendarDialog(QWidget* owner, int target)
     QPalette p = palette();
     p.setColor(QPalette::Window, kBackground);
     setPalette(p);
-    for (int id : {kMonthText, kDayText, kYearText}) {
+    for (int id : {ids::Calendar::kMonthText, ids::Calendar::kDayText, ids::Calendar::kYearText}) {
         auto* label = control<QLabel>(id);
         label->setAutoFillBackground(true);
         QPalette lp = label->palette();
@@ -172,8 +161,8 @@ CalendarDialog::CalendarDialog(QWidget* owner, int target)
         label->setPalette(lp);
     }
     for (int i = 0; i < kHeadings; ++i) {
-        auto* heading = control<QPushButton>(kFirstHeading + i);
-        const QPixmap picture(QStringLiteral(":/pictures/%1.png").arg(1000 + kFirstHeading + i));
+        auto* heading = control<QPushButton>(ids::Calendar::kSunday + i);
+        const QPixmap picture(QStringLiteral(":/pictures/%1.png").arg(1000 + ids::Calendar::kSunday + i));
         heading->setFlat(true);
         heading->setFocusPolicy(Qt::NoFocus);
         heading->setIcon(picture);
@@ -207,7 +196,7 @@ void CalendarDialog::placeCells() {
 }
 
 QWidget* CalendarDialog::heading(int column) const {
-    return column >= 0 && column < kHeadings ? control(kFirstHeading + column) : nullptr;
+    return column >= 0 && column < kHeadings ? control(ids::Calendar::kSunday + column) : nullptr;
 }
 
 void CalendarDialog::onCellKey(int index, int key) {
@@ -225,16 +214,16 @@ void CalendarDialog::onCellKey(int index, int key) {
             return;
         }
         case Qt::Key_PageUp:
-            onCommand(kPrevious);
+            onCommand(ids::Calendar::kPrevious);
             return;
         case Qt::Key_PageDown:
-            onCommand(kNext);
+            onCommand(ids::Calendar::kNext);
             return;
         case Qt::Key_Space:
             if (m_month.click(index)) refresh();
             return;
         default:
-            onCommand(kSend);
+            onCommand(ids::Calendar::kSend);
             return;
     }
 }
@@ -255,30 +244,30 @@ void CalendarDialog::refresh() {
     }
     if (gridHadFocus)
         m_cells[static_cast<size_t>(m_month.activeCell())]->setFocus(Qt::OtherFocusReason);
-    control<QLabel>(kMonthText)->setText(fromAnsi(m_month.monthText()));
-    control<QLabel>(kDayText)->setText(fromAnsi(m_month.dayText()));
-    control<QLabel>(kYearText)->setText(fromAnsi(m_month.yearText()));
+    control<QLabel>(ids::Calendar::kMonthText)->setText(fromAnsi(m_month.monthText()));
+    control<QLabel>(ids::Calendar::kDayText)->setText(fromAnsi(m_month.dayText()));
+    control<QLabel>(ids::Calendar::kYearText)->setText(fromAnsi(m_month.yearText()));
 }
 
 void CalendarDialog::onCommand(int id) {
     switch (id) {
-        case kPrevious:
+        case ids::Calendar::kPrevious:
             m_month.previousMonth();
             break;
-        case kNext:
+        case ids::Calendar::kNext:
             m_month.nextMonth();
             break;
-        case kToday:
+        case ids::Calendar::kToday:
             m_month.showToday();
             break;
-        case kHelp:
+        case ids::Calendar::kHelp:
             showHelpBox(this, QStringLiteral("HELP"));
             return;
-        case kSend:
+        case ids::Calendar::kSend:
             emit dateSent(m_target, m_month.sendText());
             accept();
             return;
-        case kCancel:
+        case ids::Calendar::kCancel:
             reject();
             return;
         default:

@@ -85,9 +85,7 @@ bool DateEdit::checkBeforeClose() {
 }
 
 void DateEdit::complain() {
-    services().messageBox(window(),
-                          QStringLiteral("Input does not conform to picture:\n    ##/##/##"),
-                          QStringLiteral("Validator"), MessageIcon::Information);
+    services().show(window(), datePictureNotice());
     setFocus(Qt::OtherFocusReason);
 }
 
@@ -133,7 +131,7 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
 ControlFactory dateEditFactory(DateEdit::DateFormat dateFormat) {
     return [dateFormat = std::move(dateFormat)](const ControlTemplate& c,
                                                 QWidget* parent) -> QWidget* {
-        if (c.kind != QLatin1String("custom") || c.className != QLatin1String("DATEEDIT"))
+        if (c.kind != ControlKind::Custom || c.className != QLatin1String("DATEEDIT"))
             return nullptr;
         auto* field = new DateEdit(dateFormat, parent);
         // A sample date in the template ("00/00/00") is in stored order.

@@ -93,4 +93,9 @@ std::optional<FittedDate> fitDatePicture(std::string_view text, int cursor) {
     return fitted;
 }
 
+Notice datePictureNotice() {
+    return {QStringLiteral("Input does not conform to picture:\n    ##/##/##"),
+            QStringLiteral("Validator"), MessageIcon::Information};
+}
+
 }  // namespace quillary

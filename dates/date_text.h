@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/notice.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,5 +37,8 @@ struct FittedDate {
 // after a group is kept, any other is dropped. `cursor` stays behind the same digit. Nothing
 // when the text holds a character other than digits and slashes, or more than six digits.
 std::optional<FittedDate> fitDatePicture(std::string_view text, int cursor);
+
+// A date field left with an incomplete picture.
+Notice datePictureNotice();
 
 }  // namespace quillary

@@ -105,6 +105,9 @@ DELIMITED_TEXT = {
               b'"Bo"\r\n"Berg",\r\n',
     'names-only': settings(';', "'", [0, 1]) + b"x'Cy';'Cole';'extra'\r\n'Di'",
     'line-feeds': settings('\t', None, [1, 9]) + b'A\tB\nC\tD\n\x01\x7f\xe9\t\r\n',
+}
+
+
 def u32(v):
     return struct.pack('<I', v & 0xFFFFFFFF)
 
@@ -143,6 +146,41 @@ COLOUR_TEMPLATE = {
 }
 
 
+def report_template(name, group=255, order=1, flags=(1,) * 10 + (0, 1, 1, 0, 0, 1)):
+    font = u16(81) + u16(0) * 3 + u16(400) + bytes([0, 0, 0, 0, 7, 2, 2, 2])
+    return (u16(8990) + text(name) + b''.join(u16(f) for f in flags) + u16(group) + u16(order) +
+            font + b'Times New Roman'.ljust(32, b'\x00'))
+
+
+REPORT_TEMPLATE = {
+    'two': u16(2) + u16(2) + u16(1) + report_template(b'by division', 3, 2) +
+    report_template(b'Staff') + b'\x00',
+    'empty': u16(0) + u16(0) + u16(1) + b'\x00',
+    'wrong-tag': u16(1) + u16(1) + u16(1) + u16(9991) + report_template(b'x')[2:] + b'\x00',
+    'cut': (u16(1) + u16(1) + u16(1) + report_template(b'Cut'))[:60],
+}
+
+
+CSV = {
+    'headings': u16(0x3FF) + b'First Name,Last Name,Email,Notes\r\nAnn,Lee,a@x.org,"one\r\ntwo, ""three"""\r\n'
+                b',Nobody,,\r\n',
+    'synonyms-bom': u16(0x3FF) + b'\xef\xbb\xbfGiven Name,Surname,Job Title,Company\nRen\xc3\xa9,M\xc3\xbcller,Chef,Acme\n',
+    'no-headings': u16(0x003) + b'Ann,Lee,extra\rBo,Berg\r\n',
+    'code-page': u16(0x3FF) + b'First Name,Last Name\r\nRen\xe9,M\xfcller\r\n',
+}
+
+VCARD = {
+    'version-4': u16(0x3FF) + b'BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann Lee\r\nN:Lee;Ann;;;\r\n'
+                 b'ORG:;Sales;North\r\nTEL;TYPE=work,voice;VALUE=text:555\r\nNOTE:one\\ntwo\\, th\r\n'
+                 b' ree\r\nX-QUILLARY-DATE:93/01/02\r\nANNIVERSARY:19930102\r\nEND:VCARD\r\n',
+    'version-3': u16(0x3FF) + b'BEGIN:VCARD\nVERSION:3.0\nN:Lee;Ann\nitem1.EMAIL;TYPE=INTERNET:a@x\n'
+                 b'TEL;TYPE=FAX:1\nPHOTO;ENCODING=b:AAAA\nEND:VCARD\n',
+    'version-21': u16(0x00F) + b'BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1:M\xfcller;J\r\n'
+                  b'NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Caf=C3=A9=\r\n=0D=0Ax\r\n'
+                  b'AGENT:\r\nBEGIN:VCARD\r\nN:Spy;Sam\r\nEND:VCARD\r\nEND:VCARD\r\n',
+}
+
+
 def write(target, files):
     folder = os.path.join(HERE, 'seeds', target)
     os.makedirs(folder, exist_ok=True)
@@ -158,3 +196,6 @@ write('colour_file_fuzzer', COLOUR_FILE)
 write('delimited_text_fuzzer', DELIMITED_TEXT)
 write('bitmap_header_fuzzer', BITMAP_HEADER)
 write('colour_template_fuzzer', COLOUR_TEMPLATE)
+write('report_template_fuzzer', REPORT_TEMPLATE)
+write('csv_fuzzer', CSV)
+write('vcard_fuzzer', VCARD)

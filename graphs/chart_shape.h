@@ -6,12 +6,12 @@
 
 namespace quillary {
 
-struct Rgb {
+struct ChartColour {
     int red = 0;
     int green = 0;
     int blue = 0;
 
-    friend bool operator==(const Rgb&, const Rgb&) = default;
+    friend bool operator==(const ChartColour&, const ChartColour&) = default;
 };
 
 // The two fonts of a chart: the window's standard font (title, legend, "(Empty chart)") and the
@@ -39,10 +39,10 @@ struct ChartShape {
 
     Kind kind = Kind::Rectangle;
     std::vector<QPoint> points;
-    Rgb colour;        // fill, pen or text colour
-    std::string text;  // 8-bit text
+    ChartColour colour;  // fill, pen or text colour
+    std::string text;    // 8-bit text
     ChartFont font = ChartFont::Standard;
-    Rgb background{198, 198, 198};  // behind a text
+    ChartColour background{198, 198, 198};  // behind a text
     double startAngle = 0;
     double endAngle = 0;
 };

@@ -11,11 +11,11 @@ namespace quillary {
 
 namespace {
 
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kTitleBlue{0, 0, 255};
+constexpr ChartColour kBlack{0, 0, 0};
+constexpr ChartColour kWhite{255, 255, 255};
+constexpr ChartColour kTitleBlue{0, 0, 255};
 
-constexpr std::array<Rgb, 14> kPalette{{
+constexpr std::array<ChartColour, 14> kPalette{{
     {255, 0, 0},
     {0, 0, 255},
     {0, 255, 0},
@@ -34,7 +34,7 @@ constexpr std::array<Rgb, 14> kPalette{{
 
 int toInt(long long v) { return static_cast<int>(v); }
 
-ChartShape textShape(int x, int y, std::string text, Rgb colour,
+ChartShape textShape(int x, int y, std::string text, ChartColour colour,
                      ChartFont font = ChartFont::Standard) {
     ChartShape shape;
     shape.kind = ChartShape::Kind::Text;
@@ -45,7 +45,7 @@ ChartShape textShape(int x, int y, std::string text, Rgb colour,
     return shape;
 }
 
-ChartShape lineShape(QPoint from, QPoint to, Rgb colour) {
+ChartShape lineShape(QPoint from, QPoint to, ChartColour colour) {
     ChartShape shape;
     shape.kind = ChartShape::Kind::Line;
     shape.points = {from, to};
@@ -53,7 +53,7 @@ ChartShape lineShape(QPoint from, QPoint to, Rgb colour) {
     return shape;
 }
 
-ChartShape filledShape(ChartShape::Kind kind, std::vector<QPoint> points, Rgb colour) {
+ChartShape filledShape(ChartShape::Kind kind, std::vector<QPoint> points, ChartColour colour) {
     ChartShape shape;
     shape.kind = kind;
     shape.points = std::move(points);
@@ -89,7 +89,7 @@ std::string nextCaption(int first, int count) {
 
 int legendHeight(int count) { return count > kSlotsPerPage ? 215 : 15 * count + 35; }
 
-Rgb paletteColour(int n) { return kPalette[static_cast<size_t>(n % 14)]; }
+ChartColour paletteColour(int n) { return kPalette[static_cast<size_t>(n % 14)]; }
 
 GraphChart::GraphChart(bool sortByValue) : m_list(sortByValue) {}
 
@@ -123,7 +123,7 @@ void GraphChart::layOut() {
     if (m > 0) layOutScales(m);
 }
 
-std::vector<ChartShape> GraphChart::paint(const TextMeasure& measure) const {
+std::vector<ChartShape> GraphChart::paint(const ChartTextMeasure& measure) const {
     std::vector<ChartShape> shapes;
     if (m_title) paintTitle(shapes, measure);
     if (m_list.empty()) {
@@ -136,19 +136,21 @@ std::vector<ChartShape> GraphChart::paint(const TextMeasure& measure) const {
     return shapes;
 }
 
-std::vector<ChartShape> GraphChart::paintLegend(const TextMeasure& measure) const {
+std::vector<ChartShape> GraphChart::paintLegend(const ChartTextMeasure& measure) const {
     std::vector<ChartShape> shapes;
     if (!m_list.empty()) appendLegend(shapes, measure);
     return shapes;
 }
 
-void GraphChart::paintTitle(std::vector<ChartShape>& shapes, const TextMeasure& measure) const {
+void GraphChart::paintTitle(std::vector<ChartShape>& shapes,
+                            const ChartTextMeasure& measure) const {
     const int titleWidth = measure(*m_title, ChartFont::Standard);
     const int x = std::max(m_left, m_left + toInt(nearest(m_p - titleWidth)) / 2);
     shapes.push_back(textShape(x, 1, *m_title, kTitleBlue));
 }
 
-void GraphChart::appendLegend(std::vector<ChartShape>& shapes, const TextMeasure& measure) const {
+void GraphChart::appendLegend(std::vector<ChartShape>& shapes,
+                              const ChartTextMeasure& measure) const {
     const int x = m_width - 215;
     const int lh = legendHeight(m_list.count());
     const double grand = m_list.sumFrom(0);
@@ -201,12 +203,12 @@ void BarChart::layOutScales(double pageMaximum) {
     m_q = (height() - 2 * m_top) / pageMaximum;
 }
 
-void BarChart::paintBody(std::vector<ChartShape>& shapes, const TextMeasure& measure) const {
+void BarChart::paintBody(std::vector<ChartShape>& shapes, const ChartTextMeasure& measure) const {
     const int half = m_barDepth / 2;
     const int base = height() - m_top;
     const std::vector<GraphSlot> page = shownSlots();
     for (size_t n = 0; n < page.size(); ++n) {
-        const Rgb colour = paletteColour(static_cast<int>(n));
+        const ChartColour colour = paletteColour(static_cast<int>(n));
         const int left = m_left + toInt(nearest(static_cast<double>(n) * (m_barDepth + m_p)));
         const int right = toInt(nearest(left + m_p));
         const int top = base - toInt(nearest(page[n].value * m_q));
@@ -254,7 +256,7 @@ void PieChart::layOutScales(double) {
     m_p = m_q = std::min(dx, dy);
 }
 
-void PieChart::paintBody(std::vector<ChartShape>& shapes, const TextMeasure&) const {
+void PieChart::paintBody(std::vector<ChartShape>& shapes, const ChartTextMeasure&) const {
     const std::vector<GraphSlot> page = shownSlots();
     std::vector<double> sums{0};
     for (const GraphSlot& slot : page) sums.push_back(sums.back() + slot.value);

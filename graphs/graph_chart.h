@@ -36,10 +36,10 @@ std::string nextCaption(int first, int count);
 int legendHeight(int count);
 
 // The fill colour of page slot n.
-Rgb paletteColour(int n);
+ChartColour paletteColour(int n);
 
 // Width of a text in pixels in one of the chart's fonts.
-using TextMeasure = std::function<int(const std::string& text, ChartFont font)>;
+using ChartTextMeasure = std::function<int(const std::string& text, ChartFont font)>;
 
 // The drawing object of the graph window: the items, the page shown and the scales, computed
 // from the window's outer size. Painting produces a list of shapes that the window draws.
@@ -79,16 +79,17 @@ public:
     std::vector<GraphSlot> shownSlots() const { return pageSlots(m_list, m_first); }
 
     // The whole chart: title, then "(Empty chart)" or the body and the legend.
-    std::vector<ChartShape> paint(const TextMeasure& measure) const;
+    std::vector<ChartShape> paint(const ChartTextMeasure& measure) const;
     // The legend alone, background included.
-    std::vector<ChartShape> paintLegend(const TextMeasure& measure) const;
+    std::vector<ChartShape> paintLegend(const ChartTextMeasure& measure) const;
 
 protected:
     // Takes over the list, title, page, legend mode and page maximum of `from`.
     explicit GraphChart(GraphChart&& from);
 
     virtual void layOutScales(double pageMaximum) = 0;
-    virtual void paintBody(std::vector<ChartShape>& shapes, const TextMeasure& measure) const = 0;
+    virtual void paintBody(std::vector<ChartShape>& shapes,
+                           const ChartTextMeasure& measure) const = 0;
 
     int m_left = 0;
     int m_top = 30;
@@ -97,8 +98,8 @@ protected:
     double m_q = 0;
 
 private:
-    void paintTitle(std::vector<ChartShape>& shapes, const TextMeasure& measure) const;
-    void appendLegend(std::vector<ChartShape>& shapes, const TextMeasure& measure) const;
+    void paintTitle(std::vector<ChartShape>& shapes, const ChartTextMeasure& measure) const;
+    void appendLegend(std::vector<ChartShape>& shapes, const ChartTextMeasure& measure) const;
 
     GraphItemList m_list;
     std::optional<std::string> m_title;
@@ -116,7 +117,7 @@ public:
 
 protected:
     void layOutScales(double pageMaximum) override;
-    void paintBody(std::vector<ChartShape>& shapes, const TextMeasure& measure) const override;
+    void paintBody(std::vector<ChartShape>& shapes, const ChartTextMeasure& measure) const override;
 
 private:
     void setMargins();
@@ -129,7 +130,7 @@ public:
 
 protected:
     void layOutScales(double pageMaximum) override;
-    void paintBody(std::vector<ChartShape>& shapes, const TextMeasure& measure) const override;
+    void paintBody(std::vector<ChartShape>& shapes, const ChartTextMeasure& measure) const override;
 
 private:
     void setMargins();

@@ -17,7 +17,7 @@ constexpr QSize kInitialOuterSize(500, 300);
 constexpr QColor kLightGrey(192, 192, 192);
 constexpr QColor kTextBackground(198, 198, 198);
 
-QColor colourOf(const Rgb& c) { return QColor(c.red, c.green, c.blue); }
+QColor colourOf(const ChartColour& c) { return QColor(c.red, c.green, c.blue); }
 
 QFont axisFont() {
     QFont font(QStringLiteral("MS Serif"));
@@ -42,7 +42,7 @@ void drawLineShape(QPainter& painter, QPoint from, QPoint to) {
 
 }  // namespace
 
-TextMeasure chartTextMeasure(const QFont& standardFont) {
+ChartTextMeasure chartTextMeasure(const QFont& standardFont) {
     return [standard = QFontMetrics(standardFont), axis = QFontMetrics(axisFont())](
                const std::string& text, ChartFont font) {
         return (font == ChartFont::Axis ? axis : standard).horizontalAdvance(fromAnsi(text));
@@ -160,18 +160,33 @@ void GraphWindow::addItem(std::string_view name, double value) {
 
 void GraphWindow::showWindow() {
     m_next->setVisible(m_chart->list().count() > kSlotsPerPage);
-    show();
-    // The size and place count the frame, which exists only once the window is on screen.
-    const QSize frame = frameGeometry().size() - size();
-    const int lh = legendHeight(m_chart->list().count());
-    // The smallest size keeps the Close button in view; a full legend needs more than the
-    // usual height.
-    setMinimumSize(QSize(400, lh + 108) - frame);
-    resize(kInitialOuterSize.expandedTo(QSize(400, lh + 108)) - frame);
     move(0, 0);
+    applyOuterSize();
+    show();
+    // A window manager frames the window later; its frame then counts in the outer size.
+    applyOuterSize();
+    m_awaitingFrame = frameGeometry().size() == size();
     placeButtons();
     layOut();
     m_close->setFocus();
+}
+
+void GraphWindow::applyOuterSize() {
+    const QSize frame = frameGeometry().size() - size();
+    const QSize smallest(400, legendHeight(m_chart->list().count()) + 108);
+    setMinimumSize(smallest - frame);
+    // The smallest size keeps the Close button in view: a full legend needs more than the
+    // usual height.
+    resize(kInitialOuterSize.expandedTo(smallest) - frame);
+}
+
+bool GraphWindow::event(QEvent* event) {
+    if (m_awaitingFrame && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        frameGeometry().size() != size()) {
+        m_awaitingFrame = false;
+        applyOuterSize();
+    }
+    return QWidget::event(event);
 }
 
 void GraphWindow::showBars() { replaceChart(false); }
@@ -208,6 +223,7 @@ void GraphWindow::nextPage() {
 
 void GraphWindow::switchLegend() {
     m_chart->setShowPercent(!m_chart->showPercent());
+    updateDescription();
     // Only the legend changes; the chart beside it stays as drawn.
     repaint(legendRect());
 }
@@ -225,7 +241,26 @@ void GraphWindow::layOut() {
     const QSize outer = outerSize();
     m_chart->setSize(outer.width(), outer.height());
     m_chart->layOut();
+    updateDescription();
     update();
+}
+
+void GraphWindow::updateDescription() {
+    // Screen readers read the legend of the page shown, line by line.
+    QStringList lines;
+    QString line;
+    for (const ChartShape& shape :
+         m_chart->paintLegend([](const std::string&, ChartFont) { return 0; })) {
+        if (shape.kind == ChartShape::Kind::Text) {
+            if (!line.isEmpty()) line += QLatin1Char(' ');
+            line += fromAnsi(shape.text).trimmed();
+        } else if (!line.isEmpty()) {
+            lines << line;
+            line.clear();
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    setAccessibleDescription(lines.join(QStringLiteral("; ")));
 }
 
 void GraphWindow::placeButtons() {

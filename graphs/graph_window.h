@@ -15,7 +15,7 @@ namespace quillary {
 // Draws a chart's shapes: the standard font is the painter's, the axis font "MS Serif" 12.
 void paintChartShapes(QPainter& painter, const std::vector<ChartShape>& shapes);
 // Measures texts as paintChartShapes draws them with `standardFont`.
-TextMeasure chartTextMeasure(const QFont& standardFont);
+ChartTextMeasure chartTextMeasure(const QFont& standardFont);
 
 // The summary's graph window, "Chart Window": a bar or pie chart of named values with its
 // legend, paged twelve slots at a time. Made first, filled with addItem, then shown.
@@ -50,20 +50,24 @@ signals:
     void graphDestroyed(GraphWindow* window);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void applyOuterSize();
     void replaceChart(bool pie);
     void nextPage();
     void switchLegend();
     void layOut();
+    void updateDescription();
     void placeButtons();
     QRect legendRect() const;
 
     std::unique_ptr<GraphChart> m_chart;
     bool m_pieShown = false;
+    bool m_awaitingFrame = false;
     QPushButton* m_next = nullptr;
     QPushButton* m_pieBar = nullptr;
     QPushButton* m_switch = nullptr;

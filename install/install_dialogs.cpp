@@ -26,7 +26,7 @@ void paintCyan(QWidget& dialog) {
 }
 
 QWidget* makeControl(const ControlTemplate& c, QWidget* parent) {
-    if (c.kind != QLatin1String("custom")) return nullptr;
+    if (c.kind != ControlKind::Custom) return nullptr;
     if (c.className == QLatin1String("Picture")) {
         auto* picture = new QLabel(parent);
         picture->setPixmap(QPixmap(QStringLiteral(":/pictures/%1.png").arg(c.text)));
@@ -187,7 +187,7 @@ void InstallDialog::onContinue() {
     }
     if (v.verdict == Validation::Verdict::Exists) {
         services().beep();
-        if (services().show(this, v.notice, MessageButtons::OkCancel) != MessageResult::Ok) return;
+        if (services().show(this, v.notice) != MessageResult::Ok) return;
     }
     if (m_installation.advance()) {
         searchAndShow();

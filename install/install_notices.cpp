@@ -44,7 +44,7 @@ Notice directoryExistsNotice() {
     return {QStringLiteral("Directory that you have specified already exists.\rPress CANCEL button "
                            "to specify the different directory.\rPress OK button to continue "
                            "installation (your data WILL NOT BE overwritten)."),
-            QStringLiteral("INFO"), MessageIcon::Information};
+            QStringLiteral("INFO"), MessageIcon::Information, MessageButtons::OkCancel};
 }
 
 Notice cannotCreateDirectoryNotice() {

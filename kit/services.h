@@ -14,9 +14,6 @@ class QWidget;
 
 namespace quillary {
 
-enum class MessageButtons { Ok, YesNo, OkCancel };
-enum class MessageResult { Ok, Yes, No, Cancel };
-
 // The only way windows reach the user: messages, file dialogs, modal runs, beeps, timers and
 // today's date. Production code installs QtServices; tests install ScriptedServices.
 class Services {
@@ -38,9 +35,9 @@ public:
     // Calls `action` once after `ms` milliseconds, unless `context` is gone by then.
     virtual void singleShot(QObject* context, int ms, std::function<void()> action) = 0;
 
-    MessageResult show(QWidget* owner, const Notice& notice,
-                       MessageButtons buttons = MessageButtons::Ok) {
-        return messageBox(owner, notice.text, notice.caption, notice.icon, buttons);
+    // Every message the program shows comes from a notice function of its subsystem.
+    MessageResult show(QWidget* owner, const Notice& notice) {
+        return messageBox(owner, notice.text, notice.caption, notice.icon, notice.buttons);
     }
 
     static Services& instance();

@@ -20,8 +20,8 @@ TemplateDialog::TemplateDialog(const QString& templateName, QWidget* parent,
 }
 
 void TemplateDialog::onCommand(int id) {
-    if (id == 1) accept();
-    if (id == 2) reject();
+    if (id == kOk) accept();
+    if (id == kCancel) reject();
 }
 
 QAbstractButton* TemplateDialog::button(int id) const {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dialog_template.h"
-
 #include <QDialog>
 #include <QHash>
+
+#include "dialog_template.h"
 
 class QAbstractButton;
 
@@ -14,6 +14,10 @@ namespace quillary {
 class TemplateDialog : public QDialog {
     Q_OBJECT
 public:
+    // The ids every template gives its OK and Cancel buttons.
+    static constexpr int kOk = 1;
+    static constexpr int kCancel = 2;
+
     explicit TemplateDialog(const QString& templateName, QWidget* parent = nullptr,
                             const ControlFactory& factory = {});
 

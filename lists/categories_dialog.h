@@ -2,8 +2,7 @@
 
 #include "category_lists.h"
 #include "kit/template_dialog.h"
-
-#include <array>
+#include "list_copies.h"
 
 class QLineEdit;
 class QListWidget;
@@ -18,15 +17,9 @@ class Book;
 class CategoriesDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    static constexpr int kListBox = 101;
-    static constexpr int kNewItem = 236;
-    static constexpr int kAdd = 237;
-    static constexpr int kDelete = 235;
-    static constexpr int kHelp = 998;
-
     CategoriesDialog(CategoryLists& lists, const Book& book, QWidget* parent = nullptr);
 
-    int shownList() const { return m_shown; }
+    int shownList() const { return m_copies.shown(); }
 
 protected:
     void onCommand(int id) override;
@@ -34,17 +27,15 @@ protected:
 private:
     void addItem();
     void deleteItem();
-    void showList(int number);
     void fillListBox();
     // The list box's entries into the working copy of the list shown (duplicates collapse).
     void storeListBox();
 
     CategoryLists& m_lists;
     const Book& m_book;
-    std::array<ItemSet, CategoryLists::kListCount> m_copies;
-    int m_shown = 1;
     QListWidget* m_listBox = nullptr;
     QLineEdit* m_edit = nullptr;
+    ListCopies m_copies;
 };
 
 // Runs the Lists dialog modally; true when it ended with OK (the lists' items then replaced).

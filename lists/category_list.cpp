@@ -1,10 +1,10 @@
 #include "category_list.h"
 
-#include "core/byte_io.h"
-#include "core/stored_collection.h"
-
 #include <algorithm>
 #include <utility>
+
+#include "core/byte_io.h"
+#include "core/stored_collection.h"
 
 namespace quillary {
 namespace {
@@ -31,13 +31,8 @@ ListFileContent parseListFile(QByteArrayView bytes) {
     return content;
 }
 
-CategoryList::CategoryList(int number, FieldId field, QString fileName, std::string name,
-                           int radioId)
-    : m_number(number),
-      m_field(field),
-      m_fileName(std::move(fileName)),
-      m_name(std::move(name)),
-      m_radioId(radioId) {}
+CategoryList::CategoryList(int number, FieldId field, QString fileName, std::string name)
+    : m_number(number), m_field(field), m_fileName(std::move(fileName)), m_name(std::move(name)) {}
 
 void CategoryList::growFor(size_t count) {
     const int step = std::max(m_step, 1);

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "core/person_record.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/person_record.h"
 
 namespace quillary {
 
@@ -36,14 +35,12 @@ ListFileContent parseListFile(QByteArrayView bytes);
 // the filter's selection among them, and the list file's header values kept for writing back.
 class CategoryList {
 public:
-    CategoryList(int number, FieldId field, QString fileName, std::string name, int radioId);
+    CategoryList(int number, FieldId field, QString fileName, std::string name);
 
     int number() const { return m_number; }
     FieldId field() const { return m_field; }
     const QString& fileName() const { return m_fileName; }
     const std::string& name() const { return m_name; }
-    // The radio button that picks this list in the Lists and Filters dialogs.
-    int radioId() const { return m_radioId; }
 
     const ItemSet& items() const { return m_items; }
     bool contains(std::string_view text) const { return m_items.count(std::string(text)) > 0; }
@@ -75,7 +72,6 @@ private:
     FieldId m_field;
     QString m_fileName;
     std::string m_name;
-    int m_radioId;
     ItemSet m_items;
     ItemSet m_selected;
     int m_capacity = 1;

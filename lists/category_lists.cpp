@@ -17,9 +17,9 @@ constexpr qint64 kListFileMaxSize = 6 + qint64(32767) * (2 + 65535) + 1;
 }  // namespace
 
 CategoryLists::CategoryLists()
-    : m_lists{CategoryList(1, FieldId::Division, QStringLiteral("LIST1.cmb"), "Division", 102),
-              CategoryList(2, FieldId::Department, QStringLiteral("LIST2.cmb"), "Department", 103),
-              CategoryList(3, FieldId::Position, QStringLiteral("LIST3.cmb"), "Position", 104)} {}
+    : m_lists{CategoryList(1, FieldId::Division, QStringLiteral("LIST1.cmb"), "Division"),
+              CategoryList(2, FieldId::Department, QStringLiteral("LIST2.cmb"), "Department"),
+              CategoryList(3, FieldId::Position, QStringLiteral("LIST3.cmb"), "Position")} {}
 
 void CategoryLists::loadLists(const QString& directory) {
     const QDir dir(directory);
@@ -75,6 +75,17 @@ void CategoryLists::addMissingValues(const Book& book) {
 bool CategoryLists::addTypedValue(int listNumber, std::string_view text) {
     if (listNumber < 1 || listNumber > kListCount) return false;
     return list(listNumber).addValue(text);
+}
+
+Notice itemInUseNotice() {
+    return {QStringLiteral("Item cannot be deleted - used in the book."), QStringLiteral("WARNING"),
+            MessageIcon::Information};
+}
+
+Notice deleteItemQuestion() {
+    return {QStringLiteral(
+                "You might be using this name in other files. Do you want to delete it anyway?"),
+            QStringLiteral("WARNING"), MessageIcon::Information, MessageButtons::YesNo};
 }
 
 }  // namespace quillary

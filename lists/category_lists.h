@@ -1,6 +1,7 @@
 #pragma once
 
 #include "category_list.h"
+#include "core/notice.h"
 
 #include <QString>
 
@@ -40,5 +41,10 @@ public:
 private:
     std::array<CategoryList, kListCount> m_lists;
 };
+
+// The Lists dialog's Delete: the item is used by a record of the book and stays.
+Notice itemInUseNotice();
+// The Lists dialog's Delete, asked with Yes and No before an item goes.
+Notice deleteItemQuestion();
 
 }  // namespace quillary

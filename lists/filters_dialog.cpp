@@ -1,17 +1,17 @@
 #include "filters_dialog.h"
 
-#include "list_entry.h"
-#include "dates/calendar_dialog.h"
-#include "dates/date_edit.h"
-#include "kit/help_box.h"
-#include "kit/services.h"
-
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-
 #include <algorithm>
+
+#include "dates/calendar_dialog.h"
+#include "dates/date_edit.h"
+#include "kit/help_box.h"
+#include "kit/services.h"
+#include "list_entry.h"
+#include "resources/templates/filters_dlg_ids.h"
 
 namespace quillary {
 namespace {
@@ -45,32 +45,33 @@ FiltersDialog::FiltersDialog(CategoryLists& lists, FilterSettings& settings,
     : TemplateDialog(QStringLiteral("FILTERS_DLG"), parent, dateEditFactory(std::move(dateFormat))),
       m_lists(lists),
       m_settings(settings),
-      m_opened(settings) {
-    m_all = control<QListWidget>(kAllItems);
-    m_selected = control<QListWidget>(kSelectedItems);
+      m_opened(settings),
+      m_copies(
+          *this,
+          {ids::FiltersDlg::kDivision, ids::FiltersDlg::kDepartment, ids::FiltersDlg::kPosition},
+          {lists.list(1).selectedItems(), lists.list(2).selectedItems(),
+           lists.list(3).selectedItems()},
+          [this] { storeSelectedBox(); }, [this] { fillListBoxes(); }) {
+    m_all = control<QListWidget>(ids::FiltersDlg::kAllItems);
+    m_selected = control<QListWidget>(ids::FiltersDlg::kSelectedItems);
     for (QListWidget* box : {m_all, m_selected}) {
         box->setSelectionMode(QAbstractItemView::SingleSelection);
         box->setSortingEnabled(true);
     }
-    for (int id : {kSelectAll, kAdd, kUnselectAll, kDelete}) fitCaption(*control<QPushButton>(id));
-    m_from = control<DateEdit>(kFromDate);
-    m_to = control<DateEdit>(kToDate);
+    for (int id : {ids::FiltersDlg::kSelectAll, ids::FiltersDlg::kAdd,
+                   ids::FiltersDlg::kUnselectAll, ids::FiltersDlg::kDelete})
+        fitCaption(*control<QPushButton>(id));
+    m_from = control<DateEdit>(ids::FiltersDlg::kFromDate);
+    m_to = control<DateEdit>(ids::FiltersDlg::kToDate);
 
-    for (int n = 1; n <= CategoryLists::kListCount; ++n) {
-        m_copies[static_cast<size_t>(n - 1)] = m_lists.list(n).selectedItems();
-        auto* radio = control<QRadioButton>(m_lists.list(n).radioId());
-        connect(radio, &QRadioButton::toggled, this, [this, n](bool checked) {
-            if (checked && n != m_shown) showList(n);
-        });
-    }
-    control<QRadioButton>(m_lists.list(1).radioId())->setChecked(true);
     fillListBoxes();
 
     // Choosing a period kind again while it is chosen keeps what the fields hold.
-    connect(control<QRadioButton>(kAllDates), &QRadioButton::toggled, this, [this](bool checked) {
-        if (checked) chooseAllDates();
-    });
-    connect(control<QRadioButton>(kDefinedPeriod), &QRadioButton::toggled, this,
+    connect(control<QRadioButton>(ids::FiltersDlg::kAllDates), &QRadioButton::toggled, this,
+            [this](bool checked) {
+                if (checked) chooseAllDates();
+            });
+    connect(control<QRadioButton>(ids::FiltersDlg::kDefinedPeriod), &QRadioButton::toggled, this,
             [this](bool checked) {
                 if (checked) chooseDefinedPeriod();
             });
@@ -79,28 +80,28 @@ FiltersDialog::FiltersDialog(CategoryLists& lists, FilterSettings& settings,
 
 void FiltersDialog::onCommand(int id) {
     switch (id) {
-        case kAdd:
+        case ids::FiltersDlg::kAdd:
             addItem();
             break;
-        case kSelectAll:
+        case ids::FiltersDlg::kSelectAll:
             selectAll();
             break;
-        case kUnselectAll:
+        case ids::FiltersDlg::kUnselectAll:
             m_selected->clear();
             break;
-        case kDelete:
+        case ids::FiltersDlg::kDelete:
             deleteItem();
             break;
-        case kFromCalendar:
+        case ids::FiltersDlg::kFromCalendar:
             runCalendar(CalendarDialog::kLeftOrFrom);
             break;
-        case kToCalendar:
+        case ids::FiltersDlg::kToCalendar:
             runCalendar(CalendarDialog::kRightOrTo);
             break;
-        case kHelp:
+        case ids::FiltersDlg::kHelp:
             showHelpBox(this, QStringLiteral("FILTERS_HLP"));
             break;
-        case 1:
+        case ids::FiltersDlg::kOk:
             finish();
             break;
         default:
@@ -113,18 +114,12 @@ void FiltersDialog::reject() {
     TemplateDialog::reject();
 }
 
-void FiltersDialog::showList(int number) {
-    storeSelectedBox();
-    m_shown = number;
-    fillListBoxes();
-}
-
 void FiltersDialog::fillListBoxes() {
-    const CategoryList& list = m_lists.list(m_shown);
+    const CategoryList& list = m_lists.list(m_copies.shown());
     m_all->clear();
     for (const std::string& item : list.items()) m_all->addItem(new ListEntry(item));
     m_selected->clear();
-    for (const std::string& item : m_copies[static_cast<size_t>(m_shown - 1)]) {
+    for (const std::string& item : m_copies.shownCopy()) {
         m_selected->addItem(new ListEntry(item));
     }
     for (QListWidget* box : {m_all, m_selected}) {
@@ -133,7 +128,7 @@ void FiltersDialog::fillListBoxes() {
 }
 
 void FiltersDialog::storeSelectedBox() {
-    ItemSet& copy = m_copies[static_cast<size_t>(m_shown - 1)];
+    ItemSet& copy = m_copies.shownCopy();
     copy.clear();
     for (int row = 0; row < m_selected->count(); ++row) {
         copy.insert(ListEntry::bytesOf(*m_selected->item(row)));
@@ -185,10 +180,13 @@ void FiltersDialog::readPeriod() {
 
 void FiltersDialog::showPeriod() {
     const bool all = m_settings.allDates;
-    control<QRadioButton>(all ? kAllDates : kDefinedPeriod)->setChecked(true);
+    control<QRadioButton>(all ? ids::FiltersDlg::kAllDates : ids::FiltersDlg::kDefinedPeriod)
+        ->setChecked(true);
     m_from->setStoredDate(all ? kOpenFrom : m_settings.fromDate);
     m_to->setStoredDate(all ? kOpenTo : m_settings.toDate);
-    for (int id : {kFromDate, kToDate, kFromCalendar, kToCalendar}) control(id)->setEnabled(!all);
+    for (int id : {ids::FiltersDlg::kFromDate, ids::FiltersDlg::kToDate,
+                   ids::FiltersDlg::kFromCalendar, ids::FiltersDlg::kToCalendar})
+        control(id)->setEnabled(!all);
 }
 
 void FiltersDialog::runCalendar(int target) {
@@ -204,7 +202,7 @@ void FiltersDialog::finish() {
     storeSelectedBox();
     if (!m_settings.allDates) readPeriod();
     for (int n = 1; n <= CategoryLists::kListCount; ++n) {
-        m_lists.list(n).selectedItems() = m_copies[static_cast<size_t>(n - 1)];
+        m_lists.list(n).selectedItems() = m_copies.copy(n);
     }
     // An incomplete date keeps the dialog open; what was taken above stays taken.
     if (!m_from->checkBeforeClose() || !m_to->checkBeforeClose()) return;

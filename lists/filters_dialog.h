@@ -1,11 +1,12 @@
 #pragma once
 
+#include <array>
+#include <functional>
+
 #include "category_lists.h"
 #include "filter.h"
 #include "kit/template_dialog.h"
-
-#include <array>
-#include <functional>
+#include "list_copies.h"
 
 class QListWidget;
 
@@ -19,24 +20,10 @@ class DateEdit;
 class FiltersDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    static constexpr int kAllItems = 234;
-    static constexpr int kSelectedItems = 262;
-    static constexpr int kSelectAll = 238;
-    static constexpr int kAdd = 237;
-    static constexpr int kUnselectAll = 239;
-    static constexpr int kDelete = 235;
-    static constexpr int kAllDates = 248;
-    static constexpr int kDefinedPeriod = 249;
-    static constexpr int kFromDate = 250;
-    static constexpr int kToDate = 251;
-    static constexpr int kFromCalendar = 252;
-    static constexpr int kToCalendar = 253;
-    static constexpr int kHelp = 998;
-
     FiltersDialog(CategoryLists& lists, FilterSettings& settings, std::function<int()> dateFormat,
                   QWidget* parent = nullptr);
 
-    int shownList() const { return m_shown; }
+    int shownList() const { return m_copies.shown(); }
 
 public slots:
     void reject() override;
@@ -45,7 +32,6 @@ protected:
     void onCommand(int id) override;
 
 private:
-    void showList(int number);
     void fillListBoxes();
     // The selected items' box into the working copy of the list shown (duplicates collapse).
     void storeSelectedBox();
@@ -62,12 +48,11 @@ private:
     CategoryLists& m_lists;
     FilterSettings& m_settings;
     const FilterSettings m_opened;
-    std::array<ItemSet, CategoryLists::kListCount> m_copies;
-    int m_shown = 1;
     QListWidget* m_all = nullptr;
     QListWidget* m_selected = nullptr;
     DateEdit* m_from = nullptr;
     DateEdit* m_to = nullptr;
+    ListCopies m_copies;
 };
 
 // Runs the Filters dialog modally; true when it ended with OK (each list's selectedItems and the

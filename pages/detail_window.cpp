@@ -16,6 +16,7 @@
 #include "kit/spine.h"
 #include "kit/window_colours.h"
 #include "lists/categories_dialog.h"
+#include "reports/report_runs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -74,8 +75,8 @@ void DetailWindow::buildFields() {
     const Options& options = m_context.options;
     const ControlFactory dates = dateEditFactory([&options] { return options.dateFormat(); });
     auto factory = [&dates](const ControlTemplate& c, QWidget* parent) -> QWidget* {
-        if (c.kind == QLatin1String("edit")) {
-            if (c.hasFlag(QStringLiteral("multiline"))) return new DescriptionEdit(c.limit, parent);
+        if (c.kind == ControlKind::Edit) {
+            if (c.hasFlag(ControlFlag::Multiline)) return new DescriptionEdit(c.limit, parent);
             // Texts from the file are shown and kept whole; the limit is for typing.
             auto* edit = new PageLineEdit(parent);
             edit->setTypingLimit(c.limit);
@@ -124,9 +125,6 @@ void DetailWindow::buildFields() {
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id = id] { command(id); });
     }
-    for (int id : {int(kPrintLeft), int(kPrintRight)}) {
-        m_controls.value(id)->setEnabled(false);
-    }
     // "Calendar" does not fit on the small buttons: they show a calendar picture instead.
     for (int id : {int(kCalendarLeft), int(kCalendarRight)}) {
         if (auto* button = qobject_cast<BitmapButton*>(m_controls.value(id))) {
@@ -136,9 +134,9 @@ void DetailWindow::buildFields() {
 }
 
 void DetailWindow::placeSpine() {
-    const QWidget* left = m_controls.value(127);
-    const QWidget* right = m_controls.value(128);
-    if (auto* spine = qobject_cast<Spine*>(m_controls.value(803)); spine && left && right) {
+    const QWidget* left = m_controls.value(ids::DetailDlg::kLeftPage);
+    const QWidget* right = m_controls.value(ids::DetailDlg::kRightPage);
+    if (auto* spine = qobject_cast<Spine*>(m_controls.value(ids::DetailDlg::kSpine)); spine && left && right) {
         spine->setDrawingRect(QRect(QPoint(left->geometry().right() + 1, right->geometry().top()),
                                     QPoint(right->geometry().left() - 1, left->geometry().bottom())));
     }
@@ -150,7 +148,7 @@ void DetailWindow::applyColours(const ColorScheme& scheme) {
                        {colour(ColorScheme::DwWindowBackground), colour(ColorScheme::DwLabelsText),
                         colour(ColorScheme::DwLabelsBackground), colour(ColorScheme::DwPages),
                         colour(ColorScheme::DwToolBar)},
-                       {m_controls.value(127), m_controls.value(128)});
+                       {m_controls.value(ids::DetailDlg::kLeftPage), m_controls.value(ids::DetailDlg::kRightPage)});
     for (int position = 0; position < 2 * kFieldCount; ++position) {
         const int k = position % kFieldsPerPage;
         const bool topLine = k == toIndex(FieldId::FirstName) || k == toIndex(FieldId::LastName);
@@ -230,9 +228,9 @@ void DetailWindow::showPages() {
         m_handOver->field < 2 * kFieldCount) {
         services().singleShot(this, 200, [this] { showHandOver(); });
     }
-    static_cast<QLabel*>(m_controls.value(kLeftPageNumber))
+    static_cast<QLabel*>(m_controls.value(ids::DetailDlg::kLeftPageNumber))
         ->setText(QString::number(m_pages.leftIndex() + 1).rightJustified(4));
-    static_cast<QLabel*>(m_controls.value(kRightPageNumber))
+    static_cast<QLabel*>(m_controls.value(ids::DetailDlg::kRightPageNumber))
         ->setText(QString::number(m_pages.leftIndex() + 2).rightJustified(4));
 }
 
@@ -268,7 +266,7 @@ bool DetailWindow::leavePages() {
     }
     if (result.accepted) return true;
     services().beep();
-    if (services().show(this, RecordPages::incompleteNotice(), MessageButtons::YesNo) ==
+    if (services().show(this, RecordPages::incompleteNotice()) ==
         MessageResult::Yes) {
         m_pages.discardRefused();
         return true;
@@ -326,14 +324,14 @@ void DetailWindow::command(int id) {
         if (auto failed = saveBook(m_book)) services().show(this, *failed);
         return;
     case kTableOfContents: closePages(); return;
+    case kPrintLeft: printRecordPage(this, m_book, readPage(RecordPages::kLeft)); return;
+    case kPrintRight: printRecordPage(this, m_book, readPage(RecordPages::kRight)); return;
     default: return;
     }
 }
 
 void DetailWindow::deletePage(int page) {
-    if (services().messageBox(this, QStringLiteral("Are you sure that you want to Delete the item?"),
-                              QStringLiteral("CONFIRM"), MessageIcon::Question,
-                              MessageButtons::YesNo) != MessageResult::Yes) {
+    if (services().show(this, RecordPages::deleteQuestion()) != MessageResult::Yes) {
         return;
     }
     m_pages.deletePage(page);
@@ -435,8 +433,7 @@ bool DetailWindow::phoneFieldAcceptable(int position) {
     auto* edit = static_cast<QLineEdit*>(field(position));
     if (CharacterFilter::accepts(edit->text(), &CharacterFilter::phone)) return true;
     m_checkingField = true;
-    services().messageBox(this, QStringLiteral("Invalid character in input"),
-                          QStringLiteral("Validator"), MessageIcon::Exclamation);
+    services().show(this, RecordPages::invalidCharacterNotice());
     focusField(position);
     m_checkingField = false;
     return false;

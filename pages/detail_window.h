@@ -11,6 +11,7 @@
 #include "core/options.h"
 #include "lists/category_lists.h"
 #include "record_pages.h"
+#include "resources/templates/detail_dlg_ids.h"
 #include "search.h"
 
 class QAbstractButton;
@@ -43,34 +44,36 @@ struct SearchHandOver {
 class DetailWindow : public QWidget {
     Q_OBJECT
 public:
+    // The window's buttons, by their control ids.
     enum Command {
-        kFirst = 122,
-        kPageUp = 136,
-        kPageDown = 135,
-        kLast = 123,
-        kNew = 131,
-        kDeleteLeft = 112,
-        kDeleteRight = 138,
-        kPrintLeft = 150,
-        kPrintRight = 118,
-        kCalendarLeft = 142,
-        kCalendarRight = 143,
-        kTodayLeft = 140,
-        kTodayRight = 141,
-        kDialLeft = 230,
-        kDialRight = 233,
-        kSearch = 113,
-        kFindNext = 115,
-        kLists = 234,
-        kSave = 120,
-        kTableOfContents = 144,
+        kFirst = ids::DetailDlg::kFirst,
+        kPageUp = ids::DetailDlg::kPageUp,
+        kPageDown = ids::DetailDlg::kPageDown,
+        kLast = ids::DetailDlg::kLast,
+        kNew = ids::DetailDlg::kNew,
+        kDeleteLeft = ids::DetailDlg::kDeleteLeft,
+        kDeleteRight = ids::DetailDlg::kDeleteRight,
+        kPrintLeft = ids::DetailDlg::kPrintLeft,
+        kPrintRight = ids::DetailDlg::kPrintRight,
+        kCalendarLeft = ids::DetailDlg::kCalendarLeft,
+        kCalendarRight = ids::DetailDlg::kCalendarRight,
+        kTodayLeft = ids::DetailDlg::kTodayLeft,
+        kTodayRight = ids::DetailDlg::kTodayRight,
+        kDialLeft = ids::DetailDlg::kDialLeft,
+        kDialRight = ids::DetailDlg::kDialRight,
+        kSearch = ids::DetailDlg::kSearch,
+        kFindNext = ids::DetailDlg::kFindNext,
+        kLists = ids::DetailDlg::kLists,
+        kSave = ids::DetailDlg::kSave,
+        kTableOfContents = ids::DetailDlg::kTableOfContents,
     };
-    static constexpr int kLeftPageNumber = 231;
-    static constexpr int kRightPageNumber = 232;
     static constexpr int kFieldsPerPage = kFieldCount;
     // The control id of each field of the left page; the right page's are one higher.
-    static constexpr std::array<int, kFieldCount> kFieldIds = {204, 206, 208, 210, 212,
-                                                               214, 216, 218, 220, 222};
+    static constexpr std::array<int, kFieldCount> kFieldIds = {
+        ids::DetailDlg::kFirstName,  ids::DetailDlg::kLastName,   ids::DetailDlg::kDate,
+        ids::DetailDlg::kDivision,   ids::DetailDlg::kDepartment, ids::DetailDlg::kPosition,
+        ids::DetailDlg::kPhone,      ids::DetailDlg::kFax,        ids::DetailDlg::kEMail,
+        ids::DetailDlg::kDescription};
 
     DetailWindow(Book& book, int startIndex, RecordPagesContext context,
                  std::optional<SearchHandOver> handOver = std::nullopt, QWidget* parent = nullptr);

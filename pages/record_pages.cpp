@@ -145,10 +145,20 @@ Notice RecordPages::fullNotice() {
             QStringLiteral("WARNING"), MessageIcon::Exclamation};
 }
 
+Notice RecordPages::deleteQuestion() {
+    return {QStringLiteral("Are you sure that you want to Delete the item?"),
+            QStringLiteral("CONFIRM"), MessageIcon::Question, MessageButtons::YesNo};
+}
+
+Notice RecordPages::invalidCharacterNotice() {
+    return {QStringLiteral("Invalid character in input"), QStringLiteral("Validator"),
+            MessageIcon::Exclamation};
+}
+
 Notice RecordPages::incompleteNotice() {
     return {QStringLiteral("The First, Last Name, Date fields cannot be empty!\r"
                            "Do you want to continue anyway?"),
-            QStringLiteral("WARNING"), MessageIcon::Information};
+            QStringLiteral("WARNING"), MessageIcon::Information, MessageButtons::YesNo};
 }
 
 }  // namespace quillary

@@ -76,6 +76,10 @@ public:
 
     static Notice fullNotice();
     static Notice incompleteNotice();
+    // Asked with Yes and No before a page's record is deleted.
+    static Notice deleteQuestion();
+    // A phone or fax field holds a character those fields do not take.
+    static Notice invalidCharacterNotice();
 
 private:
     struct Binding {

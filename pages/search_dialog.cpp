@@ -1,30 +1,34 @@
 #include "search_dialog.h"
 
-#include "page_fields.h"
-#include "kit/services.h"
-#include "core/ansi_text.h"
-
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include "core/ansi_text.h"
+#include "kit/services.h"
+#include "page_fields.h"
+#include "resources/templates/search_dlg_ids.h"
 
 namespace quillary {
 
 SearchDialog::SearchDialog(const std::string& text, QWidget* parent)
     : TemplateDialog(QStringLiteral("SEARCH_DLG"), parent) {
-    auto* edit = control<QLineEdit>(kText);
+    auto* edit = control<QLineEdit>(ids::SearchDlg::kText);
     edit->setText(fromAnsi(text));
-    for (int id : {kAllFields, kLastName, kDescription}) {
+    for (int id :
+         {ids::SearchDlg::kAllFields, ids::SearchDlg::kLastName, ids::SearchDlg::kDescription}) {
         auto* radio = control<QRadioButton>(id);
-        radio->setChecked(id == kAllFields);
+        radio->setChecked(id == ids::SearchDlg::kAllFields);
     }
     edit->setFocus();
 }
 
-std::string SearchDialog::typedText() const { return toAnsi(control<QLineEdit>(kText)->text()); }
+std::string SearchDialog::typedText() const {
+    return toAnsi(control<QLineEdit>(ids::SearchDlg::kText)->text());
+}
 
 int SearchDialog::scope() const {
-    if (control<QRadioButton>(kLastName)->isChecked()) return 2;
-    if (control<QRadioButton>(kDescription)->isChecked()) return 3;
+    if (control<QRadioButton>(ids::SearchDlg::kLastName)->isChecked()) return 2;
+    if (control<QRadioButton>(ids::SearchDlg::kDescription)->isChecked()) return 3;
     return 1;
 }
 

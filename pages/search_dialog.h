@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kit/template_dialog.h"
-
 #include <string>
+
+#include "kit/template_dialog.h"
 
 namespace quillary {
 
@@ -11,8 +11,6 @@ namespace quillary {
 class SearchDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    enum Control { kText = 100, kAllFields = 101, kLastName = 102, kDescription = 103 };
-
     explicit SearchDialog(const std::string& text, QWidget* parent = nullptr);
 
     std::string typedText() const;

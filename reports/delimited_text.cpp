@@ -1,6 +1,7 @@
 #include "delimited_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/person_record.h"
 
@@ -14,41 +15,84 @@ bool isKept(char c) { return c == '\t' || static_cast<unsigned char>(c) >= 0x20;
 
 }  // namespace
 
-void appendDelimitedLine(QByteArray& out, const PersonRecord& record,
-                         const ExchangeSettings& settings) {
+namespace {
+
+// The most bytes a record's line can take: every text byte doubled, two delimiters and a
+// separator per field, CR LF.
+size_t lineBound(const PersonRecord& record) {
+    return 2 * record.buffer().size() + 3 * kFieldCount + 2;
+}
+
+// The bytes of a field that are not copied as they are: the delimiter, and for the description
+// CR and LF.
+struct SpecialBytes {
+    explicit SpecialBytes(char d, bool description) {
+        if (d) bytes[static_cast<unsigned char>(d)] = true;
+        if (description)
+            bytes[static_cast<unsigned char>(kCR)] = bytes[static_cast<unsigned char>(kLF)] = true;
+    }
+    std::array<bool, 256> bytes{};
+};
+
+// Writes the record's line at `out`, which has room for lineBound(record) bytes; returns its end.
+char* writeLine(char* out, const PersonRecord& record, const ExchangeSettings& settings,
+                const SpecialBytes& field, const SpecialBytes& description) {
     const char d = settings.delimiter;
+    const std::string_view all = record.buffer();
     for (int f = 0; f < kFieldCount; ++f) {
         if (!settings.included[static_cast<size_t>(f)]) continue;
-        if (d) out.append(d);
-        const std::string_view text = record.text(f);
-        const bool description = f == toIndex(FieldId::Description);
-        if (!d && !description) {
-            out.append(text.data(), static_cast<qsizetype>(text.size()));
-        } else {
-            for (char c : text) {
-                if (description && (c == kCR || c == kLF)) c = ' ';
-                out.append(c);
-                if (d && c == d) out.append(c);
+        if (d) *out++ = d;
+        if (f < record.textCount()) {
+            const size_t from = f == 0 ? 0 : record.textEnd(f - 1);
+            const char* p = all.data() + from;
+            const char* const end = all.data() + record.textEnd(f);
+            const bool isDescription = f == toIndex(FieldId::Description);
+            const auto& special = (isDescription ? description : field).bytes;
+            for (; p < end; ++p) {
+                const char c = *p;
+                if (!special[static_cast<unsigned char>(c)]) {
+                    *out++ = c;
+                } else if (!isDescription || (c != kCR && c != kLF)) {
+                    *out++ = d;
+                    *out++ = d;
+                } else {
+                    // A line break of the description, written as a space.
+                    *out++ = ' ';
+                    if (d == ' ') *out++ = ' ';
+                }
             }
         }
-        if (d) out.append(d);
-        out.append(settings.separator);
+        if (d) *out++ = d;
+        *out++ = settings.separator;
     }
-    out.append("\r\n", 2);
+    *out++ = kCR;
+    *out++ = kLF;
+    return out;
 }
+
+}  // namespace
 
 QByteArray writeDelimitedText(const std::vector<const PersonRecord*>& records,
                               const ExchangeSettings& settings) {
-    QByteArray out;
-    size_t bytes = 0;
-    for (const PersonRecord* r : records) bytes += r->buffer().size() + 3 * kFieldCount + 2;
-    out.reserve(static_cast<qsizetype>(bytes));
-    for (const PersonRecord* r : records) appendDelimitedLine(out, *r, settings);
+    size_t bound = 0;
+    for (const PersonRecord* r : records) bound += lineBound(*r);
+    QByteArray out(static_cast<qsizetype>(bound), Qt::Uninitialized);
+    char* const begin = out.data();
+    char* at = begin;
+    const SpecialBytes field(settings.delimiter, false);
+    const SpecialBytes description(settings.delimiter, true);
+    for (const PersonRecord* r : records) at = writeLine(at, *r, settings, field, description);
+    out.truncate(at - begin);
     return out;
 }
 
 DelimitedTextParser::DelimitedTextParser(const ExchangeSettings& settings, Sink sink)
     : m_settings(settings), m_sink(std::move(sink)), m_state(startState()) {
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        m_plain[static_cast<size_t>(b)] =
+            isKept(c) && c != settings.separator && c != kCR && c != kLF;
+    }
     restart();
 }
 
@@ -61,6 +105,11 @@ void DelimitedTextParser::gather(char c) {
     if (m_gathered.size() < m_limit) m_gathered.push_back(c);
 }
 
+void DelimitedTextParser::gatherRun(const char* bytes, size_t n) {
+    if (m_gathered.size() < m_limit)
+        m_gathered.append(bytes, std::min(n, m_limit - m_gathered.size()));
+}
+
 void DelimitedTextParser::restart() {
     for (std::string& s : m_slots) s.clear();
     m_gathered.clear();
@@ -69,22 +118,14 @@ void DelimitedTextParser::restart() {
 }
 
 void DelimitedTextParser::completeRecord() {
-    for (int f = 0; f < kFieldCount; ++f) {
-        if (!m_settings.included[static_cast<size_t>(f)]) m_slots[static_cast<size_t>(f)].clear();
-    }
-    for (FieldId f : {FieldId::FirstName, FieldId::LastName}) {
-        std::string& slot = m_slots[static_cast<size_t>(toIndex(f))];
-        if (slot.empty()) slot = "Unknown";
-    }
-    std::string& date = m_slots[static_cast<size_t>(toIndex(FieldId::EntryDate))];
-    if (date.empty()) date = "99/99/99";
-    m_sink(std::move(m_slots));
+    completeRecordFields(m_slots, m_settings);
+    m_sink(m_slots);
 }
 
 // Stores the gathered text and moves on; after the last included field the record is complete
 // and the rest of its line is skipped.
 void DelimitedTextParser::takeField() {
-    if (m_current < kFieldCount) m_slots[static_cast<size_t>(m_current)] = std::move(m_gathered);
+    if (m_current < kFieldCount) m_slots[static_cast<size_t>(m_current)].assign(m_gathered);
     m_gathered.clear();
     m_current = nextIncluded(m_current + 1);
     m_limit = m_current < kFieldCount ? importLimit(m_current) : 0;
@@ -97,7 +138,7 @@ void DelimitedTextParser::takeField() {
 
 // An LF after a CR, an LF or a separator, without a delimiter.
 void DelimitedTextParser::endOfLine() {
-    if (m_current < kFieldCount) m_slots[static_cast<size_t>(m_current)] = std::move(m_gathered);
+    if (m_current < kFieldCount) m_slots[static_cast<size_t>(m_current)].assign(m_gathered);
     if (!m_slots[static_cast<size_t>(toIndex(FieldId::FirstName))].empty()) completeRecord();
     restart();
 }
@@ -105,8 +146,25 @@ void DelimitedTextParser::endOfLine() {
 void DelimitedTextParser::feed(std::string_view bytes) {
     const char sep = m_settings.separator;
     const char d = m_settings.delimiter;
+    const size_t n = bytes.size();
     size_t i = 0;
-    while (i < bytes.size()) {
+    while (i < n) {
+        // Runs of bytes that only go on with the state are taken at once.
+        if (m_state == State::Text) {
+            size_t j = i;
+            while (j < n && m_plain[static_cast<unsigned char>(bytes[j])]) ++j;
+            gatherRun(bytes.data() + i, j - i);
+            i = j;
+        } else if (m_state == State::InField || m_state == State::SeekOpen ||
+                   m_state == State::SkipToCR) {
+            const char stop = m_state == State::SkipToCR ? kCR : d;
+            const void* hit = std::memchr(bytes.data() + i, stop, n - i);
+            const size_t j =
+                hit ? static_cast<size_t>(static_cast<const char*>(hit) - bytes.data()) : n;
+            if (m_state == State::InField) gatherRun(bytes.data() + i, j - i);
+            i = j;
+        }
+        if (i == n) break;
         const char c = bytes[i];
         switch (m_state) {
             case State::Text:
@@ -175,7 +233,7 @@ void DelimitedTextParser::finish() {
 std::vector<RecordFields> parseDelimitedText(std::string_view bytes,
                                              const ExchangeSettings& settings) {
     std::vector<RecordFields> out;
-    DelimitedTextParser parser(settings, [&out](RecordFields&& f) { out.push_back(std::move(f)); });
+    DelimitedTextParser parser(settings, [&out](const RecordFields& f) { out.push_back(f); });
     parser.feed(bytes);
     parser.finish();
     return out;

@@ -16,8 +16,6 @@ class PersonRecord;
 // One line per record: for each included field the delimiter (when set), the text, the delimiter
 // again and the separator; CR LF at the end. A description's CR and LF are written as spaces,
 // and a delimiter inside a text is doubled so that it reads back as itself.
-void appendDelimitedLine(QByteArray& out, const PersonRecord& record,
-                         const ExchangeSettings& settings);
 QByteArray writeDelimitedText(const std::vector<const PersonRecord*>& records,
                               const ExchangeSettings& settings);
 
@@ -50,6 +48,7 @@ private:
 
     int nextIncluded(int from) const;
     void gather(char c);
+    void gatherRun(const char* bytes, size_t n);
     void takeField();
     void endOfLine();
     void completeRecord();
@@ -60,6 +59,7 @@ private:
     State resumeState() const { return m_settings.delimiter ? State::SeekOpen : State::Break; }
 
     ExchangeSettings m_settings;
+    std::array<bool, 256> m_plain{};  // bytes the text state simply keeps
     Sink m_sink;
     State m_state;
     RecordFields m_slots;

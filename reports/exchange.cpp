@@ -10,7 +10,7 @@ namespace quillary {
 
 Notice overwriteNotice() {
     return {QStringLiteral("File Exists. Overwrite?"), QStringLiteral("Warning"),
-            MessageIcon::Information};
+            MessageIcon::Information, MessageButtons::YesNo};
 }
 
 Notice exportCompletedNotice() {
@@ -67,7 +67,7 @@ ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSetti
     const size_t room = static_cast<size_t>(std::max(Book::kCapacity - book.totalCount(), 0));
     std::vector<RecordPtr> records;
     bool full = false;
-    std::unique_ptr<RecordReader> reader = format.reader(settings, [&](RecordFields&& fields) {
+    std::unique_ptr<RecordReader> reader = format.reader(settings, [&](const RecordFields& fields) {
         if (records.size() >= room) {
             full = true;
             return;

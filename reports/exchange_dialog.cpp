@@ -59,7 +59,7 @@ ExchangeSettings ExchangeDialog::settings() const {
     return s;
 }
 
-QString exchangeFilePattern() { return QStringLiteral("*.txt"); }
+QString exchangeFilePattern() { return QStringLiteral("*.txt;;CSV (*.csv);;vCard (*.vcf)"); }
 
 void runExport(QWidget* owner, const Book& book) {
     const std::optional<ExchangeSettings> settings = askSettings(owner);
@@ -68,10 +68,11 @@ void runExport(QWidget* owner, const Book& book) {
         services().saveFile(owner, QStringLiteral("Export To File"), exchangeFilePattern());
     if (!path) return;
     if (QFileInfo::exists(*path) &&
-        services().show(nullptr, overwriteNotice(), MessageButtons::YesNo) != MessageResult::Yes) {
+        services().show(nullptr, overwriteNotice()) != MessageResult::Yes) {
         return;
     }
-    const Notice done = exportRecords(*path, recordsInScope(book).visible, *settings, formatForPath(*path));
+    const Notice done =
+        exportRecords(*path, recordsInScope(book).visible, *settings, formatForPath(*path));
     services().show(owner, done);
 }
 

@@ -2,6 +2,29 @@
 
 namespace quillary {
 
-const ExchangeFormat& formatForPath(const QString&) { return delimitedTextFormat(); }
+void completeRecordFields(RecordFields& fields, const ExchangeSettings& settings) {
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (!settings.included[static_cast<size_t>(f)]) fields[static_cast<size_t>(f)].clear();
+    }
+    for (FieldId f : {FieldId::FirstName, FieldId::LastName}) {
+        std::string& slot = fields[static_cast<size_t>(toIndex(f))];
+        if (slot.empty()) slot = "Unknown";
+    }
+    std::string& date = fields[static_cast<size_t>(toIndex(FieldId::EntryDate))];
+    if (date.empty()) date = "99/99/99";
+}
+
+const std::array<const char*, kFieldCount>& exchangeFieldNames() {
+    static constexpr std::array<const char*, kFieldCount> kNames{
+        "First Name", "Last Name", "Date", "Division", "Department",
+        "Position",   "Phone",     "Fax",  "E-Mail",   "Description"};
+    return kNames;
+}
+
+const ExchangeFormat& formatForPath(const QString& path) {
+    if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) return csvFormat();
+    if (path.endsWith(QStringLiteral(".vcf"), Qt::CaseInsensitive)) return vCardFormat();
+    return delimitedTextFormat();
+}
 
 }  // namespace quillary

@@ -29,7 +29,7 @@ struct ReadTally {
 // format allows. Memory stays bounded by what the format can describe.
 class RecordReader {
 public:
-    using Sink = std::function<void(RecordFields&&)>;
+    using Sink = std::function<void(const RecordFields&)>;
     virtual ~RecordReader() = default;
 
     virtual void feed(std::string_view bytes) = 0;
@@ -51,9 +51,18 @@ public:
     virtual bool tellsCounts() const = 0;
 };
 
+// What every import does to a record read from a file: the fields that are not included are
+// emptied, an empty first or last name becomes "Unknown" and an empty date "99/99/99".
+void completeRecordFields(RecordFields& fields, const ExchangeSettings& settings);
+
+// The names of the fields as the Export/Import Options dialog shows them ("First Name", ...).
+const std::array<const char*, kFieldCount>& exchangeFieldNames();
+
 const ExchangeFormat& delimitedTextFormat();
-// The format a file name asks for by its extension; the delimited text for any name but those
-// of the other formats.
+const ExchangeFormat& csvFormat();
+const ExchangeFormat& vCardFormat();
+// The format a file name asks for by its extension: ".csv" CSV, ".vcf" vCard (in any letter
+// case), and the delimited text for every other name.
 const ExchangeFormat& formatForPath(const QString& path);
 
 }  // namespace quillary

@@ -19,9 +19,9 @@ inline bool templateNameLess(std::string_view a, std::string_view b) {
 
 // The messages of saving into and deleting from one template file; each file's owner words them.
 struct TemplateListNotices {
-    Notice replaceQuestion;  // asked with Yes and No when the name is taken
+    Notice replaceQuestion;  // Yes and No, when the name is taken
     Notice saveFailed;       // the list could not be written after a save
-    Notice deleteQuestion;   // asked with Yes and No before a delete
+    Notice deleteQuestion;   // Yes and No, before a delete
     Notice deleteFailed;     // the list could not be written after a delete
 };
 

@@ -4,6 +4,16 @@
 
 namespace quillary {
 
+Notice couldNotCreateFileNotice() {
+    return {QStringLiteral("Could not create a file!"), QStringLiteral("ERROR"),
+            MessageIcon::Information};
+}
+
+Notice couldNotPrintNotice(const QString& printerName) {
+    return {QStringLiteral("Could not print on the %1 printer.").arg(printerName),
+            QStringLiteral("ERROR"), MessageIcon::Information};
+}
+
 FontStyle styleOf(std::string_view line) {
     if (line.empty()) return FontStyle::Normal;
     switch (line.front()) {

@@ -6,9 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/notice.h"
 #include "report_columns.h"
 
 namespace quillary {
+
+// A report file could not be created (text or PDF).
+Notice couldNotCreateFileNotice();
+// The printer did not take the report.
+Notice couldNotPrintNotice(const QString& printerName);
 
 // A line of a LinePrintout, or the first cell of a row of a ColumnPrintout, may begin with one
 // of these codes; it selects the font variant of the whole line or row and is neither drawn nor

@@ -15,7 +15,7 @@ Notice tooWideNotice() {
             QStringLiteral("Warning"), MessageIcon::Stop};
 }
 
-ColumnsOutcome buildReportColumns(const ReportOptions& options, const TextMeasure& measure,
+ColumnsOutcome buildReportColumns(const ReportOptions& options, const ReportMeasure& measure,
                                   int pageWidth) {
     ColumnsOutcome out;
     const int w = measure.textWidth("W");

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/notice.h"
+#include "report_measure.h"
 #include "report_options.h"
-#include "text_measure.h"
 
 namespace quillary {
 
@@ -27,7 +27,7 @@ struct ColumnsOutcome {
 // The width test of the In Columns layout: one column per included field in field order, each
 // units x the width of "W" wide (2 x units characters). Fails when the columns together (gaps not
 // counted) are wider than a page width above 0, or when no column has a width.
-ColumnsOutcome buildReportColumns(const ReportOptions& options, const TextMeasure& measure,
+ColumnsOutcome buildReportColumns(const ReportOptions& options, const ReportMeasure& measure,
                                   int pageWidth);
 
 Notice noFieldsNotice();

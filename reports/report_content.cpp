@@ -4,6 +4,7 @@
 
 #include "core/ansi_text.h"
 #include "core/book.h"
+#include "core/records_in_scope.h"
 #include "wrap_to_width.h"
 
 namespace quillary {
@@ -108,10 +109,7 @@ ColumnPrintout::Row rowOf(const Texts& texts, const FieldSelection& fields) {
 }  // namespace
 
 std::vector<const PersonRecord*> reportRecords(const Book& book) {
-    std::vector<const PersonRecord*> records;
-    records.reserve(static_cast<size_t>(book.count()));
-    for (int i = 0; i < book.count(); ++i) records.push_back(&book.at(i));
-    return records;
+    return recordsInScope(book).visible;
 }
 
 std::vector<const PersonRecord*> buildPrintList(const std::vector<const PersonRecord*>& records,

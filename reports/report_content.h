@@ -7,8 +7,8 @@
 
 #include "lists/category_list.h"
 #include "printout.h"
+#include "report_measure.h"
 #include "report_options.h"
-#include "text_measure.h"
 
 namespace quillary {
 
@@ -36,7 +36,7 @@ struct ReportLayout {
     FieldSelection fields{};
     int groupBy = kGroupNone;
     const ItemSet* groupItems = nullptr;
-    const TextMeasure* measure = nullptr;
+    const ReportMeasure* measure = nullptr;
     int pageWidth = 0;
 };
 

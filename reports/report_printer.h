@@ -3,8 +3,8 @@
 #include <QString>
 #include <memory>
 
+#include "report_measure.h"
 #include "report_options.h"
-#include "text_measure.h"
 
 namespace quillary {
 
@@ -27,7 +27,7 @@ public:
     virtual int pageHeight() const = 0;
     virtual bool canChangeOrientation() const = 0;
     // A measuring surface on the printer with `font` selected.
-    virtual std::unique_ptr<TextMeasure> measure(const ReportFont& font) const = 0;
+    virtual std::unique_ptr<ReportMeasure> measure(const ReportFont& font) const = 0;
     // What the progress display names: the printer and where it is connected.
     virtual QString name() const = 0;
     virtual QString port() const = 0;

@@ -26,7 +26,8 @@ bool readFont(ByteReader& r, ReportFont& font) {
         !r.u8(font.pitchAndFamily) || !r.bytes(ReportFont::kFaceSize, face)) {
         return false;
     }
-    font.faceName = face.substr(0, face.find('\0'));
+    // Zero-terminated in 32 bytes: a face without its terminator keeps the 31 bytes it can hold.
+    font.faceName = face.substr(0, std::min(face.find('\0'), size_t(ReportFont::kFaceSize - 1)));
     return true;
 }
 
@@ -114,10 +115,10 @@ TemplateListNotices reportTemplateNotices() {
     const QString error = QStringLiteral("ERROR");
     return {
         {QStringLiteral("Report with this name already exists. Do you want to replace it?"),
-         question, MessageIcon::Question},
+         question, MessageIcon::Question, MessageButtons::YesNo},
         {QStringLiteral("Could not save the report to the disk!"), error, MessageIcon::Information},
         {QStringLiteral("Do you want to Delete the selected item?"), question,
-         MessageIcon::Question},
+         MessageIcon::Question, MessageButtons::YesNo},
         {QStringLiteral("Could not save the template list to the disk! Item not deleted."), error,
          MessageIcon::Information},
     };

@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "core/book.h"
-#include "core/records_in_scope.h"
 
 namespace quillary {
 
@@ -32,9 +31,9 @@ void SummaryList::compute(const Book& book, SummaryKind kind) {
     // the same list as inserting each new name at its place, without the shifting.
     std::unordered_map<std::string_view, int> counts;
     const int field = static_cast<int>(kind);
-    // The records that pass the filter, as a report of the book covers them.
-    for (const PersonRecord* record : recordsInScope(book).visible) {
-        ++counts[summaryName(record->text(field))];
+    // The book holds the records that pass the filter; those it hides stay out.
+    for (int i = 0; i < book.count(); ++i) {
+        ++counts[summaryName(book.at(i).text(field))];
         ++m_total;
     }
     m_items.reserve(counts.size());
@@ -75,6 +74,18 @@ SummaryTable summaryTable(const SummaryList& list) {
     table.rows.push_back({" "});
     table.rows.push_back({"            Totals:", list.totalText(), "100.0%"});
     return table;
+}
+
+std::unique_ptr<ColumnPrintout> summaryPrintout(const SummaryList& list,
+                                                const ReportMeasure& measure) {
+    SummaryTable table = summaryTable(list);
+    const int w = measure.textWidth("W");
+    std::vector<ReportColumn> columns;
+    for (const SummaryTable::Column& column : table.columns) {
+        columns.push_back({column.heading, column.units * w, 2 * column.units});
+    }
+    return std::make_unique<ColumnPrintout>("Printing Summary", std::move(columns),
+                                            std::move(table.rows));
 }
 
 }  // namespace quillary

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/person_record.h"
+#include "reports/printout.h"
+#include "reports/report_measure.h"
 
 namespace quillary {
 
@@ -70,5 +73,10 @@ struct SummaryTable {
 
 // One row per item, a blank row and the totals row.
 SummaryTable summaryTable(const SummaryList& list);
+
+// The table as a report titled "Printing Summary": each column units x the width of "W" in the
+// report font and 2 x units characters wide.
+std::unique_ptr<ColumnPrintout> summaryPrintout(const SummaryList& list,
+                                                const ReportMeasure& measure);
 
 }  // namespace quillary

@@ -28,8 +28,8 @@ template <typename T>
 bool storeNamedTemplate(QWidget* owner, NamedTemplateList<T>& list, T item,
                         const TemplateListNotices& notices,
                         const std::function<bool(const NamedTemplateList<T>&)>& write) {
-    if (list.find(item.name) >= 0 && services().show(owner, notices.replaceQuestion,
-                                                     MessageButtons::YesNo) != MessageResult::Yes) {
+    if (list.find(item.name) >= 0 &&
+        services().show(owner, notices.replaceQuestion) != MessageResult::Yes) {
         return false;
     }
     list.insert(std::move(item));

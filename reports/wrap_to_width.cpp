@@ -8,7 +8,7 @@ namespace {
 // The end of the longest prefix of text[start, size) narrower than `available`: ten characters
 // at a time while well inside the width, then one at a time. At least one character, so that a
 // character wider than the line still moves the text on.
-size_t hardBreak(std::string_view text, size_t start, int available, const TextMeasure& m) {
+size_t hardBreak(std::string_view text, size_t start, int available, const ReportMeasure& m) {
     const int coarseLimit = available - 10 * m.textWidth("W");
     size_t end = start;
     while (end + 10 <= text.size() &&
@@ -27,7 +27,7 @@ bool isStop(std::string_view text, size_t i) {
 
 }  // namespace
 
-void wrapToWidth(std::string_view value, int n, const TextMeasure& m, int pageWidth,
+void wrapToWidth(std::string_view value, int n, const ReportMeasure& m, int pageWidth,
                  std::vector<std::string>& out) {
     std::string text(value);
     std::replace(text.begin(), text.end(), '\t', ' ');

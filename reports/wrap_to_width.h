@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text_measure.h"
+#include "report_measure.h"
 
 namespace quillary {
 
@@ -13,7 +13,7 @@ namespace quillary {
 // the width of n spaces. A CR LF pair starts a new line; tabs count as spaces; lines break after
 // words, except that a line that would fill less than half the width, or a word wider than the
 // line, is cut where the width ends. An empty value gives no line.
-void wrapToWidth(std::string_view value, int n, const TextMeasure& measure, int pageWidth,
+void wrapToWidth(std::string_view value, int n, const ReportMeasure& measure, int pageWidth,
                  std::vector<std::string>& out);
 
 }  // namespace quillary

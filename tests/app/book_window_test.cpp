@@ -166,14 +166,25 @@ TEST_F(BookWindowTest, DateColumnInTheWorkingFormat) {
 
 TEST_F(BookWindowTest, FeaturesStillToComeAreDisabledAndTitleNamesTheFile) {
     open(3);
-    for (int id : {264, 117, 147, 265, 266, 804, 121}) {
+    for (int id : {147, 804, 121}) {
         EXPECT_FALSE(button(id)->isEnabled()) << id;
     }
-    for (int id : {122, 123, 119, 131, 137, 116, 267, 260, 113})
+    for (int id : {122, 123, 119, 131, 137, 116, 267, 260, 113, 117, 265, 266, 264})
         EXPECT_TRUE(button(id)->isEnabled()) << id;
     EXPECT_EQ(m_frame->windowTitle(), "Quillary - " + path("DATA.dat"));
     EXPECT_EQ(button(137)->accessibleName(), "Load");
     EXPECT_EQ(button(804)->accessibleName(), "Chart viewer");
+}
+
+TEST_F(BookWindowTest, PrintAsksThePrintOptionsForTheWholeBook) {
+    open(3);
+    script().onNextModal([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "PRINT OPTIONS");
+        EXPECT_TRUE(d.findChild<QWidget*>("id123")->isEnabled());
+        d.reject();
+    });
+    button(117)->click();
+    EXPECT_EQ(script().modalsRun().size(), 1u);
 }
 
 TEST_F(BookWindowTest, TocButtonOpensThePagesAtItsRecordAndReturns) {

@@ -48,6 +48,20 @@ protected:
     std::unique_ptr<Book> book = unsortedBook();
 };
 
+TEST_F(OptionsDialogTest, ControlIdsOfTheWords) {
+    const int ids[] = {103, 104, 105, 106, 107, 108, 109, 102, 101, 100, 117, 120,
+                       121, 122, 123, 124, 125, 126, 111, 112, 113, 114, 115, 116};
+    for (int w = 0; w < Options::kWordCount; ++w) {
+        Options::Words words{};
+        words[static_cast<size_t>(w)] = 1;
+        Options one;
+        one.setWords(words);
+        OptionsDialog dialog(one);
+        EXPECT_TRUE(find(dialog, ids[w])->isChecked()) << w;
+        EXPECT_EQ(dialog.words(), words) << w;
+    }
+}
+
 TEST_F(OptionsDialogTest, ShowsTheDefaultsAndCancelChangesNothing) {
     script().onNextModal([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "OPTIONS");

@@ -214,12 +214,6 @@ TEST(Options, ColumnChoicesNameTheirFieldAndHeader) {
     EXPECT_EQ(fourthColumnField(3), (ColumnField{FieldId::Fax, "Fax"}));
 }
 
-TEST(Options, ControlIdsOfTheWords) {
-    const int ids[] = {103, 104, 105, 106, 107, 108, 109, 102, 101, 100, 117, 120,
-                       121, 122, 123, 124, 125, 126, 111, 112, 113, 114, 115, 116};
-    for (int w = 0; w < Options::kWordCount; ++w) EXPECT_EQ(Options::wordTable()[w].controlId, ids[w]);
-}
-
 TEST_F(OptionsFileTest, TheTableIsFixedWhateverTheUsersConfigurationSays) {
     // A setting that once replaced the table must not make the right password fail or make
     // the file unreadable under another account.

@@ -9,7 +9,7 @@
 
 namespace quillary {
 
-inline void PrintTo(const Rgb& c, std::ostream* os) {
+inline void PrintTo(const ChartColour& c, std::ostream* os) {
     *os << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
 }
 
@@ -23,11 +23,11 @@ int measure(const std::string& text, ChartFont font) {
     return static_cast<int>(text.size()) * (font == ChartFont::Standard ? 6 : 5);
 }
 
-constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kBlue{0, 0, 255};
-constexpr Rgb kGreen{0, 255, 0};
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kWhite{255, 255, 255};
+constexpr ChartColour kRed{255, 0, 0};
+constexpr ChartColour kBlue{0, 0, 255};
+constexpr ChartColour kGreen{0, 255, 0};
+constexpr ChartColour kBlack{0, 0, 0};
+constexpr ChartColour kWhite{255, 255, 255};
 
 template <typename Chart>
 std::unique_ptr<GraphChart> chartOf(const std::vector<double>& values, int width = 500,
@@ -60,7 +60,7 @@ const ChartShape* textAt(const std::vector<ChartShape>& shapes, const std::strin
 }
 
 void expectText(const std::vector<ChartShape>& shapes, const std::string& text, QPoint at,
-                ChartFont font = ChartFont::Standard, Rgb colour = kBlack) {
+                ChartFont font = ChartFont::Standard, ChartColour colour = kBlack) {
     const ChartShape* shape = textAt(shapes, text);
     ASSERT_NE(shape, nullptr) << "no text \"" << text << "\"";
     EXPECT_EQ(shape->points, Points{at}) << text;
@@ -138,7 +138,7 @@ TEST(BarChart, ThirteenItemsFirstPageEndsWithOther) {
     ASSERT_EQ(rects.size(), 24u);  // twelve bars, twelve legend squares
     EXPECT_EQ(rects[0].points, (Points{{50, 260}, {61, 270}}));
     EXPECT_EQ(rects[11].points, (Points{{263, 30}, {274, 270}}));
-    EXPECT_EQ(rects[11].colour, (Rgb{255, 255, 255}));
+    EXPECT_EQ(rects[11].colour, (ChartColour{255, 255, 255}));
     // Legend squares restart the palette with the page.
     EXPECT_EQ(rects[12].points, (Points{{295, 30}, {305, 40}}));
     EXPECT_EQ(rects[13].colour, kBlue);

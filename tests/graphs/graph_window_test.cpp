@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <string>
+#include <vector>
 
 #include "support/grab.h"
 #include "support/test_support.h"
@@ -86,9 +88,51 @@ TEST_F(GraphWindowTest, PieBarKeepsThePageAndTheLegendMode) {
     EXPECT_EQ(window.chart().first(), 11);
     EXPECT_FALSE(window.chart().showPercent());
     EXPECT_EQ(window.chart().cachedPageMaximum(), 25);
+    EXPECT_EQ(window.accessibleDescription(), "I11 12.00; I12 13.00; Sub-Total: 25.00");
     QTest::mouseClick(&button(GraphWindow::kPieBar), Qt::LeftButton);
     EXPECT_FALSE(window.pieShown());
     EXPECT_EQ(button(GraphWindow::kPieBar).text(), "&Pie");
+}
+
+// Keeps the rectangles of the paint events its widget receives.
+class PaintSpy : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+    std::vector<QRect> rects;
+};
+
+TEST_F(GraphWindowTest, SwitchRepaintsOnlyTheLegend) {
+    GraphWindow& window = open(3);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    PaintSpy spy;
+    window.installEventFilter(&spy);
+    QTest::mouseClick(&button(GraphWindow::kSwitch), Qt::LeftButton);
+    window.removeEventFilter(&spy);
+    EXPECT_FALSE(window.chart().showPercent());
+    ASSERT_FALSE(spy.rects.empty());
+    // The legend and the buttons below it; the bars end left of x = 285.
+    for (const QRect& rect : spy.rects) EXPECT_GE(rect.left(), 285);
+    EXPECT_EQ(window.accessibleDescription(), "I0 1.00; I1 2.00; I2 3.00; Total: 6.00");
+}
+
+TEST_F(GraphWindowTest, UnderlinedLettersPressTheButtons) {
+    GraphWindow& window = open(13);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), &button(GraphWindow::kClose));
+    // A shortcut presses its button visibly, which takes a moment.
+    const auto press = [&](Qt::Key key, auto done) {
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor(done, 2000)) << key;
+    };
+    press(Qt::Key_P, [&] { return window.pieShown(); });
+    press(Qt::Key_N, [&] { return window.chart().first() == 11; });
+    press(Qt::Key_F, [&] { return window.chart().first() == 0; });
+    press(Qt::Key_B, [&] { return !window.pieShown(); });
 }
 
 TEST_F(GraphWindowTest, ResizeFollowsTheOuterSize) {
@@ -96,6 +140,8 @@ TEST_F(GraphWindowTest, ResizeFollowsTheOuterSize) {
     EXPECT_EQ(window.outerSize(), QSize(500, 300));
     const QSize frame = window.frameGeometry().size() - window.size();
     window.resize(QSize(800, 400) - frame);
+    // The platform may deliver the new size later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.chart().width() == 800; }, 2000));
     EXPECT_EQ(window.chart().width(), 800);
     EXPECT_EQ(window.chart().height(), 400);
     EXPECT_EQ(window.chart().p(), 524);

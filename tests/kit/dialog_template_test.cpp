@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QButtonGroup>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,6 +73,87 @@ TEST(DialogTemplate, MalformedTextIsRefused) {
     EXPECT_FALSE(parseDialogTemplate("{"));
     EXPECT_FALSE(parseDialogTemplate(R"({"name": "X"})"));
     EXPECT_FALSE(parseDialogTemplate(R"({"name": "X", "size": [1, 1], "controls": [{"id": 1}]})"));
+}
+
+TEST(DialogTemplate, KindsAndFlagsAreTyped) {
+    auto tmpl = parseDialogTemplate(kSample);
+    ASSERT_TRUE(tmpl);
+    const ControlTemplate* ok = tmpl->control(1);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->kind, ControlKind::Bitmap);
+    EXPECT_TRUE(ok->hasFlag(ControlFlag::Default));
+    EXPECT_TRUE(ok->hasFlag(ControlFlag::Disabled));
+    EXPECT_FALSE(ok->hasFlag(ControlFlag::Hidden));
+    EXPECT_EQ(tmpl->control(100)->kind, ControlKind::Edit);
+    EXPECT_EQ(tmpl->controls.back().kind, ControlKind::Text);
+}
+
+struct TemplateErrorCase {
+    const char* name;
+    const char* controls;  // the controls array of a 100 x 50 template named BAD
+    const char* error;     // empty: accepted
+};
+
+class DialogTemplateErrors : public ::testing::TestWithParam<TemplateErrorCase> {};
+
+TEST_P(DialogTemplateErrors, NameTheTemplateAndTheControl) {
+    const TemplateErrorCase& c = GetParam();
+    const QByteArray json =
+        QByteArray(R"({"name": "BAD", "size": [100, 50], "controls": [)") + c.controls + "]}";
+    QString error;
+    const auto tmpl = parseDialogTemplate(json, &error);
+    if (QString(c.error).isEmpty()) {
+        EXPECT_TRUE(tmpl) << error.toStdString();
+    } else {
+        EXPECT_FALSE(tmpl);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialogTemplateErrors,
+    ::testing::Values(
+        TemplateErrorCase{"UnknownKind", R"({"id": 7, "kind": "slider", "rect": [0, 0, 9, 9]})",
+                          "dialog template BAD: control 7: unknown kind \"slider\""},
+        TemplateErrorCase{"UnknownKindOfAStaticControl",
+                          R"({"kind": "text", "rect": [0, 0, 9, 9]}, {"kind": "Text"})",
+                          "dialog template BAD: control 2: unknown kind \"Text\""},
+        TemplateErrorCase{"MissingKind", R"({"id": 3, "rect": [0, 0, 9, 9]})",
+                          "dialog template BAD: control 3: unknown kind \"\""},
+        TemplateErrorCase{
+            "UnknownFlag",
+            R"({"id": 4, "kind": "edit", "rect": [0, 0, 9, 9], "flags": ["sunken"]})",
+            "dialog template BAD: control 4: unknown flag \"sunken\""},
+        TemplateErrorCase{"DuplicateId",
+                          R"({"id": 5, "kind": "button", "rect": [0, 0, 9, 9]},
+                             {"id": 5, "kind": "edit", "rect": [10, 0, 9, 9]})",
+                          "dialog template BAD: control id 5 is used twice"},
+        TemplateErrorCase{"PastTheRightEdge",
+                          R"({"id": 6, "kind": "button", "rect": [90, 0, 11, 9]})",
+                          "dialog template BAD: control 6 lies outside the dialog"},
+        TemplateErrorCase{"PastTheBottom", R"({"kind": "text", "rect": [0, 45, 9, 6]})",
+                          "dialog template BAD: control 1 lies outside the dialog"},
+        TemplateErrorCase{"AutoSizedStartingOutside", R"({"kind": "text", "rect": [100, 0, 0, 0]})",
+                          "dialog template BAD: control 1 lies outside the dialog"},
+        TemplateErrorCase{"ReachingTheEdges",
+                          R"({"id": 8, "kind": "shade", "rect": [0, 0, 100, 50]})", ""},
+        TemplateErrorCase{
+            "HiddenOutside",
+            R"({"id": 9, "kind": "bitmap", "rect": [267, 15, 17, 9], "flags": ["hidden"]})", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(DialogTemplate, EveryShippedTemplateReads) {
+    const QStringList files =
+        QDir(QStringLiteral(":/templates")).entryList({QStringLiteral("*.json")});
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& file : files) {
+        QFile f(QStringLiteral(":/templates/") + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        QString error;
+        const auto tmpl = parseDialogTemplate(f.readAll(), &error);
+        ASSERT_TRUE(tmpl) << error.toStdString();
+        EXPECT_EQ(tmpl->name + QStringLiteral(".json"), file);
+    }
 }
 
 TEST(DialogTemplate, DialogUnitsFollowTheFontsBaseUnits) {

@@ -91,6 +91,18 @@ TEST_F(CategoriesDialogTest, OpensOnDivisionsSortedWithoutRegardToCase) {
     });
 }
 
+TEST_F(CategoriesDialogTest, EachListHasItsRadioButton) {
+    EXPECT_FALSE(run([](CategoriesDialog& d) {
+        EXPECT_TRUE(d.control<QRadioButton>(102)->isChecked());
+        EXPECT_EQ(d.shownList(), 1);
+        for (auto [radio, list] : {std::pair{104, 3}, std::pair{103, 2}, std::pair{102, 1}}) {
+            d.control<QRadioButton>(radio)->click();
+            EXPECT_EQ(d.shownList(), list) << radio;
+        }
+        d.reject();
+    }));
+}
+
 TEST_F(CategoriesDialogTest, AddShowsATextTwiceUntilTheListIsSwitchedAndOkStoresIt) {
     const ItemSet selectedBefore = m_lists.list(1).selectedItems();
     EXPECT_TRUE(run([](CategoriesDialog& d) {

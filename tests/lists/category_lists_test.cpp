@@ -18,7 +18,7 @@ using Items = std::vector<std::string>;
 Items itemsOf(const ItemSet& set) { return Items(set.begin(), set.end()); }
 
 CategoryList divisionList() {
-    return CategoryList(1, FieldId::Division, "LIST1.cmb", "Division", 102);
+    return CategoryList(1, FieldId::Division, "LIST1.cmb", "Division");
 }
 
 TEST(CategoryList, OrdersByUnsignedBytesCaseSensitiveShorterFirstWithoutDuplicates) {
@@ -135,7 +135,6 @@ TEST(CategoryLists, TheThreeListsAndTheirFields) {
     EXPECT_EQ(lists.list(2).field(), FieldId::Department);
     EXPECT_EQ(lists.list(3).field(), FieldId::Position);
     EXPECT_EQ(lists.list(2).fileName(), "LIST2.cmb");
-    EXPECT_EQ(lists.list(3).radioId(), 104);
 }
 
 RecordPtr person(const std::vector<std::string>& texts) {

@@ -1,7 +1,9 @@
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QPushButton>
 
 #include "core/data_file.h"
+#include "reports/report_options.h"
 #include "detail_window_fixture.h"
 
 namespace quillary {
@@ -48,6 +50,28 @@ TEST_F(DetailWindowTest, ScreenReadersHearWhichPageAButtonAndAPageNumberBelongTo
     EXPECT_EQ(spoken(232), std::pair(QString("   6"), QAccessible::StaticText));
     press(135);
     EXPECT_EQ(spoken(231), std::pair(QString("   7"), QAccessible::StaticText));
+}
+
+TEST_F(DetailWindowTest, PrintOfTheRightPageReportsTheTextsItShows) {
+    fillNumbered(3);
+    open(0);
+    setText(11, "Edited");  // not saved yet
+    script().onNextModal([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "PRINT OPTIONS");
+        d.findChild<QPushButton*>("id133")->click();
+        d.findChild<QAbstractButton*>("id100")->click();
+        d.findChild<QAbstractButton*>("id101")->click();
+        d.findChild<QPushButton*>("id1")->click();
+    });
+    script().onNextModal([](QDialog& d) {
+        d.findChild<QAbstractButton*>("id102")->click();
+        d.findChild<QPushButton*>("id1")->click();
+    });
+    script().answerNextSaveFile(path("page.txt"));
+    press(118);
+    EXPECT_EQ(testing::readFile(path("page.txt")),
+              QByteArray("First Name\r\n   F01\r\nLast Name\r\n   Edited\r\n"));
+    reportSettings() = {};
 }
 
 TEST_F(DetailWindowTest, BlankPagesAfterTheLastRecordAndPageDownOnTypedNames) {

@@ -52,8 +52,7 @@ TEST_P(ParseDelimitedText, GivesTheRecords) {
 TEST_P(ParseDelimitedText, GivesTheSameRecordsFedByteByByte) {
     const ParseCase& c = GetParam();
     std::vector<RecordFields> got;
-    DelimitedTextParser parser(c.settings,
-                               [&got](RecordFields&& f) { got.push_back(std::move(f)); });
+    DelimitedTextParser parser(c.settings, [&got](const RecordFields& f) { got.push_back(f); });
     for (char b : c.input) parser.feed(std::string_view(&b, 1));
     parser.finish();
     EXPECT_EQ(got, c.expected);
@@ -175,6 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"DescriptionLineBreaksAsSpaces",
                   settingsWith('\t', 0, {FieldId::EMail, FieldId::Description}), kJohn,
                   QByteArray("js@x.org\tLine one  line two\t\r\n")},
+        WriteCase{"SpaceDelimiterDoublesTheSpacesOfLineBreaks",
+                  settingsWith(',', ' ', {FieldId::Description}),
+                  {"", "", "", "", "", "", "", "", "", "a b\r\n"},
+                  QByteArray(" a  b     ,\r\n")},
         WriteCase{"NoFieldIncludedGivesEmptyLines", settingsWith('\t', 0, {}), kJohn,
                   QByteArray("\r\n")},
         WriteCase{"SeparatorInsideATextIsLeftAsItIs",

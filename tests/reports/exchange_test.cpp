@@ -1,11 +1,11 @@
 // Export to and import from files: what is written, what the book gains and the messages.
 #include "reports/exchange.h"
-#include "core/records_in_scope.h"
 
 #include <sys/stat.h>
 
 #include "core/book.h"
 #include "core/records_in_scope.h"
+#include "reports/csv_format.h"
 #include "reports/delimited_text.h"
 #include "support/test_support.h"
 
@@ -52,8 +52,8 @@ TEST_F(ExchangeTest, ExportWritesTheShownRecordsInBookOrder) {
     add(book, {"Cy", "Brown", "", "Sales"});
     book.hideFailing([](const PersonRecord& r) { return r.text(FieldId::Division) == "Sales"; });
 
-    const Notice n =
-        exportRecords(path("out.txt"), recordsInScope(book).visible, names(), delimitedTextFormat());
+    const Notice n = exportRecords(path("out.txt"), recordsInScope(book).visible, names(),
+                                   delimitedTextFormat());
     EXPECT_EQ(n, (Notice{"Export Completed.", "Information", MessageIcon::Information}));
     EXPECT_EQ(readFile(path("out.txt")),
               QByteArray("Zoe\tAdams\t\r\nCy\tBrown\t\r\nAl\tYoung\t\r\n"));
@@ -62,7 +62,8 @@ TEST_F(ExchangeTest, ExportWritesTheShownRecordsInBookOrder) {
 TEST_F(ExchangeTest, ExportReplacesAnExistingFileWhole) {
     writeFile(path("out.txt"), QByteArray(5000, 'x'));
     add(book, {"A", "B"});
-    exportRecords(path("out.txt"), recordsInScope(book).visible, names(',', '"'), delimitedTextFormat());
+    exportRecords(path("out.txt"), recordsInScope(book).visible, names(',', '"'),
+                  delimitedTextFormat());
     EXPECT_EQ(readFile(path("out.txt")), QByteArray("\"A\",\"B\",\r\n"));
 }
 
@@ -154,6 +155,59 @@ TEST_F(ExchangeTest, ExportThenImportAddsCopies) {
                                   "a@b.c", "one  two"},
                                  {"Bob", "Unknown", "99/99/99", "", "", "", "", "", "", "x"},
                              }));
+}
+
+TEST_F(ExchangeTest, VCardAndCsvImportsTellWhatWasAddedAndSkipped) {
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"in.csv", "First Name,Last Name\r\nAnn,Lee\r\n,Nobody\r\nBo,Berg\r\n",
+                  "Import Completed.\r2 records added.\r1 skipped: no first name."},
+             Case{"in.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Lee;Ann;;;\r\nEND:VCARD\r\n",
+                  "Import Completed.\r1 record added."},
+             Case{"empty.CSV", "", "Import Completed.\r0 records added."},
+         }) {
+        writeFile(path(c.file), c.bytes);
+        const ImportOutcome outcome =
+            importRecords(book, path(c.file), ExchangeSettings{}, formatForPath(path(c.file)));
+        EXPECT_EQ(outcome.notices,
+                  (std::vector<Notice>{{c.message, "Information", MessageIcon::Information}}))
+            << c.file;
+    }
+    EXPECT_EQ(book.count(), 3);
+}
+
+TEST_F(ExchangeTest, VCardAndCsvExportsFollowTheFileName) {
+    add(book, {"Ann", "Lee", "93/01/02"});
+    exportRecords(path("out.CSV"), recordsInScope(book).visible, names(),
+                  formatForPath(path("out.CSV")));
+    EXPECT_EQ(readFile(path("out.CSV")), QByteArray("First Name,Last Name\r\nAnn,Lee\r\n"));
+    exportRecords(path("out.vcf"), recordsInScope(book).visible, names(),
+                  formatForPath(path("out.vcf")));
+    EXPECT_TRUE(readFile(path("out.vcf")).startsWith("BEGIN:VCARD\r\nVERSION:4.0\r\n"));
+    // Any other name takes the delimited text, whatever the settings' separator.
+    exportRecords(path("out.dat"), recordsInScope(book).visible, names(),
+                  formatForPath(path("out.dat")));
+    EXPECT_EQ(readFile(path("out.dat")), QByteArray("Ann\tLee\t\r\n"));
+}
+
+TEST_F(ExchangeTest, FullBookStopsACsvImportWithTheSameMessage) {
+    std::vector<RecordPtr> records;
+    for (int i = 0; i < Book::kCapacity - 1; ++i) {
+        records.push_back(std::make_unique<PersonRecord>(Texts{"F", "L"}));
+    }
+    book.setLoadedRecords(std::move(records));
+    writeFile(path("in.csv"), "First Name\r\nA\r\nB\r\n");
+    const ImportOutcome outcome =
+        importRecords(book, path("in.csv"), ExchangeSettings{}, csvFormat());
+    ASSERT_EQ(outcome.notices.size(), 2u);
+    EXPECT_EQ(outcome.notices[0].caption, "WARNING");
+    EXPECT_EQ(outcome.notices[1].text,
+              "Import Completed.\r1 record added.\rThe rest of the file did not fit in the book.");
+    EXPECT_EQ(book.count(), Book::kCapacity);
 }
 
 }  // namespace

@@ -145,6 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
                                     }()}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ReportTemplateFile, AFaceNameWithoutItsTerminatorReadsAsItsFirst31Bytes) {
+    QByteArray bytes = oneEntry();
+    bytes.replace(6 + 4 + 5 + 32 + 4 + 18, 32, QByteArray(32, 'F'));
+    const ReportTemplateList list = parseReportTemplates(bytes);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.at(0).font.faceName, std::string(31, 'F'));
+}
+
 TEST(ReportTemplateFile, AFileWithoutItsLastByteStillHoldsItsEntries) {
     EXPECT_EQ(parseReportTemplates(oneEntry().chopped(1)).size(), 1);
 }

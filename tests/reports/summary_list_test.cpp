@@ -136,5 +136,22 @@ TEST(SummaryTable, EmptyBookPrintsTheBlankAndTotalsRows) {
     EXPECT_EQ(table.rows, (Rows{{" "}, {"            Totals:", "0", "100.0%"}}));
 }
 
+TEST(SummaryPrintout, MeasuresColumnsByTheWidthOfW) {
+    SummaryList list;
+    list.compute(*bookWith({"Sales", "", "Sales"}), SummaryKind::Division);
+    const auto printout = summaryPrintout(list, FixedWidthMeasure(7, 10));
+    EXPECT_EQ(printout->title(), "Printing Summary");
+    EXPECT_EQ(printout->columns(), (std::vector<ReportColumn>{{"\x12"
+                                                               "Divisions",
+                                                               84, 24},
+                                                              {"Count", 42, 12},
+                                                              {"Percent", 42, 12}}));
+    EXPECT_EQ(printout->text(), QByteArray("Divisions               Count       Percent     \r\n"
+                                           "Sales                   2           66.7        \r\n"
+                                           "Unknown                 1           33.3        \r\n"
+                                           "                        \r\n"
+                                           "            Totals:     3           100.0%      \r\n"));
+}
+
 }  // namespace
 }  // namespace quillary

@@ -22,9 +22,9 @@ protected:
         t.order = order;
         return t;
     }
-    const TemplateListNotices kNotices{{"Replace it?", "Q", MessageIcon::Question},
+    const TemplateListNotices kNotices{{"Replace it?", "Q", MessageIcon::Question, MessageButtons::YesNo},
                                        {"Not saved!", "E", MessageIcon::Information},
-                                       {"Delete it?", "Q", MessageIcon::Question},
+                                       {"Delete it?", "Q", MessageIcon::Question, MessageButtons::YesNo},
                                        {"Not deleted!", "E", MessageIcon::Stop}};
 };
 

@@ -1,0 +1,144 @@
+// Export and import of a full book of 16,380 generated records, each beside the load of the same
+// records from the data file. After the run the ratios are printed to stderr.
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "book_generator.h"
+#include "core/data_file.h"
+#include "core/records_in_scope.h"
+#include "ratio_reporter.h"
+#include "reports/delimited_text.h"
+#include "reports/exchange.h"
+
+namespace quillary {
+namespace {
+
+constexpr uint32_t kSeed = 20240611;
+
+QTemporaryDir& workDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void writeTo(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+Book& fullBook() {
+    static Book* book = [] {
+        auto* b = new Book;
+        b->setFilePath(workDir().filePath("FULL.dat"));
+        writeTo(b->filePath(), generatedDataFile(Book::kCapacity, kSeed));
+        loadBook(*b);
+        return b;
+    }();
+    return *book;
+}
+
+ExchangeSettings commasAndQuotes() {
+    ExchangeSettings s;
+    s.separator = ',';
+    s.delimiter = '"';
+    return s;
+}
+
+// The full book exported with every field: 16,380 lines.
+const QString& exportedFile(const ExchangeFormat& format, const char* name) {
+    static std::map<std::string, QString> paths;
+    QString& path = paths[name];
+    if (path.isEmpty()) {
+        path = workDir().filePath(QString::fromLatin1(name));
+        exportRecords(path, recordsInScope(fullBook()).visible, commasAndQuotes(), format);
+    }
+    return path;
+}
+
+// The baseline of both: the same records loaded from the data file.
+void LoadSameRecords(benchmark::State& state) {
+    Book book;
+    book.setFilePath(fullBook().filePath());
+    for (auto _ : state) {
+        state.PauseTiming();
+        book.clear();
+        state.ResumeTiming();
+        loadBook(book);
+        benchmark::DoNotOptimize(book.count());
+    }
+    if (book.count() != Book::kCapacity) state.SkipWithError("the generated book did not load");
+}
+BENCHMARK(LoadSameRecords)->Unit(benchmark::kMillisecond);
+
+void runImport(benchmark::State& state, const ExchangeFormat& format, const char* name) {
+    const QString& path = exportedFile(format, name);
+    for (auto _ : state) {
+        auto book = std::make_unique<Book>();
+        importRecords(*book, path, commasAndQuotes(), format);
+        state.PauseTiming();
+        if (book->count() != Book::kCapacity) state.SkipWithError("not every record was imported");
+        book.reset();
+        state.ResumeTiming();
+    }
+}
+
+void runExport(benchmark::State& state, const ExchangeFormat& format) {
+    const QString path = workDir().filePath(QStringLiteral("export.out"));
+    for (auto _ : state) {
+        exportRecords(path, recordsInScope(fullBook()).visible, commasAndQuotes(), format);
+    }
+}
+
+void Import(benchmark::State& state) { runImport(state, delimitedTextFormat(), "full.txt"); }
+BENCHMARK(Import)->Unit(benchmark::kMillisecond);
+
+void Export(benchmark::State& state) { runExport(state, delimitedTextFormat()); }
+BENCHMARK(Export)->Unit(benchmark::kMillisecond);
+
+// The save of the same book to its data file: the same atomic write with its sync to disk.
+void SaveSameRecords(benchmark::State& state) {
+    Book& book = fullBook();
+    const QString path = book.filePath();
+    book.setFilePath(workDir().filePath("SAVED.dat"));
+    for (auto _ : state) {
+        if (saveBook(book)) state.SkipWithError("save failed");
+    }
+    book.setFilePath(path);
+}
+BENCHMARK(SaveSameRecords)->Unit(benchmark::kMillisecond);
+
+// The bytes of an export without the file: what the disk's sync adds is the part the save of
+// the data file pays too.
+void ExportBytes(benchmark::State& state) {
+    for (auto _ : state) {
+        const QByteArray bytes =
+            delimitedTextFormat().write(recordsInScope(fullBook()).visible, commasAndQuotes());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(ExportBytes)->Unit(benchmark::kMillisecond);
+
+const Goal kGoals[] = {{"Import", 3.0, "LoadSameRecords"},
+                       {"Export", 3.0, "LoadSameRecords"},
+                       {"ExportBytes", 3.0, "LoadSameRecords"},
+                       {"Export", 1.5, "SaveSameRecords"}};
+
+}  // namespace
+}  // namespace quillary
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    quillary::RatioReporter reporter(benchmark::CreateDefaultDisplayReporter(),
+                                     {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::cout.flush();
+    reporter.printRatios(std::cerr);
+    return 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+// Passes every run to the usual reporter and keeps each benchmark's time per iteration, so that
+// after the run each operation's time can be set beside its baseline's.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quillary {
+
+struct Goal {
+    const char* operation;
+    double ratio;
+    const char* baseline = nullptr;  // nullptr: the operation's name with "_Baseline"
+};
+
+class RatioReporter : public benchmark::BenchmarkReporter {
+public:
+    RatioReporter(benchmark::BenchmarkReporter* inner, std::vector<Goal> goals)
+        : m_inner(inner), m_goals(std::move(goals)) {}
+
+    bool ReportContext(const Context& context) override { return m_inner->ReportContext(context); }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            // With repetitions the median stands for the benchmark; otherwise the single run.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            std::string name = run.run_name.function_name;
+            const double time = run.GetAdjustedRealTime() *
+                                benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                                benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate) {
+                m_times[name] = time;
+                m_aggregated[name] = true;
+            } else if (!m_aggregated.count(name)) {
+                m_times[name] = time;
+            }
+        }
+        m_inner->ReportRuns(runs);
+    }
+    void Finalize() override { m_inner->Finalize(); }
+
+    // Prints the table of ratios; false when an operation misses its goal.
+    bool printRatios(std::ostream& out) const {
+        bool allMet = true;
+        char line[200];
+        out << "\nOperation      time (ns)      baseline (ns)  ratio   goal   \n";
+        for (const Goal& g : m_goals) {
+            const std::string baseline =
+                g.baseline ? std::string(g.baseline) : std::string(g.operation) + "_Baseline";
+            const auto op = m_times.find(g.operation);
+            const auto base = m_times.find(baseline);
+            if (op == m_times.end() || base == m_times.end() || base->second <= 0) continue;
+            const double ratio = op->second / base->second;
+            const bool met = ratio <= g.ratio;
+            allMet = allMet && met;
+            std::snprintf(line, sizeof line, "%-14s %-14.0f %-14.0f %-7.2f %-6.1f %s%s%s\n",
+                          g.operation, op->second, base->second, ratio, g.ratio,
+                          met ? "met" : "MISSED", g.baseline ? "  beside " : "",
+                          g.baseline ? g.baseline : "");
+            out << line;
+        }
+        return allMet;
+    }
+
+private:
+    std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
+    std::vector<Goal> m_goals;
+    std::map<std::string, double> m_times;
+    std::map<std::string, bool> m_aggregated;
+};
+
+}  // namespace quillary

@@ -1,0 +1,188 @@
+// Reports of a full book of 16,380 generated records, laid out and written to a text file, each
+// beside a baseline that wraps or pads the same texts the simplest way and writes them. After
+// the run the ratio of each pair is printed to stderr with its goal.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "book_generator.h"
+#include "core/save_file.h"
+#include "reports/report_columns.h"
+#include "reports/report_content.h"
+
+namespace quillary {
+namespace {
+
+constexpr int kFullBook = Book::kCapacity;
+constexpr int kPageWidth = 4800;  // 8 inches at 600 pixels per inch
+const FixedWidthMeasure kMeasure(50, 100);
+
+QTemporaryDir& workDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+Book& fullBook() {
+    static Book* book = [] {
+        auto* b = new Book;
+        BookGenerator(20240611).fill(*b, kFullBook);
+        return b;
+    }();
+    return *book;
+}
+
+const ItemSet& divisions() {
+    static const ItemSet items(BookGenerator::divisions().begin(),
+                               BookGenerator::divisions().end());
+    return items;
+}
+
+ReportLayout layoutFor(bool inColumns) {
+    ReportLayout layout;
+    layout.options.setFlag(ReportOptions::kInRows, !inColumns);
+    layout.options.setFlag(ReportOptions::kInColumns, inColumns);
+    if (inColumns) layout.options.flags[toIndex(FieldId::Description)] = false;
+    layout.fields = fieldSelectionOf(layout.options);
+    layout.groupBy = toIndex(FieldId::Division);
+    layout.groupItems = &divisions();
+    layout.measure = &kMeasure;
+    layout.pageWidth = kPageWidth;
+    return layout;
+}
+
+void write(const QByteArray& text) {
+    if (!saveFileAtomically(workDir().filePath("report.txt"), text)) std::abort();
+}
+
+// Every field of every record, grouped by Division, In Rows, into a text file.
+void InRows(benchmark::State& state) {
+    const std::vector<const PersonRecord*> records = reportRecords(fullBook());
+    const ReportLayout layout = layoutFor(false);
+    for (auto _ : state) {
+        const auto list = buildPrintList(records, layout.groupBy, 1);
+        const auto report = buildInRowsReport(list, layout);
+        write(report->text());
+    }
+}
+BENCHMARK(InRows)->Unit(benchmark::kMillisecond);
+
+// The same texts cut greedily at a fixed number of characters, in book order, and written.
+void InRows_Baseline(benchmark::State& state) {
+    const Book& book = fullBook();
+    const size_t perLine = static_cast<size_t>(kPageWidth / 50 - 6);
+    for (auto _ : state) {
+        QByteArray out;
+        for (int i = 0; i < book.count(); ++i) {
+            for (int f = 0; f < kFieldCount; ++f) {
+                out.append(reportFieldName(static_cast<FieldId>(f)).data()).append("\r\n");
+                const std::string_view value = book.at(i).text(f);
+                for (size_t at = 0; at < value.size(); at += perLine) {
+                    out.append("      ");
+                    out.append(value.substr(at, perLine).data(),
+                               static_cast<qsizetype>(std::min(perLine, value.size() - at)));
+                    out.append("\r\n");
+                }
+            }
+            out.append(" \r\n");
+        }
+        write(out);
+    }
+}
+BENCHMARK(InRows_Baseline)->Unit(benchmark::kMillisecond);
+
+// Every column, grouped by Division, In Columns, into a text file.
+void InColumns(benchmark::State& state) {
+    const std::vector<const PersonRecord*> records = reportRecords(fullBook());
+    const ReportLayout layout = layoutFor(true);
+    for (auto _ : state) {
+        const auto list = buildPrintList(records, layout.groupBy, 1);
+        const auto report = buildInColumnsReport(
+            list, layout, buildReportColumns(layout.options, kMeasure, 0).columns);
+        write(report->text());
+    }
+}
+BENCHMARK(InColumns)->Unit(benchmark::kMillisecond);
+
+// The same cells padded to their widths, in book order, and written.
+void InColumns_Baseline(benchmark::State& state) {
+    const Book& book = fullBook();
+    for (auto _ : state) {
+        QByteArray out;
+        for (int i = 0; i < book.count(); ++i) {
+            for (int f = 0; f < kFieldCount - 1; ++f) {
+                const std::string_view value = book.at(i).text(f);
+                const int width = 2 * columnUnits(static_cast<FieldId>(f));
+                out.append(value.data(), static_cast<qsizetype>(value.size()));
+                if (static_cast<int>(value.size()) < width) {
+                    out.append(width - static_cast<int>(value.size()), ' ');
+                }
+            }
+            out.append("\r\n");
+        }
+        write(out);
+    }
+}
+BENCHMARK(InColumns_Baseline)->Unit(benchmark::kMillisecond);
+
+struct Goal {
+    const char* operation;
+    double ratio;
+};
+constexpr Goal kGoals[] = {{"InRows", 3.0}, {"InColumns", 2.0}};
+
+// Passes everything to the usual reporter and keeps each benchmark's time per iteration.
+class RatioReporter : public benchmark::BenchmarkReporter {
+public:
+    explicit RatioReporter(benchmark::BenchmarkReporter* inner) : m_inner(inner) {}
+    bool ReportContext(const Context& context) override { return m_inner->ReportContext(context); }
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            m_times[run.run_name.function_name] =
+                run.GetAdjustedRealTime() *
+                benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+        m_inner->ReportRuns(runs);
+    }
+    void Finalize() override { m_inner->Finalize(); }
+
+    void printRatios(std::ostream& out) const {
+        char line[160];
+        out << "\nOperation      time (ns)      baseline (ns)  ratio   goal   \n";
+        for (const Goal& g : kGoals) {
+            const auto op = m_times.find(g.operation);
+            const auto base = m_times.find(std::string(g.operation) + "_Baseline");
+            if (op == m_times.end() || base == m_times.end() || base->second <= 0) continue;
+            const double ratio = op->second / base->second;
+            std::snprintf(line, sizeof line, "%-14s %-14.0f %-14.0f %-7.2f %-6.1f %s\n",
+                          g.operation, op->second, base->second, ratio, g.ratio,
+                          ratio <= g.ratio ? "met" : "MISSED");
+            out << line;
+        }
+    }
+
+private:
+    std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
+    std::map<std::string, double> m_times;
+};
+
+}  // namespace
+}  // namespace quillary
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    quillary::RatioReporter reporter(benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::cout.flush();
+    reporter.printRatios(std::cerr);
+    return 0;
+}

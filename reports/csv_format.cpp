@@ -1,0 +1,256 @@
+#include "csv_format.h"
+
+#include <unordered_map>
+
+#include "core/ansi_text.h"
+#include "core/person_record.h"
+#include "reports/exchange_text.h"
+
+namespace quillary {
+namespace {
+
+// The most bytes of a file the reader takes: far more than a full book's CSV.
+constexpr qsizetype kMaxBytes = qsizetype(256) << 20;
+
+void appendValue(QByteArray& out, std::string_view ansi) {
+    const QByteArray utf8 = utf8Of(ansi);
+    const bool quoted =
+        utf8.contains(',') || utf8.contains('"') || utf8.contains('\r') || utf8.contains('\n');
+    if (!quoted) {
+        out.append(utf8);
+        return;
+    }
+    out.append('"');
+    for (char c : utf8) {
+        out.append(c);
+        if (c == '"') out.append('"');
+    }
+    out.append('"');
+}
+
+void appendRow(QByteArray& out, const std::array<std::string_view, kFieldCount>& values,
+               const ExchangeSettings& settings) {
+    bool first = true;
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (!settings.included[static_cast<size_t>(f)]) continue;
+        if (!first) out.append(',');
+        first = false;
+        appendValue(out, values[static_cast<size_t>(f)]);
+    }
+    out.append("\r\n");
+}
+
+// Splits RFC 4180 rows. Quotes open a quoted value only at its start; inside one, two quotes
+// stand for one and any other quote ends it (what follows is taken as it comes). Rows end at
+// CRLF, LF or CR outside quotes; empty lines are no rows.
+class CsvRows {
+public:
+    explicit CsvRows(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    bool next(std::vector<std::string>& row) {
+        row.clear();
+        while (m_at < m_bytes.size()) {
+            const char c = m_bytes[m_at];
+            if (c == '\r' || c == '\n') {
+                ++m_at;
+                if (c == '\r' && m_at < m_bytes.size() && m_bytes[m_at] == '\n') ++m_at;
+                continue;
+            }
+            break;
+        }
+        if (m_at >= m_bytes.size()) return false;
+        std::string value;
+        bool quoted = false;
+        bool inQuotes = false;
+        while (m_at < m_bytes.size()) {
+            const char c = m_bytes[m_at++];
+            if (inQuotes) {
+                if (c != '"') {
+                    value.push_back(c);
+                } else if (m_at < m_bytes.size() && m_bytes[m_at] == '"') {
+                    value.push_back('"');
+                    ++m_at;
+                } else {
+                    inQuotes = false;
+                }
+            } else if (c == '"' && value.empty() && !quoted) {
+                inQuotes = quoted = true;
+            } else if (c == ',') {
+                row.push_back(std::move(value));
+                value.clear();
+                quoted = false;
+            } else if (c == '\r' || c == '\n') {
+                if (c == '\r' && m_at < m_bytes.size() && m_bytes[m_at] == '\n') ++m_at;
+                break;
+            } else {
+                value.push_back(c);
+            }
+        }
+        row.push_back(std::move(value));
+        return true;
+    }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_at = 0;
+};
+
+// A heading folded for matching: a-z as capitals, spaces, hyphens, underscores and dots left out.
+std::string foldedHeading(std::string_view heading) {
+    std::string out;
+    for (char c : heading) {
+        if (c == ' ' || c == '-' || c == '_' || c == '.' || c == '\t') continue;
+        out.push_back(foldAZ(c));
+    }
+    return out;
+}
+
+const std::unordered_map<std::string, int>& headingFields() {
+    static const std::unordered_map<std::string, int> table = [] {
+        const std::vector<std::pair<FieldId, std::vector<const char*>>> names{
+            {FieldId::FirstName, {"First Name", "Given Name", "First", "Forename", "Given"}},
+            {FieldId::LastName, {"Last Name", "Surname", "Family Name", "Last", "Family"}},
+            {FieldId::EntryDate,
+             {"Date", "Birthday", "Start Date", "Entry Date", "Hire Date", "Anniversary"}},
+            {FieldId::Division,
+             {"Division", "Organization", "Organisation", "Company", "Organization 1 - Name",
+              "Org"}},
+            {FieldId::Department, {"Department", "Dept", "Organization 1 - Department"}},
+            {FieldId::Position,
+             {"Position", "Job Title", "Title", "Role", "Organization 1 - Title"}},
+            {FieldId::Phone,
+             {"Phone", "Business Phone", "Work Phone", "Telephone", "Phone Number", "Office Phone",
+              "Phone 1 - Value"}},
+            {FieldId::Fax, {"Fax", "Business Fax", "Work Fax", "Fax Number"}},
+            {FieldId::EMail,
+             {"E-Mail", "Email", "E-mail Address", "Email Address", "Primary Email", "Work Email",
+              "Mail", "E-mail 1 - Value"}},
+            {FieldId::Description, {"Description", "Notes", "Note", "Comments", "Comment"}},
+        };
+        std::unordered_map<std::string, int> t;
+        for (const auto& [field, list] : names) {
+            for (const char* n : list) t.emplace(foldedHeading(n), toIndex(field));
+        }
+        return t;
+    }();
+    return table;
+}
+
+class CsvReader : public RecordReader {
+public:
+    CsvReader(const ExchangeSettings& settings, Sink sink)
+        : m_settings(settings), m_sink(std::move(sink)) {}
+
+    void feed(std::string_view bytes) override {
+        const qsizetype room = kMaxBytes - m_bytes.size();
+        m_bytes.append(bytes.data(),
+                       std::min<qsizetype>(room, static_cast<qsizetype>(bytes.size())));
+    }
+    void finish() override {
+        CsvContent content = parseCsv(m_bytes, m_settings);
+        m_bytes.clear();
+        m_tally = content.skipped;
+        for (const RecordFields& r : content.records) m_sink(r);
+    }
+    ReadTally tally() const override { return m_tally; }
+
+private:
+    ExchangeSettings m_settings;
+    Sink m_sink;
+    QByteArray m_bytes;
+    ReadTally m_tally;
+};
+
+class CsvFormat : public ExchangeFormat {
+public:
+    QByteArray write(const std::vector<const PersonRecord*>& records,
+                     const ExchangeSettings& settings) const override {
+        return writeCsv(records, settings);
+    }
+    std::unique_ptr<RecordReader> reader(const ExchangeSettings& settings,
+                                         RecordReader::Sink sink) const override {
+        return std::make_unique<CsvReader>(settings, std::move(sink));
+    }
+    bool tellsCounts() const override { return true; }
+};
+
+}  // namespace
+
+QByteArray writeCsv(const std::vector<const PersonRecord*>& records,
+                    const ExchangeSettings& settings) {
+    QByteArray out;
+    std::array<std::string_view, kFieldCount> values;
+    for (int f = 0; f < kFieldCount; ++f)
+        values[static_cast<size_t>(f)] = exchangeFieldNames()[static_cast<size_t>(f)];
+    appendRow(out, values, settings);
+    for (const PersonRecord* r : records) {
+        for (int f = 0; f < kFieldCount; ++f) values[static_cast<size_t>(f)] = r->text(f);
+        appendRow(out, values, settings);
+    }
+    return out;
+}
+
+int csvFieldOfHeading(std::string_view heading) {
+    const auto it = headingFields().find(foldedHeading(heading));
+    return it == headingFields().end() ? -1 : it->second;
+}
+
+CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
+    CsvContent content;
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
+    const bool utf8 = isValidUtf8(bytes);
+    auto ansi = [utf8](std::string& value) {
+        if (utf8)
+            value = ansiOf(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+    };
+
+    CsvRows rows(bytes);
+    std::vector<std::string> row;
+    if (!rows.next(row)) return content;
+    // Which field each column goes to (-1: skipped).
+    std::vector<int> columns;
+    bool named = false;
+    for (const std::string& heading : row) {
+        int field = csvFieldOfHeading(heading);
+        for (int taken : columns) {
+            if (taken == field) field = -1;  // the first column of a name wins
+        }
+        named = named || field >= 0;
+        columns.push_back(field);
+    }
+    bool pending = false;
+    if (!named) {
+        columns.clear();
+        for (int f = 0; f < kFieldCount; ++f) {
+            if (settings.included[static_cast<size_t>(f)]) columns.push_back(f);
+        }
+        pending = true;  // the first row is a record
+    }
+    const bool needsFirstName = settings.isIncluded(FieldId::FirstName);
+    while (pending || rows.next(row)) {
+        pending = false;
+        RecordFields fields;
+        for (size_t c = 0; c < row.size() && c < columns.size(); ++c) {
+            const int f = columns[c];
+            if (f < 0) continue;
+            std::string& slot = fields[static_cast<size_t>(f)];
+            slot = std::move(row[c]);
+            ansi(slot);
+            cutToFieldLimit(slot, f);
+        }
+        if (needsFirstName && fields[0].empty()) {
+            ++content.skipped.withoutFirstName;
+            continue;
+        }
+        completeRecordFields(fields, settings);
+        content.records.push_back(std::move(fields));
+    }
+    return content;
+}
+
+const ExchangeFormat& csvFormat() {
+    static const CsvFormat format;
+    return format;
+}
+
+}  // namespace quillary

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillary {
+
+// Texts at the edge of the interchange formats, which speak UTF-8 while records hold code-page
+// bytes: every character the code page holds goes there and back unchanged.
+QByteArray utf8Of(std::string_view ansi);
+// The code-page bytes of a text read from a file; a character the code page cannot hold
+// becomes "?".
+std::string ansiOf(const QString& text);
+bool isValidUtf8(QByteArrayView bytes);
+
+// Cuts a text read from a file to what its field keeps (75 characters, 2,051 for the
+// description).
+void cutToFieldLimit(std::string& text, int field);
+
+// The calendar date of a stored "YY/MM/DD" text, the two-digit year taken as POSIX does (69-99
+// the 1900s, 00-68 the 2000s); nothing when the text is not a valid date.
+std::optional<QDate> calendarDateOf(std::string_view stored);
+std::string storedDateOf(const QDate& date);
+// A date as an ISO 8601 text begins ("1993-01-02" or "19930102", with or without a time after
+// it), as a stored text; empty when it is not one.
+std::string storedDateOfIso(std::string_view text);
+
+}  // namespace quillary

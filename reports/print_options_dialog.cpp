@@ -1,0 +1,245 @@
+#include "print_options_dialog.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontDialog>
+
+#include "kit/help_box.h"
+#include "kit/services.h"
+#include "report_template.h"
+#include "resources/templates/print_opt_ids.h"
+#include "system_report_printer.h"
+#include "template_list_dialog.h"
+#include "template_name_dialog.h"
+
+namespace quillary {
+namespace {
+
+// The control of each of the sixteen flags, in flag order.
+constexpr int kFlagControls[ReportOptions::kFlagCount] = {100,
+                                                          101,
+                                                          102,
+                                                          103,
+                                                          104,
+                                                          105,
+                                                          106,
+                                                          107,
+                                                          108,
+                                                          109,
+                                                          ids::PrintOpt::kSeparatePages,
+                                                          ids::PrintOpt::kPrintFieldNames,
+                                                          ids::PrintOpt::kPortrait,
+                                                          ids::PrintOpt::kLandscape,
+                                                          ids::PrintOpt::kInColumns,
+                                                          ids::PrintOpt::kInRows};
+constexpr int kDescription = toIndex(FieldId::Description);
+
+}  // namespace
+
+PrintOptionsDialog::PrintOptionsDialog(ReportOptions& working, bool singleRecord, QWidget* parent)
+    : TemplateDialog(QStringLiteral("PRINT_OPT"), parent),
+      m_working(working),
+      m_single(singleRecord),
+      m_printer(newReportPrinter()) {
+    const ReportPrinter::Resolutions r = m_printer->resolutions();
+    reportSettings().font = ReportFont::defaults(r.printerY, r.screenY);
+
+    m_groupBy = control<QComboBox>(ids::PrintOpt::kGroupBy);
+    m_orderBy = control<QComboBox>(ids::PrintOpt::kOrderBy);
+    for (QComboBox* list : {m_groupBy, m_orderBy}) list->setEditable(false);
+
+    showOptions(m_working);
+    if (!m_printer->canChangeOrientation()) {
+        flagButton(ReportOptions::kLandscape)->setEnabled(false);
+    }
+    if (m_single) {
+        m_groupBy->setEnabled(false);
+        m_orderBy->setEnabled(false);
+        flagButton(ReportOptions::kSeparatePages)->setEnabled(false);
+    } else {
+        for (const char* name : kGroupByNames) m_groupBy->addItem(QString::fromLatin1(name));
+        for (const char* name : kOrderByNames) m_orderBy->addItem(QString::fromLatin1(name));
+    }
+    m_description = m_working.flags[kDescription];
+    applyLayout(!flagButton(ReportOptions::kInRows)->isChecked());
+    setLists(reportSettings().groupBy, reportSettings().orderBy);
+
+    connect(flagButton(ReportOptions::kInColumns), &QAbstractButton::clicked, this,
+            [this] { applyLayout(true); });
+    connect(flagButton(ReportOptions::kInRows), &QAbstractButton::clicked, this,
+            [this] { applyLayout(false); });
+    connect(flagButton(ReportOptions::kPortrait), &QAbstractButton::clicked, this,
+            [this] { m_printer->setOrientation(true); });
+    connect(flagButton(ReportOptions::kLandscape), &QAbstractButton::clicked, this,
+            [this] { m_printer->setOrientation(false); });
+}
+
+PrintOptionsDialog::~PrintOptionsDialog() = default;
+
+QAbstractButton* PrintOptionsDialog::flagButton(int flag) const {
+    return control<QAbstractButton>(kFlagControls[flag]);
+}
+
+ReportOptions PrintOptionsDialog::shownOptions() const {
+    ReportOptions options;
+    for (int i = 0; i < ReportOptions::kFlagCount; ++i) {
+        options.flags[i] = flagButton(i)->isChecked();
+    }
+    return options;
+}
+
+void PrintOptionsDialog::showOptions(const ReportOptions& options) {
+    for (int i = 0; i < ReportOptions::kFlagCount; ++i) {
+        QAbstractButton* button = flagButton(i);
+        // A radio button of an exclusive group is turned off by turning its partner on.
+        if (options.flags[i] || !button->autoExclusive()) button->setChecked(options.flags[i]);
+    }
+}
+
+void PrintOptionsDialog::applyLayout(bool inColumns) {
+    QAbstractButton* description = flagButton(kDescription);
+    QAbstractButton* names = flagButton(ReportOptions::kPrintFieldNames);
+    QAbstractButton* separate = flagButton(ReportOptions::kSeparatePages);
+    if (inColumns) {
+        description->setChecked(false);
+        description->setEnabled(false);
+        names->setChecked(true);
+        names->setEnabled(false);
+        separate->setChecked(false);
+        separate->setEnabled(false);
+    } else {
+        description->setEnabled(true);
+        description->setChecked(m_description);
+        names->setEnabled(true);
+        names->setChecked(true);
+        separate->setChecked(false);
+        separate->setEnabled(!m_single);
+    }
+}
+
+void PrintOptionsDialog::setLists(int groupBy, int orderBy) {
+    m_groupBy->setCurrentIndex(m_groupBy->count() > 0 ? groupByEntry(groupBy) : -1);
+    m_orderBy->setCurrentIndex(m_orderBy->count() > 0 ? orderByEntry(orderBy) : -1);
+}
+
+int PrintOptionsDialog::shownGroupBy() const { return groupByFromEntry(m_groupBy->currentIndex()); }
+
+int PrintOptionsDialog::shownOrderBy() const { return orderByFromEntry(m_orderBy->currentIndex()); }
+
+void PrintOptionsDialog::onCommand(int id) {
+    switch (id) {
+        case ids::PrintOpt::kAllFields:
+            allFields(true);
+            return;
+        case ids::PrintOpt::kNoFields:
+            allFields(false);
+            return;
+        case ids::PrintOpt::kFonts:
+            chooseFont();
+            return;
+        case ids::PrintOpt::kSave:
+            saveTemplate();
+            return;
+        case ids::PrintOpt::kLoad:
+            loadTemplate();
+            return;
+        case ids::PrintOpt::kHelp:
+            showHelpBox(this, QStringLiteral("ID_PRTOPT"));
+            return;
+        default:
+            TemplateDialog::onCommand(id);
+    }
+}
+
+void PrintOptionsDialog::allFields(bool on) {
+    m_description = on;
+    for (int f = 0; f < kFieldCount; ++f) flagButton(f)->setChecked(on);
+    if (on && !flagButton(ReportOptions::kInRows)->isChecked()) {
+        flagButton(kDescription)->setChecked(false);
+    }
+}
+
+void PrintOptionsDialog::chooseFont() {
+    const ReportPrinter::Resolutions r = m_printer->resolutions();
+    ReportFont& font = reportSettings().font;
+    // The chooser works in screen pixels; the report font keeps printer pixels.
+    int screenHeight = convertHeight(font.height, r.screenY, r.printerY);
+    QFontDialog chooser(toQFont(font, screenHeight), this);
+    chooser.setOption(QFontDialog::ScalableFonts);
+    if (services().runModal(chooser)) {
+        const QFont chosen = chooser.selectedFont();
+        screenHeight = chosen.pixelSize() > 0 ? chosen.pixelSize()
+                                              : qRound(chosen.pointSizeF() * r.screenY / 72.0);
+        font = fromQFont(chosen, screenHeight, font);
+    }
+    font.height = convertHeight(screenHeight, r.printerY, r.screenY);
+}
+
+void PrintOptionsDialog::saveTemplate() {
+    const ReportOptions shown = shownOptions();
+    const int groupBy = shownGroupBy();
+    const int orderBy = shownOrderBy();
+    saveTemplateAs<ReportTemplate>(this, reportTemplateFile(), [&](const std::string& name) {
+        ReportTemplate t;
+        t.name = name;
+        t.options = shown;
+        t.group = storedGroup(groupBy);
+        t.order = static_cast<int16_t>(orderBy);
+        t.font = reportSettings().font;
+        return t;
+    });
+}
+
+void PrintOptionsDialog::loadTemplate() {
+    const std::optional<ReportTemplate> chosen = quillary::loadTemplate(this, reportTemplateFile());
+    if (!chosen) return;
+    const ReportOptions& flags = chosen->options;
+    showOptions(flags);
+    setLists(chosen->group, chosen->order);
+    reportSettings().font = chosen->font;
+    m_printer->setOrientation(!flags.flag(ReportOptions::kLandscape));
+    m_description = flags.flags[kDescription];
+    applyLayout(!flags.flag(ReportOptions::kInRows));
+    flagButton(ReportOptions::kPrintFieldNames)
+        ->setChecked(flags.flag(ReportOptions::kPrintFieldNames));
+    flagButton(ReportOptions::kSeparatePages)
+        ->setChecked(flags.flag(ReportOptions::kSeparatePages));
+}
+
+void PrintOptionsDialog::accept() {
+    if (!m_single) {
+        reportSettings().groupBy = shownGroupBy();
+        reportSettings().orderBy = shownOrderBy();
+    }
+    m_printer->setOrientation(flagButton(ReportOptions::kPortrait)->isChecked());
+    const ReportOptions shown = shownOptions();
+    if (shown.flag(ReportOptions::kInRows)) {
+        bool any = false;
+        for (int f = 0; f < kFieldCount; ++f) any = any || shown.flags[f];
+        if (!any) {
+            services().show(this, noFieldsNotice());
+            return;
+        }
+    }
+    if (shown.flag(ReportOptions::kInColumns)) {
+        const std::unique_ptr<ReportMeasure> measure = m_printer->measure(reportSettings().font);
+        ColumnsOutcome outcome = buildReportColumns(shown, *measure, m_printer->pageWidth());
+        if (outcome.notice) {
+            services().show(this, *outcome.notice);
+            return;
+        }
+        m_columns = std::move(outcome.columns);
+    }
+    m_working = shown;
+    TemplateDialog::accept();
+}
+
+std::optional<PrintOptionsOutcome> runPrintOptions(QWidget* owner, bool singleRecord) {
+    ReportOptions working = reportSettings().options;
+    PrintOptionsDialog dialog(working, singleRecord, owner);
+    if (!services().runModal(dialog)) return std::nullopt;
+    reportSettings().options = working;
+    return PrintOptionsOutcome{dialog.columns()};
+}
+
+}  // namespace quillary

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "kit/template_dialog.h"
+#include "printout.h"
+#include "report_printer.h"
+
+class QPrinter;
+
+namespace quillary {
+
+// The progress display while a report prints: "Printing", the report's title, "on the <name>
+// Printer", "connected to <port>", the page being printed and Cancel, which stops printing
+// before the next page.
+class PrintProgressDialog : public TemplateDialog {
+    Q_OBJECT
+public:
+    PrintProgressDialog(const QString& title, const QString& printer, const QString& port,
+                        QWidget* parent = nullptr);
+    void showPage(int page, int pageCount);
+    bool cancelled() const { return m_cancelled; }
+
+protected:
+    void onCommand(int id) override;
+    void reject() override;
+
+private:
+    bool m_cancelled = false;
+};
+
+// Called after each printed page with the progress display: tests press Cancel there.
+using AfterPage = std::function<void(PrintProgressDialog& progress, int page)>;
+void setAfterPageHook(AfterPage hook);
+
+enum class PrintResult { Printed, Cancelled, Failed };
+
+// Prints the prepared pages of the printout on `device` with the report font, showing the
+// progress display over `owner`. The document name is the report's title.
+PrintResult printPages(QWidget* owner, Printout& printout, QPrinter& device, const ReportFont& font,
+                       const QString& printerName, const QString& port);
+
+// Prints the report on the printer: the default printer, or, when none is installed, a PDF file
+// the user chooses. Failures are shown.
+void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer);
+
+// Writes the report as a PDF of the pages the printer would print (same page area, resolution,
+// layout and pagination). False, with "Could not create a file!" shown, when it cannot be
+// written; a cancelled or failed PDF is removed.
+bool writePdfReport(QWidget* owner, const QString& path, Printout& printout,
+                    ReportPrinter& printer);
+
+}  // namespace quillary

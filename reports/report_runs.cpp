@@ -1,0 +1,66 @@
+#include "report_runs.h"
+
+#include "core/book.h"
+#include "lists/category_lists.h"
+#include "print_options_dialog.h"
+#include "report_target.h"
+#include "system_report_printer.h"
+
+namespace quillary {
+namespace {
+
+// The options just accepted become the book's field selection and the orientation to come.
+ReportLayout takeOptions(Book& book) {
+    ReportSettings& settings = reportSettings();
+    ReportLayout layout;
+    layout.options = settings.options;
+    layout.fields = fieldSelectionOf(settings.options);
+    book.fieldSelection() = layout.fields;
+    settings.portrait = settings.options.flag(ReportOptions::kPortrait);
+    return layout;
+}
+
+}  // namespace
+
+void printBookReport(QWidget* owner, Book& book, const CategoryLists& lists) {
+    std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, false);
+    if (!chosen) return;
+    const ReportSettings& settings = reportSettings();
+    const std::vector<const PersonRecord*> printList =
+        buildPrintList(reportRecords(book), settings.groupBy, settings.orderBy);
+    ReportLayout layout = takeOptions(book);
+    layout.groupBy = settings.groupBy;
+    if (layout.groupBy >= 3 && layout.groupBy <= 5) {
+        layout.groupItems = &lists.list(layout.groupBy - 2).items();
+    }
+    const std::unique_ptr<ReportPrinter> printer = newReportPrinter();
+    const std::unique_ptr<ReportMeasure> measure = printer->measure(settings.font);
+    layout.measure = measure.get();
+    layout.pageWidth = printer->pageWidth();
+    std::unique_ptr<Printout> printout;
+    if (layout.options.flag(ReportOptions::kInRows)) {
+        printout = buildInRowsReport(printList, layout);
+    } else {
+        printout = buildInColumnsReport(printList, layout, std::move(chosen->columns));
+    }
+    deliverReport(owner, *printout, *printer);
+}
+
+void printRecordPage(QWidget* owner, Book& book, const PageTexts& texts) {
+    std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, true);
+    if (!chosen) return;
+    ReportLayout layout = takeOptions(book);
+    const std::unique_ptr<ReportPrinter> printer = newReportPrinter();
+    const std::unique_ptr<ReportMeasure> measure = printer->measure(reportSettings().font);
+    layout.measure = measure.get();
+    layout.pageWidth = printer->pageWidth();
+    std::unique_ptr<Printout> printout;
+    if (layout.options.flag(ReportOptions::kInRows)) {
+        printout = buildPageInRowsReport(texts, layout);
+    } else {
+        printout = buildPageInColumnsReport(texts, layout, std::move(chosen->columns));
+    }
+    deliverReport(owner, *printout, *printer);
+}
+
+}  // namespace quillary

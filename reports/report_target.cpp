@@ -1,0 +1,49 @@
+#include "report_target.h"
+
+#include <QAbstractButton>
+#include <QDir>
+
+#include "core/save_file.h"
+#include "kit/services.h"
+#include "report_printing.h"
+#include "resources/templates/prt_target_ids.h"
+
+namespace quillary {
+
+ReportTargetDialog::ReportTargetDialog(QWidget* parent)
+    : TemplateDialog(QStringLiteral("PRT_TARGET"), parent) {
+    control<QAbstractButton>(ids::PrtTarget::kPrinter)->setChecked(true);
+}
+
+bool ReportTargetDialog::fileChosen() const {
+    return control<QAbstractButton>(ids::PrtTarget::kFile)->isChecked();
+}
+
+bool writeReportFile(QWidget* owner, const QString& path, Printout& printout,
+                     ReportPrinter& printer) {
+    if (path.isEmpty()) return false;
+    if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        return writePdfReport(owner, path, printout, printer);
+    }
+    if (!saveFileAtomically(path, printout.text())) {
+        services().show(owner, couldNotCreateFileNotice());
+        return false;
+    }
+    return true;
+}
+
+void deliverReport(QWidget* owner, Printout& printout, ReportPrinter& printer) {
+    ReportTargetDialog target(owner);
+    if (!services().runModal(target)) return;
+    if (!target.fileChosen()) {
+        printReport(owner, printout, printer);
+        return;
+    }
+    const QString workingDirectory = QDir::currentPath();
+    const std::optional<QString> path =
+        services().saveFile(owner, QStringLiteral("File Save As"), QStringLiteral("*.txt"));
+    QDir::setCurrent(workingDirectory);
+    if (path) writeReportFile(owner, *path, printout, printer);
+}
+
+}  // namespace quillary

@@ -1,0 +1,114 @@
+#include "system_report_printer.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/ansi_text.h"
+
+namespace quillary {
+
+QFont toQFont(const ReportFont& font, int pixelHeight) {
+    QFont f(fromAnsi(font.faceName));
+    f.setPixelSize(std::max(1, std::abs(pixelHeight)));
+    f.setWeight(static_cast<QFont::Weight>(
+        std::clamp(font.weight == 0 ? 400 : static_cast<int>(font.weight), 1, 1000)));
+    f.setItalic(font.italic != 0);
+    f.setUnderline(font.underline != 0);
+    f.setStrikeOut(font.strikeOut != 0);
+    return f;
+}
+
+ReportFont fromQFont(const QFont& font, int pixelHeight, const ReportFont& base) {
+    ReportFont out = base;
+    out.height = static_cast<int16_t>(pixelHeight);
+    out.weight = static_cast<int16_t>(font.weight());
+    out.italic = font.italic() ? 1 : 0;
+    out.underline = font.underline() ? 1 : 0;
+    out.strikeOut = font.strikeOut() ? 1 : 0;
+    out.faceName = toAnsi(font.family()).substr(0, ReportFont::kFaceSize - 1);
+    return out;
+}
+
+DeviceTextMeasure::DeviceTextMeasure(const QFont& font, QPaintDevice* device)
+    : m_metrics(font, device) {}
+
+int DeviceTextMeasure::textWidth(std::string_view text) const {
+    return m_metrics.horizontalAdvance(fromAnsi(text));
+}
+
+int DeviceTextMeasure::lineHeight() const { return m_metrics.lineSpacing(); }
+
+SystemReportPrinter::SystemReportPrinter() {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (!info.isNull()) {
+        m_printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        m_name = info.printerName();
+        m_port = info.location().isEmpty() ? info.description() : info.location();
+        if (m_port.isEmpty()) m_port = m_name;
+    }
+    if (!m_printer || !m_printer->isValid()) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        m_pdfFile = true;
+        m_name = QStringLiteral("PDF file");
+        m_port = QStringLiteral("a file you choose");
+    }
+}
+
+SystemReportPrinter::~SystemReportPrinter() = default;
+
+ReportPrinter::Resolutions SystemReportPrinter::resolutions() const {
+    Resolutions r;
+    r.printerX = r.printerY = m_printer->resolution();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    r.screenX = screen ? qRound(screen->logicalDotsPerInchX()) : 96;
+    r.screenY = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+    return r;
+}
+
+int SystemReportPrinter::pageWidth() const {
+    return m_printer->pageLayout().paintRectPixels(m_printer->resolution()).width();
+}
+
+int SystemReportPrinter::pageHeight() const {
+    return m_printer->pageLayout().paintRectPixels(m_printer->resolution()).height();
+}
+
+// Every CUPS queue and the PDF output take either orientation.
+bool SystemReportPrinter::canChangeOrientation() const { return m_printer->isValid(); }
+
+std::unique_ptr<ReportMeasure> SystemReportPrinter::measure(const ReportFont& font) const {
+    return std::make_unique<DeviceTextMeasure>(toQFont(font, font.height), m_printer.get());
+}
+
+QString SystemReportPrinter::name() const { return m_name; }
+
+QString SystemReportPrinter::port() const { return m_port; }
+
+bool SystemReportPrinter::applyOrientation(bool portrait) {
+    return m_printer->setPageOrientation(portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+}
+
+namespace {
+std::function<std::unique_ptr<ReportPrinter>()>& maker() {
+    static std::function<std::unique_ptr<ReportPrinter>()> m;
+    return m;
+}
+}  // namespace
+
+std::unique_ptr<ReportPrinter> newReportPrinter() {
+    std::unique_ptr<ReportPrinter> printer =
+        maker() ? maker()() : std::make_unique<SystemReportPrinter>();
+    if (!reportSettings().portrait) printer->setOrientation(false);
+    return printer;
+}
+
+void setReportPrinterMaker(std::function<std::unique_ptr<ReportPrinter>()> m) {
+    maker() = std::move(m);
+}
+
+}  // namespace quillary

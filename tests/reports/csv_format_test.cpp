@@ -1,0 +1,141 @@
+// CSV: the rows written for records and the records read from rows with named columns.
+#include "reports/csv_format.h"
+
+#include <gtest/gtest.h>
+
+#include "core/person_record.h"
+
+namespace quillary {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+RecordFields fields(Texts given) {
+    RecordFields out;
+    for (size_t i = 0; i < given.size(); ++i) out[i] = std::move(given[i]);
+    return out;
+}
+
+QByteArray csvOf(const std::vector<Texts>& records, const ExchangeSettings& s = {}) {
+    std::vector<PersonRecord> stored;
+    for (const Texts& t : records) stored.emplace_back(t);
+    std::vector<const PersonRecord*> pointers;
+    for (const PersonRecord& r : stored) pointers.push_back(&r);
+    return writeCsv(pointers, s);
+}
+
+ExchangeSettings only(std::initializer_list<FieldId> fieldsIncluded) {
+    ExchangeSettings s;
+    s.included.fill(false);
+    for (FieldId f : fieldsIncluded) s.included[static_cast<size_t>(toIndex(f))] = true;
+    return s;
+}
+
+TEST(WriteCsv, HeaderThenQuotedWhereNeededInUtf8) {
+    EXPECT_EQ(csvOf({{"Ann", "Lee", "93/01/02", "Sales", "North", "Clerk", "555", "", "a@x.org",
+                      "one\r\ntwo"},
+                     {"Ren\xe9", "O\"Neil", "", "a,b", "", "", "", "", "", "\x80"}}),
+              QByteArray("First Name,Last Name,Date,Division,Department,Position,Phone,Fax,E-Mail,"
+                         "Description\r\n"
+                         "Ann,Lee,93/01/02,Sales,North,Clerk,555,,a@x.org,\"one\r\ntwo\"\r\n"
+                         "Ren\xc3\xa9,\"O\"\"Neil\",,\"a,b\",,,,,,\xe2\x82\xac\r\n"));
+}
+
+TEST(WriteCsv, OnlyTheIncludedColumns) {
+    EXPECT_EQ(
+        csvOf({{"Ann", "Lee", "93/01/02", "Sales"}}, only({FieldId::LastName, FieldId::Division})),
+        QByteArray("Last Name,Division\r\nLee,Sales\r\n"));
+}
+
+struct ReadCase {
+    const char* name;
+    ExchangeSettings settings;
+    std::string bytes;
+    std::vector<RecordFields> expected;
+    int withoutFirstName = 0;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadCsv : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadCsv, GivesTheRecords) {
+    const ReadCase& c = GetParam();
+    const CsvContent content = parseCsv(QByteArray::fromStdString(c.bytes), c.settings);
+    EXPECT_EQ(content.records, c.expected);
+    EXPECT_EQ(content.skipped.withoutFirstName, c.withoutFirstName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadCsv,
+    ::testing::Values(
+        ReadCase{"SpreadsheetHeadingsInAnyCaseAndOrder",
+                 {},
+                 "Surname,given name,JOB TITLE,Company,Department,Business Phone,Fax,"
+                 "E-mail Address,Notes,Birthday,Mobile\r\n"
+                 "Lee,Ann,Clerk,Acme,Sales,555,556,a@x.org,hi,93/01/02,999\r\n",
+                 {fields({"Ann", "Lee", "93/01/02", "Acme", "Sales", "Clerk", "555", "556",
+                          "a@x.org", "hi"})}},
+        ReadCase{
+            "QuotedCommasQuotesAndLineBreaks",
+            {},
+            "First Name,Last Name,Description\n\"A,nn\",\"O\"\"Neil\",\"one\r\ntwo\nthree\"\n",
+            {fields({"A,nn", "O\"Neil", "99/99/99", "", "", "", "", "", "", "one\r\ntwo\nthree"})}},
+        ReadCase{"ByteOrderMarkAndUtf8",
+                 {},
+                 "\xEF\xBB\xBF\"First Name\",Email\r\nRen\xc3\xa9,\xe2\x82\xac@x\r\n",
+                 {fields({"Ren\xe9", "Unknown", "99/99/99", "", "", "", "", "", "\x80@x"})}},
+        ReadCase{"CodePageBytesWhereTheFileIsNotUtf8",
+                 {},
+                 "First Name,Last Name\r\nRen\xe9,M\xfcller\r\n",
+                 {fields({"Ren\xe9", "M\xfcller", "99/99/99"})}},
+        ReadCase{"WithoutKnownHeadingsColumnsFollowTheFields",
+                 only({FieldId::FirstName, FieldId::LastName, FieldId::Phone}),
+                 "Ann,Lee,555,extra\r\nBo,Berg\r\n",
+                 {fields({"Ann", "Lee", "99/99/99", "", "", "", "555"}),
+                  fields({"Bo", "Berg", "99/99/99"})}},
+        ReadCase{"RowsWithoutFirstNameAreCountedAndBlankLinesSkipped",
+                 {},
+                 "First Name,Last Name\r\n,Lee\r\n\r\n\r\nAl,\r\n,\r\n",
+                 {fields({"Al", "Unknown", "99/99/99"})},
+                 2},
+        ReadCase{"ExcludedFieldsStayEmptyAndTheFirstColumnOfANameWins",
+                 only({FieldId::FirstName, FieldId::EMail}),
+                 "First Name,Last Name,Email,E-Mail\r\nAnn,Lee,a@x,b@x\r\n",
+                 {fields({"Ann", "Unknown", "99/99/99", "", "", "", "", "", "a@x"})}},
+        ReadCase{"TextsAreCut",
+                 {},
+                 "First Name,Notes\r\n" + std::string(80, 'f') + "," + std::string(2100, 'n'),
+                 {fields({std::string(75, 'f'), "Unknown", "99/99/99", "", "", "", "", "", "",
+                          std::string(2051, 'n')})}},
+        ReadCase{"EmptyFile", {}, "", {}}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(CsvRoundTrip, GivesTheRecordsBack) {
+    const std::vector<Texts> records{
+        {"Ann", "Lee", "93/01/02", "Sales", "North", "Clerk", "555", "556", "a@x.org",
+         "one\r\ntwo"},
+        {"Ren\xe9", "O\"Neil, Jr", "", "a,b", "", "", "", "", "", "\x80\x81\x8d\x8f\x90\x9d\xff"},
+    };
+    std::vector<RecordFields> expected;
+    for (const Texts& t : records) {
+        RecordFields f = fields(t);
+        completeRecordFields(f, {});
+        expected.push_back(f);
+    }
+    EXPECT_EQ(parseCsv(csvOf(records), {}).records, expected);
+}
+
+TEST(ExchangeFormats, ChosenByTheFileNamesExtension) {
+    EXPECT_EQ(&formatForPath("/x/staff.csv"), &csvFormat());
+    EXPECT_EQ(&formatForPath("/x/STAFF.CSV"), &csvFormat());
+    EXPECT_EQ(&formatForPath("/x/staff.vcf"), &vCardFormat());
+    EXPECT_EQ(&formatForPath("/x/staff.Vcf"), &vCardFormat());
+    for (const char* name :
+         {"/x/staff.txt", "/x/staff", "/x/staff.csv.txt", "/x/vcf", "/x/a.vcard"}) {
+        EXPECT_EQ(&formatForPath(QString::fromLatin1(name)), &delimitedTextFormat()) << name;
+    }
+}
+
+}  // namespace
+}  // namespace quillary

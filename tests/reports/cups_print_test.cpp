@@ -1,0 +1,208 @@
+// Prints through a real CUPS queue: a private print server with the cups-pdf printer as its
+// default, started for this program only where the machine can run one.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "core/book.h"
+#include "lists/category_lists.h"
+#include "reports/report_runs.h"
+#include "reports/system_report_printer.h"
+#include "support/test_support.h"
+
+namespace quillary {
+namespace {
+
+constexpr char kQueue[] = "quillary-pdf";
+
+bool run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Where cups-pdf puts the files of the current user ("Out" of its settings, ${HOME}/PDF unless
+// set otherwise).
+QString cupsPdfOutput() {
+    QString out = QStringLiteral("${HOME}/PDF");
+    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (conf.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : conf.readAll().split('\n')) {
+            const QByteArray t = line.trimmed();
+            if (t.startsWith("Out ")) out = QString::fromUtf8(t.mid(4).trimmed());
+        }
+    }
+    const passwd* pw = getpwuid(getuid());
+    return out.replace(QStringLiteral("${HOME}"),
+                       pw ? QString::fromLocal8Bit(pw->pw_dir) : QDir::homePath());
+}
+
+class PrivateCups : public ::testing::Environment {
+public:
+    static PrivateCups* instance;
+    QString skipReason;
+
+    void SetUp() override {
+        const QString cupsd =
+            QStandardPaths::findExecutable(QStringLiteral("cupsd"), {"/usr/sbin", "/usr/bin"});
+        const QString lpadmin = QStandardPaths::findExecutable(QStringLiteral("lpadmin"));
+        const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
+        if (cupsd.isEmpty() || lpadmin.isEmpty() || !QFile::exists(ppd) ||
+            !QFile::exists(QStringLiteral("/usr/lib/cups/backend/cups-pdf"))) {
+            skipReason = QStringLiteral("cups or cups-pdf is not installed");
+            return;
+        }
+        if (getuid() != 0) {
+            skipReason = QStringLiteral("cups-pdf needs a print server run by root");
+            return;
+        }
+        m_dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/quillary-cups-XXXXXX"));
+        const QString d = m_dir->path();
+        QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                     QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                     QFile::ExeOther);
+        for (const char* sub : {"spool", "cache", "state", "tmp", "log"}) QDir(d).mkdir(sub);
+        // The filters run as lp and keep their temporary files here.
+        ::chmod(QFile::encodeName(d + "/tmp").constData(), 01777);
+        m_socket = d + QStringLiteral("/cups.sock");
+        testing::writeFile(d + "/cupsd.conf",
+                           QStringLiteral("Listen %1\nLogLevel warn\nWebInterface No\n"
+                                          "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+                                          "<Policy default>\n<Limit All>\nOrder allow,deny\n"
+                                          "Allow all\n</Limit>\n</Policy>\n")
+                               .arg(m_socket)
+                               .toUtf8());
+        testing::writeFile(d + "/cups-files.conf",
+                           QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\n"
+                                          "StateDir %1/state\nTempDir %1/tmp\n"
+                                          "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
+                                          "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
+                                          "PageLog %1/log/page_log\nPrintcap %1/printcap\n"
+                                          "User lp\nGroup lp\n"
+                                          "SystemGroup root\n")
+                               .arg(d)
+                               .toUtf8());
+        m_server.start(cupsd, {"-f", "-c", d + "/cupsd.conf", "-s", d + "/cups-files.conf"});
+        if (!m_server.waitForStarted(5000)) {
+            skipReason = QStringLiteral("the print server did not start");
+            return;
+        }
+        const QDeadlineTimer deadline(10000);
+        while (!QFile::exists(m_socket) && !deadline.hasExpired()) QThread::msleep(50);
+        qputenv("CUPS_SERVER", m_socket.toLocal8Bit());
+        if (!QFile::exists(m_socket) ||
+            !run(lpadmin, {"-p", kQueue, "-E", "-v", "cups-pdf:/", "-P", ppd, "-o",
+                           "pdftops-renderer-default=pdftocairo"}) ||
+            !run(lpadmin, {"-d", kQueue})) {
+            skipReason = QStringLiteral("the print server did not take the cups-pdf queue");
+        }
+    }
+    // The end of the server's error log, for failure messages.
+    std::string errorLog() const {
+        return m_dir ? testing::readFile(m_dir->path() + "/log/error_log").right(3000).toStdString()
+                     : std::string();
+    }
+    void TearDown() override {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            m_server.waitForFinished(5000);
+        }
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_socket;
+    QProcess m_server;
+};
+PrivateCups* PrivateCups::instance =
+    static_cast<PrivateCups*>(::testing::AddGlobalTestEnvironment(new PrivateCups));
+
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class CupsPrintTest : public testing::WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        reportSettings() = {};
+    }
+    void TearDown() override {
+        reportSettings() = {};
+        WidgetTest::TearDown();
+    }
+};
+
+TEST_F(CupsPrintTest, ASmallBookPrintsOnTheDefaultQueueAndReadsBack) {
+    if (!PrivateCups::instance->skipReason.isEmpty()) {
+        GTEST_SKIP() << PrivateCups::instance->skipReason.toStdString();
+    }
+    SystemReportPrinter probe;
+    ASSERT_FALSE(probe.printsToPdfFile());
+    EXPECT_EQ(probe.name(), kQueue);
+
+    // A first name no other print job holds, to find this job's file among others.
+    const QString marker = QStringLiteral("Quill%1").arg(QCoreApplication::applicationPid());
+    Book book;
+    for (const std::vector<std::string>& texts :
+         {std::vector<std::string>{marker.toStdString(), "Zeller", "05/03/07", "Sales"},
+          std::vector<std::string>{"Bob", "Adams", "", "Admin"}}) {
+        RecordPtr r = book.createRecord();
+        std::vector<std::string> all = texts;
+        all.resize(kFieldCount);
+        r->setTexts(all);
+        book.insert(r);
+    }
+    CategoryLists lists;
+    const QString out = cupsPdfOutput();
+    const QStringList before = QDir(out).entryList({"*.pdf"}, QDir::Files);
+
+    script().onNextModal([](QDialog& d) {
+        d.findChild<QPushButton*>("id133")->click();
+        d.findChild<QAbstractButton*>("id100")->click();
+        d.findChild<QAbstractButton*>("id101")->click();
+        d.findChild<QPushButton*>("id1")->click();
+    });
+    script().onNextModal([](QDialog& d) { d.findChild<QPushButton*>("id1")->click(); });
+    printBookReport(nullptr, book, lists);
+
+    QString text;
+    QString found;
+    const QDeadlineTimer deadline(30000);
+    while (found.isEmpty() && !deadline.hasExpired()) {
+        QThread::msleep(200);
+        for (const QString& name : QDir(out).entryList({"*.pdf"}, QDir::Files)) {
+            if (before.contains(name)) continue;
+            const QString t = pdfText(out + "/" + name);
+            if (t.contains(marker)) {
+                found = out + "/" + name;
+                text = t;
+            }
+        }
+    }
+    ASSERT_FALSE(found.isEmpty()) << "no file from cups-pdf in " << out.toStdString() << "\n"
+                                  << PrivateCups::instance->errorLog();
+    QFile::remove(found);
+    EXPECT_TRUE(text.contains(QRegularExpression("First Name\\s+" + marker))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("Last Name\\s+Zeller"))) << text.toStdString();
+    EXPECT_LT(text.indexOf("Adams"), text.indexOf("Zeller"));
+}
+
+}  // namespace
+}  // namespace quillary
