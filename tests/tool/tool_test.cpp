@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToolTest, ListsPrintsEachListAsTheProgramHoldsIt) {
-    CategoryList department(2, FieldId::Department, "LIST2.cmb", "Department", 103);
+    CategoryList department(2, FieldId::Department, "LIST2.cmb", "Department");
     department.insertItem("East");
     writeFile(path("LIST2.cmb"), serializeListFile(department));
     const Result r = run({"lists", book()});
