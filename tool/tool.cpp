@@ -271,7 +271,9 @@ const ExchangeFormat* exchangeFormat(Run& run, const QString& file) {
     const std::optional<QString> name = run.args.value(QStringLiteral("format"));
     if (!name) return &formatForPath(file == QLatin1String("-") ? QStringLiteral("-.txt") : file);
     if (*name == QLatin1String("txt")) return &delimitedTextFormat();
-    run.usage(QStringLiteral("--format takes txt, not %1").arg(*name));
+    if (*name == QLatin1String("csv")) return &csvFormat();
+    if (*name == QLatin1String("vcf")) return &vCardFormat();
+    run.usage(QStringLiteral("--format takes txt, csv or vcf, not %1").arg(*name));
     return nullptr;
 }
 
@@ -432,9 +434,10 @@ const std::vector<Command>& commands() {
          "Usage: quillary-tool export BOOK OUT [OPTION]...\n"
          "Writes the book's records (those the filters let through) to OUT (- for standard\n"
          "output) as the Export button does.\n"
-         "  --format txt           delimited text (the default)\n"
-         "  --separator tab|comma|C  between fields (default tab)\n"
-         "  --delimiter none|quote|C around each field (default none)\n"
+         "  --format txt|csv|vcf   delimited text, CSV or vCard (by default the one OUT's\n"
+         "                         extension names, .csv or .vcf, and delimited text otherwise)\n"
+         "  --separator tab|comma|C  between the fields of delimited text (default tab)\n"
+         "  --delimiter none|quote|C around each field of delimited text (default none)\n"
          "  --fields LIST          comma-separated fields to write: first-name, last-name, date,\n"
          "                         division, department, position, phone, fax, e-mail,\n"
          "                         description (default all)\n"
@@ -450,7 +453,9 @@ const std::vector<Command>& commands() {
          2, runExport},
         {"import",
          "Usage: quillary-tool import BOOK IN [OPTION]...\n"
-         "Adds the records of IN to the book as the Import button does, and saves the book\n"
+         "Adds the records of IN (delimited text, CSV or vCard, chosen as for export by --format "
+         "or\n"
+         "IN's extension) to the book as the Import button does, and saves the book\n"
          "keeping its previous version as the backup. Refused while the program runs on the\n"
          "book's folder. A missing BOOK is a new, empty book.\n"
          "  --format, --separator, --delimiter, --fields  as for export\n"
@@ -470,8 +475,8 @@ QByteArray programHelp() {
         "  check BOOK             count the records and check that the book reads\n"
         "  lists BOOK             print the category lists\n"
         "  summary BOOK --by F    counts by division, department or position\n"
-        "  export BOOK OUT        write the records as delimited text\n"
-        "  import BOOK IN         add the records of a delimited text file to the book\n"
+        "  export BOOK OUT        write the records as delimited text, CSV or vCard\n"
+        "  import BOOK IN         add the records of such a file to the book\n"
         "'quillary-tool COMMAND --help' tells more. Exit status: 0 done, 1 failed, 2 wrong "
         "usage.\n";
     return text;

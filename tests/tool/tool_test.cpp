@@ -181,6 +181,24 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"FilteredByAPeriodInTheOptionsDateFormat",
                    {"--fields", "first-name", "--from", "01/01/93", "--to", "12/31/94"},
                    "Bob\t\r\nAnn\t\r\n"},
+        ExportCase{"Csv",
+                   {"--format", "csv", "--fields", "first-name,department"},
+                   "First Name,Department\r\nZo\xC3\xA9,South\r\nBob,\r\nAnn,North\r\n"},
+        ExportCase{"VCard",
+                   {"--format=vcf", "--filter-division", "Stock"},
+                   "BEGIN:VCARD\r\n"
+                   "VERSION:4.0\r\n"
+                   "PRODID:-//Quillary//Quillary 1.0//EN\r\n"
+                   "UID:urn:uuid:cef0cdd9-2668-50f8-9c05-2960a567fc1e\r\n"
+                   "FN:Bob Jones\r\n"
+                   "N:Jones;Bob;;;\r\n"
+                   "ORG:;Stock;\r\n"
+                   "TITLE:Boss\r\n"
+                   "TEL;TYPE=work,voice;VALUE=text:555-2000\r\n"
+                   "X-QUILLARY-DATE:94/03/04\r\n"
+                   "ANNIVERSARY:19940304\r\n"
+                   "CATEGORIES:Stock,Boss\r\n"
+                   "END:VCARD\r\n"},
         ExportCase{"FromADateOn", {"--fields", "first-name", "--from", "03/04/94"}, "Bob\t\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -206,6 +224,22 @@ TEST_F(ToolTest, ExportEqualsTheProgramsExportWithTheSameChoices) {
                   .status,
               0);
     EXPECT_EQ(readFile(path("tool.txt")), readFile(path("program.txt")));
+}
+
+TEST_F(ToolTest, TheFormatFollowsTheFileNameAsInTheProgram) {
+    for (const char* name : {"out.csv", "out.VCF", "out.text"}) {
+        ASSERT_EQ(run({"export", book(), name}).status, 0) << name;
+        Book program;
+        program.setFilePath(book());
+        ASSERT_TRUE(loadBook(program).empty());
+        ASSERT_EQ(exportRecords(path("program"), recordsInScope(program).visible,
+                                ExchangeSettings(), formatForPath(name)),
+                  exportCompletedNotice());
+        EXPECT_EQ(readFile(path(name)), readFile(path("program"))) << name;
+    }
+    EXPECT_TRUE(readFile(path("out.csv")).startsWith("First Name,Last Name,Date,"));
+    EXPECT_TRUE(readFile(path("out.VCF")).startsWith("BEGIN:VCARD\r\n"));
+    EXPECT_TRUE(readFile(path("out.text")).startsWith("Zo\xE9\tAdams\t"));
 }
 
 TEST_F(ToolTest, ExportNeverWritesOverTheBook) {
@@ -262,6 +296,18 @@ TEST_F(ToolTest, ImportIntoAMissingBookMakesIt) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, QByteArray("Import Completed.\n"));
     EXPECT_EQ(run({"check", path("new")}).out, QByteArray("records: 2\nsort key: First Name\n"));
+}
+
+TEST_F(ToolTest, ImportOfCsvTellsTheCountsWhenAsked) {
+    writeFile(path("in.csv"), "Last Name,First Name,Division\r\nBrown,Cy,Sales\r\nNoFirst,,X\r\n");
+    const Result r = run({"import", book(), "in.csv", "--verbose"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, QByteArray("Import Completed.\n1 record added.\n1 skipped: no first name.\n"));
+    EXPECT_EQ(run({"export", book(), "-", "--fields", "first-name,last-name,division"}).out,
+              QByteArray("Zo\xE9\tAdams\tSales\t\r\n"
+                         "Cy\tBrown\tSales\t\r\n"
+                         "Bob\tJones\tStock\t\r\n"
+                         "Ann\tSmith\tSales\t\r\n"));
 }
 
 TEST_F(ToolTest, ImportIsRefusedWhileTheProgramHoldsTheFolder) {
@@ -342,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"export", "DATA.dat", "-", "--fields", ","},
                   "quillary-tool: export: --fields names no field"},
         UsageCase{{"export", "DATA.dat", "-", "--format", "doc"},
-                  "quillary-tool: export: --format takes txt, not doc"},
+                  "quillary-tool: export: --format takes txt, csv or vcf, not doc"},
         UsageCase{{"export", "DATA.dat", "-", "--from", "1/2/93"},
                   "quillary-tool: export: --from takes a date as MM/DD/YY, not 1/2/93"},
         UsageCase{{"import", "DATA.dat", "in.txt", "--filter-division", "Sales"},
