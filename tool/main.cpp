@@ -1,7 +1,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <memory>
+#include <string_view>
 
 #include "tool.h"
 
@@ -13,10 +16,25 @@ bool writeAll(FILE* stream, const QByteArray& bytes) {
            std::fflush(stream) == 0;
 }
 
+// Qt's own notes (a missing runtime folder, a font fallback) are not the tool's to tell: its
+// standard error carries its one line. Critical and fatal messages still go through.
+void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+    std::fputs(message.toLocal8Bit().append('\n').constData(), stderr);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);
+    qInstallMessageHandler(quietQt);
+    // Only reports need fonts and a paint device; the tool never shows a window.
+    std::unique_ptr<QCoreApplication> application;
+    if (argc > 1 && std::string_view(argv[1]) == "report") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     quillary::ToolIo io;
     // Progress is for a person watching; a script's standard error stays quiet.
     const bool terminal = ::isatty(STDERR_FILENO) == 1;

@@ -1,7 +1,9 @@
 #include "tool.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QPdfWriter>
 #include <algorithm>
 #include <optional>
 
@@ -11,11 +13,16 @@
 #include "core/folder_lock.h"
 #include "core/options.h"
 #include "core/records_in_scope.h"
+#include "core/save_file.h"
 #include "dates/date_text.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
 #include "reports/exchange.h"
+#include "reports/report_columns.h"
+#include "reports/report_content.h"
 #include "reports/report_options.h"
+#include "reports/report_painting.h"
+#include "reports/report_template.h"
 #include "reports/summary_list.h"
 #include "tool_arguments.h"
 
@@ -396,6 +403,176 @@ int runImport(Run& run) {
     return kSuccess;
 }
 
+// --- report --------------------------------------------------------------------------------
+
+// Reports are laid out and painted on a PDF page: A4 with the margins and resolution of the
+// program's PDF printer, and the screen the report font's default size is given for.
+constexpr int kReportResolution = 1200;
+constexpr int kScreenResolution = 96;
+
+std::optional<int> categoryField(const QString& name, bool allowNone) {
+    if (allowNone && name == QLatin1String("none")) return kGroupNone;
+    static const char* const kNames[] = {"division", "department", "position"};
+    for (int i = 0; i < 3; ++i) {
+        if (name == QLatin1String(kNames[i])) return toIndex(FieldId::Division) + i;
+    }
+    return std::nullopt;
+}
+
+int runReport(Run& run) {
+    const QString out = run.args.operands[1];
+    const bool pdf = out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    if (run.args.has(QStringLiteral("rows")) && run.args.has(QStringLiteral("columns"))) {
+        return run.usage(QStringLiteral("--rows and --columns exclude each other"));
+    }
+    std::optional<int> groupBy;
+    if (const auto name = run.args.value(QStringLiteral("group-by"))) {
+        groupBy = categoryField(*name, true);
+        if (!groupBy) {
+            return run.usage(
+                QStringLiteral("--group-by takes none, division, department or position, not %1")
+                    .arg(*name));
+        }
+    }
+    std::optional<int> orderBy;
+    if (const auto name = run.args.value(QStringLiteral("order-by"))) {
+        if (*name == QLatin1String("last-name")) orderBy = toIndex(FieldId::LastName);
+        if (*name == QLatin1String("date")) orderBy = toIndex(FieldId::EntryDate);
+        if (!orderBy) orderBy = categoryField(*name, false);
+        if (!orderBy) {
+            return run.usage(QStringLiteral("--order-by takes last-name, date, division, "
+                                            "department or position, not %1")
+                                 .arg(*name));
+        }
+    }
+    std::optional<FieldSelection> fields;
+    if (const auto value = run.args.value(QStringLiteral("fields"))) {
+        fields = FieldSelection{};
+        for (const QString& name : value->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const std::optional<FieldId> field = fieldNamed(name);
+            if (!field) return run.usage(QStringLiteral("unknown field %1 in --fields").arg(name));
+            (*fields)[static_cast<size_t>(toIndex(*field))] = true;
+        }
+    }
+
+    Book book;
+    if (!readBook(run, book, run.args.operands[0], false)) return kFailure;
+    if (out != QLatin1String("-") &&
+        (sameFile(out, book.filePath()) || sameFile(out, backupPathFor(book.filePath())))) {
+        return run.fail(QStringLiteral("%1 is the book itself").arg(out));
+    }
+    const QString folder = folderOf(book.filePath());
+
+    // The print options: a template's, or those a run starts with.
+    ReportSettings settings;
+    settings.font = ReportFont::defaults(kReportResolution, kScreenResolution);
+    bool fromTemplate = false;
+    if (const auto name = run.args.value(QStringLiteral("template"))) {
+        const ReportTemplateList templates =
+            readReportTemplates(QDir(folder).filePath(QLatin1String(kReportTemplateFileName)));
+        bool ok = false;
+        const int index = templates.find(toAnsi(*name, &ok));
+        if (!ok || index < 0) {
+            return run.fail(QStringLiteral("no report template %1 in %2")
+                                .arg(*name, QLatin1String(kReportTemplateFileName)));
+        }
+        const ReportTemplate& chosen = templates.at(index);
+        settings.options = chosen.options;
+        settings.groupBy = chosen.group == kStoredGroupNone ? kGroupNone : chosen.group;
+        settings.orderBy = chosen.order;
+        settings.font = chosen.font;
+        fromTemplate = true;
+    }
+    ReportOptions& options = settings.options;
+    bool inColumns = options.flag(ReportOptions::kInColumns);
+    if (run.args.has(QStringLiteral("rows"))) inColumns = false;
+    if (run.args.has(QStringLiteral("columns"))) inColumns = true;
+    options.setFlag(ReportOptions::kInColumns, inColumns);
+    options.setFlag(ReportOptions::kInRows, !inColumns);
+    if (fields) {
+        for (int f = 0; f < kFieldCount; ++f) options.flags[f] = (*fields)[static_cast<size_t>(f)];
+    }
+    // As the print options dialog has them for the layout: columns never hold the description,
+    // always name the fields and never put records on pages of their own.
+    if (inColumns) {
+        options.flags[toIndex(FieldId::Description)] = false;
+        options.setFlag(ReportOptions::kPrintFieldNames, true);
+        options.setFlag(ReportOptions::kSeparatePages, false);
+    } else if (!fromTemplate) {
+        options.setFlag(ReportOptions::kPrintFieldNames, true);
+        options.setFlag(ReportOptions::kSeparatePages, false);
+    }
+    if (groupBy) settings.groupBy = *groupBy;
+    if (orderBy) settings.orderBy = *orderBy;
+
+    QBuffer pdfBytes;
+    pdfBytes.open(QIODevice::WriteOnly);
+    QPdfWriter device(&pdfBytes);
+    device.setResolution(kReportResolution);
+    device.setCreator(QStringLiteral("Quillary"));
+    device.setTitle(QString::fromLatin1(kReportTitle));
+    device.setPageOrientation(options.flag(ReportOptions::kLandscape) ? QPageLayout::Landscape
+                                                                      : QPageLayout::Portrait);
+    const int pageWidth = device.pageLayout().paintRectPixels(kReportResolution).width();
+    const DeviceTextMeasure measure(toQFont(settings.font, settings.font.height), &device);
+
+    if (!inColumns && std::none_of(options.flags.begin(), options.flags.begin() + kFieldCount,
+                                   [](bool b) { return b; })) {
+        return run.fail(noticeLine(noFieldsNotice()));
+    }
+    std::vector<ReportColumn> columns;
+    if (inColumns) {
+        ColumnsOutcome outcome = buildReportColumns(options, measure, pageWidth);
+        if (outcome.notice) return run.fail(noticeLine(*outcome.notice));
+        columns = std::move(outcome.columns);
+    }
+
+    const CategoryLists lists = listsFor(book);
+    run.progress(QStringLiteral("laying out the report"));
+    const std::vector<const PersonRecord*> printList =
+        buildPrintList(reportRecords(book), settings.groupBy, settings.orderBy);
+    ReportLayout layout;
+    layout.options = options;
+    layout.fields = fieldSelectionOf(options);
+    layout.groupBy = settings.groupBy;
+    if (layout.groupBy >= 3 && layout.groupBy <= 5) {
+        layout.groupItems = &lists.list(layout.groupBy - 2).items();
+    }
+    layout.measure = &measure;
+    layout.pageWidth = pageWidth;
+    std::unique_ptr<Printout> printout;
+    if (inColumns) {
+        printout = buildInColumnsReport(printList, layout, std::move(columns));
+    } else {
+        printout = buildInRowsReport(printList, layout);
+    }
+
+    QByteArray bytes;
+    if (pdf) {
+        PaintSteps steps;
+        steps.beforePage = [&](int page, int pages) {
+            run.progress(QStringLiteral("painting page %1 of %2").arg(page).arg(pages));
+            return true;
+        };
+        if (paintReport(device, kReportResolution, *printout, settings.font, steps) !=
+            PrintResult::Printed) {
+            return run.fail(
+                QStringLiteral("%1: %2").arg(out, noticeLine(couldNotCreateFileNotice())));
+        }
+        bytes = pdfBytes.data();
+    } else {
+        bytes = printout->text();
+    }
+    if (out == QLatin1String("-")) {
+        run.io.out += bytes;
+        return kSuccess;
+    }
+    if (!saveFileAtomically(out, bytes)) {
+        return run.fail(QStringLiteral("%1: %2").arg(out, noticeLine(couldNotCreateFileNotice())));
+    }
+    return kSuccess;
+}
+
 // --- the commands ----------------------------------------------------------------------------
 
 std::vector<OptionSpec> withOptions(std::vector<OptionSpec> specs,
@@ -461,6 +638,26 @@ const std::vector<Command>& commands() {
          "  --format, --separator, --delimiter, --fields  as for export\n"
          "  --verbose              print the program's closing message\n",
          withOptions(kExchangeOptions, {{QStringLiteral("verbose")}}), 2, runImport},
+        {"report",
+         "Usage: quillary-tool report BOOK OUT [OPTION]...\n"
+         "Writes the report of the book's records as Print does into a file: OUT ending in .pdf\n"
+         "gets the printed pages as PDF (an A4 page), any other OUT the report's text (- for\n"
+         "standard output).\n"
+         "  --template NAME        the print options of a report template of the book's folder\n"
+         "  --rows, --columns      the records in rows (the default) or in columns\n"
+         "  --group-by FIELD       none, division, department or position\n"
+         "  --order-by FIELD       last-name (the default), date, division, department or\n"
+         "                         position\n"
+         "  --fields LIST          the fields printed, as for export\n",
+         {{QStringLiteral("help")},
+          {QStringLiteral("template"), true},
+          {QStringLiteral("rows")},
+          {QStringLiteral("columns")},
+          {QStringLiteral("group-by"), true},
+          {QStringLiteral("order-by"), true},
+          {QStringLiteral("fields"), true}},
+         2,
+         runReport},
     };
     return list;
 }
@@ -477,6 +674,7 @@ QByteArray programHelp() {
         "  summary BOOK --by F    counts by division, department or position\n"
         "  export BOOK OUT        write the records as delimited text, CSV or vCard\n"
         "  import BOOK IN         add the records of such a file to the book\n"
+        "  report BOOK OUT        write a report as text or PDF\n"
         "'quillary-tool COMMAND --help' tells more. Exit status: 0 done, 1 failed, 2 wrong "
         "usage.\n";
     return text;

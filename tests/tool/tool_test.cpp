@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "core/book.h"
 #include "core/data_file.h"
@@ -13,6 +16,7 @@
 #include "lists/category_lists.h"
 #include "lists/filter.h"
 #include "reports/exchange.h"
+#include "reports/report_template.h"
 #include "support/test_support.h"
 
 namespace quillary {
@@ -346,6 +350,103 @@ TEST_F(ToolTest, ImportChangesNothingWhenItFails) {
     EXPECT_FALSE(QFile::exists(path("DATA.$$$")));
 }
 
+// --- report --------------------------------------------------------------------------------
+
+struct ReportCase {
+    const char* name;
+    QStringList options;
+    QByteArray expected;
+};
+
+class ToolReport : public ToolTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ToolReport, WritesTheReportsText) {
+    const Result r = run(QStringList{"report", book(), "report.txt"} + GetParam().options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_EQ(readFile(path("report.txt")), GetParam().expected);
+    EXPECT_EQ(run(QStringList{"report", book(), "-"} + GetParam().options).out,
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolReport,
+    ::testing::Values(ReportCase{"InRows",
+                                 {"--fields", "last-name,phone"},
+                                 "Last Name\r\n   Adams\r\nPhone\r\n \r\n \r\n"
+                                 "Last Name\r\n   Jones\r\nPhone\r\n   555-2000\r\n \r\n"
+                                 "Last Name\r\n   Smith\r\nPhone\r\n   555-1000\r\n \r\n"},
+                      ReportCase{
+                          "GroupedByDivision",
+                          {"--fields", "first-name,division", "--group-by", "division"},
+                          "Sales\r\n   First Name\r\n      Zo\xE9\r\n \r\n   First Name\r\n      "
+                          "Ann\r\n \r\n"
+                          "Stock\r\n   First Name\r\n      Bob\r\n \r\n"},
+                      ReportCase{"InColumnsByDate",
+                                 {"--columns", "--fields", "first-name,date", "--order-by", "date"},
+                                 "First Name      Date    \r\n"
+                                 "Zo\xE9             92/12/31\r\n"
+                                 "Ann             93/01/02\r\n"
+                                 "Bob             94/03/04\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ToolTest, ReportTakesATemplatesOptions) {
+    ReportTemplate phones;
+    phones.name = "Phone list";
+    phones.options.flags.fill(false);
+    phones.options.flags[toIndex(FieldId::LastName)] = true;
+    phones.options.flags[toIndex(FieldId::Phone)] = true;
+    phones.options.setFlag(ReportOptions::kInColumns, true);
+    phones.options.setFlag(ReportOptions::kPortrait, true);
+    phones.group = 3;
+    phones.font.height = 200;
+    ReportTemplateList list;
+    list.insert(phones);
+    ASSERT_TRUE(writeReportTemplates(path("data.rpt"), list));
+    const Result r = run({"report", book(), "-", "--template", "PHONE LIST"});
+    EXPECT_EQ(r.status, 0);
+    // Grouped by division, an empty row before each group.
+    EXPECT_EQ(r.out, QByteArray("Last Name       Phone           \r\n"
+                                "                \r\n"
+                                "Adams                           \r\n"
+                                "Smith           555-1000        \r\n"
+                                "                \r\n"
+                                "Jones           555-2000        \r\n"));
+    const Result missing = run({"report", book(), "-", "--template", "Nope"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err,
+              QByteArray("quillary-tool: report: no report template Nope in data.rpt\n"));
+}
+
+TEST_F(ToolTest, ReportFailsWithThePrintOptionsMessages) {
+    Result r = run({"report", book(), "-", "--columns"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, QByteArray("quillary-tool: report: Report too Wide! Select less columns, "
+                                "choose smaller font, or switch to Landscape.\n"));
+    EXPECT_EQ(r.out, QByteArray());
+    r = run({"report", book(), "-", "--fields", ","});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.left(23), QByteArray("quillary-tool: report: "));
+    EXPECT_EQ(run({"report", book(), "DATA.dat"}).err,
+              QByteArray("quillary-tool: report: DATA.dat is the book itself\n"));
+}
+
+TEST_F(ToolTest, ReportAsPdfHoldsThePrintedPages) {
+    ASSERT_EQ(run({"report", book(), "staff.PDF", "--fields", "first-name,last-name"}).status, 0);
+    const QByteArray pdf = readFile(path("staff.PDF"));
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    QProcess reader;
+    reader.start(pdftotext, {"-layout", path("staff.PDF"), "-"});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression("First Name\\s+Zo\u00e9\\s+Last Name\\s+Adams")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("Ann\\s+Last Name\\s+Smith")))
+        << text.toStdString();
+}
+
 // --- usage -----------------------------------------------------------------------------------
 
 struct UsageCase {
@@ -391,6 +492,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "quillary-tool: export: --format takes txt, csv or vcf, not doc"},
         UsageCase{{"export", "DATA.dat", "-", "--from", "1/2/93"},
                   "quillary-tool: export: --from takes a date as MM/DD/YY, not 1/2/93"},
+        UsageCase{{"report", "DATA.dat", "-", "--rows", "--columns"},
+                  "quillary-tool: report: --rows and --columns exclude each other"},
+        UsageCase{{"report", "DATA.dat", "-", "--group-by", "phone"},
+                  "quillary-tool: report: --group-by takes none, division, department or "
+                  "position, not phone"},
+        UsageCase{{"report", "DATA.dat", "-", "--order-by", "first-name"},
+                  "quillary-tool: report: --order-by takes last-name, date, division, "
+                  "department or position, not first-name"},
         UsageCase{{"import", "DATA.dat", "in.txt", "--filter-division", "Sales"},
                   "quillary-tool: import: unknown option --filter-division"}));
 
@@ -401,7 +510,7 @@ TEST_F(ToolTest, AFilterValueOutsideTheListsFails) {
 }
 
 TEST_F(ToolTest, HelpGoesToStandardOutput) {
-    for (const char* command : {"check", "lists", "summary", "export", "import"}) {
+    for (const char* command : {"check", "lists", "summary", "export", "import", "report"}) {
         const Result r = run({command, "--help"});
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_TRUE(r.out.startsWith(QByteArray("Usage: quillary-tool ") + command)) << command;
