@@ -4,9 +4,11 @@
 #include "reports/exchange_dialog.h"
 #include "session.h"
 
+#include "colours/colors_dialog.h"
 #include "core/ansi_text.h"
 #include "core/data_file.h"
 #include "dates/date_text.h"
+#include "graphs/chart_viewer.h"
 #include "kit/dialog_template.h"
 #include "kit/services.h"
 #include "kit/shaded_panel.h"
@@ -28,8 +30,7 @@ namespace {
 
 // Features that have no window yet: their buttons are in place, disabled.
 constexpr int kNotYetAvailable[] = {
-    BookWindow::kColors,
-    BookWindow::kChart, BookWindow::kHelp,
+    BookWindow::kHelp,
 };
 
 QString headerFor(FieldId field) {
@@ -217,6 +218,7 @@ void BookWindow::command(int id) {
         {kExit, &BookWindow::exit},           {kPrint, &BookWindow::print},
         {kExport, &BookWindow::exportFile},   {kImport, &BookWindow::importFile},
         {kSummary, &BookWindow::summary},
+        {kColors, &BookWindow::editColours},  {kChart, &BookWindow::openChartViewer},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
@@ -256,6 +258,17 @@ void BookWindow::pageDown() {
     if (m_topIndex + kButtonsPerPair > m_book->count()) return;
     m_topIndex += kButtonsPerPair;
     refresh();
+}
+
+void BookWindow::editColours() {
+    // The record pages take the scheme from the context when they next open.
+    ColorScheme scheme = m_context.colours;
+    if (runColorsDialog(this, scheme)) applyColours(scheme);
+}
+
+void BookWindow::openChartViewer() {
+    // Owned by the frame, which stays enabled while the record pages take this window's place.
+    ChartViewer::open(window());
 }
 
 void BookWindow::setFilters() {
@@ -298,17 +311,13 @@ void BookWindow::about() {
 }
 
 void BookWindow::search() {
-    std::string typed;
-    int scope = 1;
-    if (!runSearchDialog(this, m_context.search.text, typed, scope)) return;
     SearchState& state = m_context.search;
-    switch (searchFromBook(state, *m_book, typed, scope)) {
-        case SearchOutcome::NoText: services().show(this, noTextNotice()); break;
-        case SearchOutcome::NotFound: services().show(this, notFoundNotice()); break;
-        case SearchOutcome::Found:
-            emit recordPagesRequested(state.hitRecord, SearchHandOver{state.hitField, state.text});
-            break;
-        default: break;
+    const SearchOutcome outcome =
+        searchFromDialog(this, state, [&](const std::string& typed, int scope) {
+            return searchFromBook(state, *m_book, typed, scope);
+        });
+    if (outcome == SearchOutcome::Found) {
+        emit recordPagesRequested(state.hitRecord, SearchHandOver{state.hitField, state.text});
     }
 }
 

@@ -99,6 +99,10 @@ private:
     // Runs the Filters dialog; on OK hides the records that fail and shows the first page pair.
     void setFilters();
     void print();
+    // Runs the Colors dialog; on OK this window takes the new scheme at once.
+    void editColours();
+    // A new chart viewer each time, beside this window.
+    void openChartViewer();
     void about();
     void exportFile();
     void importFile();

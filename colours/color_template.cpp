@@ -72,7 +72,7 @@ bool writeColorTemplates(const QString& path, const std::vector<ColorTemplate>& 
 Notice colorTemplateReplaceNotice() {
     return {
         QStringLiteral("Color Template with this name already exists. Do you want to replace it?"),
-        QStringLiteral("Question"), MessageIcon::Question};
+        QStringLiteral("Question"), MessageIcon::Question, MessageButtons::YesNo};
 }
 
 }  // namespace quillary

@@ -6,6 +6,9 @@
 #include "colour_list.h"
 #include "colours/color_template.h"
 #include "kit/services.h"
+#include "reports/report_template.h"
+#include "reports/template_list_dialog.h"
+#include "reports/template_name_dialog.h"
 #include "resources/templates/colors_dlg_ids.h"
 
 namespace quillary {
@@ -72,9 +75,39 @@ void ColorsDialog::selectColour(int number) {
     m_colours->setCurrentRow(number);
 }
 
-void ColorsDialog::saveTemplate() {}
+void ColorsDialog::saveTemplate() {
+    saveTemplateAs<ColorTemplate>(this, colorTemplateFile(), [this](const std::string& name) {
+        return ColorTemplate{name, m_working.values()};
+    });
+}
 
-void ColorsDialog::loadTemplate() {}
+void ColorsDialog::loadTemplate() {
+    const std::optional<ColorTemplate> chosen = quillary::loadTemplate(this, colorTemplateFile());
+    if (!chosen) return;
+    for (int slot = 0; slot < ColorScheme::kSlotCount; ++slot) {
+        m_working.setValue(slot, chosen->values[static_cast<size_t>(slot)]);
+    }
+    selectColour(static_cast<int>(m_working.value(0)));
+    m_colours->setFocus();
+    selectElement(0);
+}
+
+TemplateFile<ColorTemplate> colorTemplateFile(const QString& path) {
+    TemplateListNotices notices = reportTemplateNotices();
+    notices.replaceQuestion = colorTemplateReplaceNotice();
+    const auto read = [](const QString& from) {
+        NamedTemplateList<ColorTemplate> list;
+        // Of two entries with the same name the first is kept.
+        for (ColorTemplate& t : readColorTemplates(from)) {
+            if (list.find(t.name) < 0) list.insert(std::move(t));
+        }
+        return list;
+    };
+    const auto write = [](const QString& to, const NamedTemplateList<ColorTemplate>& list) {
+        return writeColorTemplates(to, list.items());
+    };
+    return {path, read, write, notices};
+}
 
 bool runColorsDialog(QWidget* owner, ColorScheme& scheme) {
     ColorsDialog dialog(scheme, owner);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "colours/color_scheme.h"
+#include "colours/color_template.h"
 #include "kit/template_dialog.h"
+#include "reports/template_file.h"
 
 class QListWidget;
 
@@ -33,6 +35,10 @@ private:
     QListWidget* m_elements = nullptr;
     QListWidget* m_colours = nullptr;
 };
+
+// color_t.lst (or another path, for tests) for the template dialogs: entries in name order, a-z
+// folded, and the colour templates' messages.
+TemplateFile<ColorTemplate> colorTemplateFile(const QString& path = kColorTemplateFileName);
 
 // Runs the Colors dialog on `scheme`; on OK the scheme takes the dialog's values and true is
 // returned.

@@ -24,7 +24,9 @@ ChartPane::ChartPane(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void ChartPane::setPicture(QImage picture) {
-    // Painted often while scrolling: kept in a format the screen draws without converting.
+    // Painted often while scrolling: kept in a format the screen draws without converting. The
+    // copy stays within QImage's allocation limit, which is reckoned at 32 bits a pixel whatever
+    // the picture's depth.
     if (picture.format() != QImage::Format_RGB32 &&
         picture.format() != QImage::Format_ARGB32_Premultiplied) {
         picture = picture.convertToFormat(

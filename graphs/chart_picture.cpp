@@ -9,10 +9,11 @@ namespace quillary {
 qint64 largestChartFile() {
     constexpr qint64 kMiB = qint64(1) << 20;
     const qint64 limit = QImageReader::allocationLimit();
-    if (limit <= 0) return qint64(1) << 30;
-    // Run-length coding at its worst takes two bytes per 8-bit pixel; the headers and a colour
-    // table fit in the extra 64 KiB.
-    return 2 * limit * kMiB + 64 * 1024;
+    if (limit <= 0) return qint64(1) << 31;
+    // QImage reckons its limit at 32 bits a pixel, and no kind of bitmap takes more than 4 bytes
+    // a pixel in the file (run-length coding at its worst takes 2); the extra MiB holds the
+    // headers, a colour table and any gap before the pixels.
+    return limit * kMiB + kMiB;
 }
 
 std::optional<QImage> loadChartPicture(const QString& path) {

@@ -8,6 +8,7 @@
 #include "chart_pane.h"
 #include "chart_picture.h"
 #include "graphs_notice.h"
+#include "kit/accessible_role.h"
 #include "kit/services.h"
 
 namespace quillary {
@@ -36,18 +37,37 @@ QString captionFor(const QString& name) {
 
 ChartViewer* ChartViewer::open(QWidget* parent) {
     auto* viewer = new ChartViewer(parent);
-    viewer->show();
-    // The outer size counts the frame the window manager gives it, known once shown.
-    const QSize frame = viewer->frameGeometry().size() - viewer->size();
-    viewer->resize(kOuterSize - frame);
+    // Placed before it is shown, so that the window manager keeps the place.
     viewer->move(0, 0);
+    viewer->show();
+    viewer->fitOuterSize();
     viewer->loadPicture(QStringLiteral("chart1.bmp"), QStringLiteral("chart1.bmp"));
     return viewer;
+}
+
+void ChartViewer::fitOuterSize() {
+    if (m_outerSizeFitted || !isVisible()) return;
+    // The outer size counts the frame the window manager gives the window, known only once
+    // the window is framed.
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.isEmpty()) return;
+    m_outerSizeFitted = true;
+    resize(kOuterSize - frame);
+}
+
+bool ChartViewer::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+        event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) {
+        fitOuterSize();
+    }
+    return handled;
 }
 
 ChartViewer::ChartViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("CHARTS WINDOW"));
+    setAccessibleRole(this, QAccessible::Window);
     QPalette background = palette();
     background.setColor(QPalette::Window, kLightGrey);
     setPalette(background);

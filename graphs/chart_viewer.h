@@ -30,16 +30,19 @@ public:
     bool loadPicture(const QString& path, const QString& shownName);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void onLoad();
     void layOut();
+    void fitOuterSize();
 
     ChartPane* m_pane;
     QPushButton* m_load;
     QPushButton* m_close;
     QString m_fileName;
+    bool m_outerSizeFitted = false;
 };
 
 }  // namespace quillary

@@ -15,7 +15,6 @@ namespace {
 
 constexpr QSize kInitialOuterSize(500, 300);
 constexpr QColor kLightGrey(192, 192, 192);
-constexpr QColor kTextBackground(198, 198, 198);
 
 QColor colourOf(const ChartColour& c) { return QColor(c.red, c.green, c.blue); }
 

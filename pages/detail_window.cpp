@@ -367,33 +367,27 @@ void DetailWindow::firstNameTyped(const QString& text) {
 }
 
 void DetailWindow::search() {
-    std::string typed;
-    int scope = 1;
-    if (!runSearchDialog(this, m_context.search.text, typed, scope)) return;
-    takeSearchText(m_context.search, typed);
-    afterSearch(runSearch(m_context.search, m_book, scope, [this] { return leavePages(); }));
+    SearchState& s = m_context.search;
+    afterSearch(searchFromDialog(this, s, [&](const std::string& typed, int scope) {
+        takeSearchText(s, typed);
+        return runSearch(s, m_book, scope, [this] { return leavePages(); });
+    }));
 }
 
 void DetailWindow::findNext() {
-    afterSearch(runSearch(m_context.search, m_book, m_context.search.lastScope,
-                          [this] { return leavePages(); }));
+    const SearchOutcome outcome = runSearch(m_context.search, m_book, m_context.search.lastScope,
+                                            [this] { return leavePages(); });
+    showSearchOutcome(this, outcome);
+    afterSearch(outcome);
 }
 
 void DetailWindow::afterSearch(SearchOutcome outcome) {
+    if (outcome != SearchOutcome::Found) return;
     SearchState& s = m_context.search;
-    switch (outcome) {
-    case SearchOutcome::NoText: services().show(this, noTextNotice()); return;
-    case SearchOutcome::NotFound: services().show(this, notFoundNotice()); return;
-    case SearchOutcome::Abandoned:
-    case SearchOutcome::NothingSearched: return;
-    case SearchOutcome::Found: {
-        const int page = m_pages.showRecord(s.hitRecord);
-        showPages();
-        showHit(page * kFieldsPerPage + s.hitField, s.text, s.hitPosition);
-        s.hitPosition += 1;
-        return;
-    }
-    }
+    const int page = m_pages.showRecord(s.hitRecord);
+    showPages();
+    showHit(page * kFieldsPerPage + s.hitField, s.text, s.hitPosition);
+    s.hitPosition += 1;
 }
 
 void DetailWindow::showHit(int position, const std::string& text, int from) {

@@ -12,7 +12,7 @@ packages=(
     socat mscompress poppler-utils desktop-file-utils appstream lintian dpkg-dev fakeroot file
     cups printer-driver-cups-pdf xdg-utils librsvg2-bin qt6-svg-dev
     python3 python3-vobject abook sqlite3 miller
-    xvfb xauth openbox xdotool at-spi2-core python3-pyatspi dbus-x11 weston
+    xvfb xauth openbox xdotool x11-utils at-spi2-core python3-pyatspi dbus-x11 weston
 )
 
 missing=()

@@ -4,12 +4,14 @@
 #include <QAccessible>
 #include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
 
 #include "app/application.h"
 #include "app/main_frame.h"
+#include "graphs/chart_viewer.h"
 #include "kit/shaded_panel.h"
 #include "kit/toc_button.h"
 #include "pages/detail_window.h"
@@ -166,10 +168,10 @@ TEST_F(BookWindowTest, DateColumnInTheWorkingFormat) {
 
 TEST_F(BookWindowTest, FeaturesStillToComeAreDisabledAndTitleNamesTheFile) {
     open(3);
-    for (int id : {147, 804, 121}) {
+    for (int id : {121}) {
         EXPECT_FALSE(button(id)->isEnabled()) << id;
     }
-    for (int id : {122, 123, 119, 131, 137, 116, 267, 260, 113, 117, 265, 266, 264})
+    for (int id : {122, 123, 119, 131, 137, 116, 267, 260, 113, 117, 265, 266, 264, 147, 804})
         EXPECT_TRUE(button(id)->isEnabled()) << id;
     EXPECT_EQ(m_frame->windowTitle(), "Quillary - " + path("DATA.dat"));
     EXPECT_EQ(button(137)->accessibleName(), "Load");
@@ -313,6 +315,78 @@ TEST_F(BookWindowTest, ColoursComeFromTheSchemeAndChangeAtOnce) {
     const QImage after = grabAndKeep(*m_frame, "book_window_recoloured");
     const QPoint inButton = first->geometry().topLeft() + QPoint(3, 4);
     EXPECT_EQ(after.pixelColor(inButton), QColor(255, 255, 255));
+}
+
+TEST_F(BookWindowTest, ColorsButtonRecoloursAtOnceAndThePagesWhenNextOpened) {
+    open(40);
+    const auto choose = [](int element, int colour, int button) {
+        return [=](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Colors");
+            for (auto [id, row] : {std::pair{101, element}, std::pair{102, colour}}) {
+                auto* list = d.findChild<QListWidget*>(QStringLiteral("id%1").arg(id));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->item(row)).center());
+            }
+            d.findChild<QPushButton*>(QStringLiteral("id%1").arg(button))->click();
+        };
+    };
+    script().onNextModal(choose(6, 5, 2));  // Cancel
+    button(147)->click();
+    EXPECT_EQ(m_context.colours, ColorScheme());
+    EXPECT_EQ(grabAndKeep(*m_frame, "book_window_colours_kept").pixelColor(2, 2),
+              QColor(192, 192, 192));
+
+    script().onNextModal(choose(6, 5, 1));  // TofC - Window Background: red
+    button(147)->click();
+    EXPECT_EQ(m_context.colours.value(ColorScheme::TocWindowBackground), 5u);
+    EXPECT_EQ(grabAndKeep(*m_frame, "book_window_colours_red").pixelColor(2, 2),
+              QColor(255, 0, 0));
+
+    script().onNextModal(choose(15, 10, 1));  // DW - Window Background: dark green
+    button(147)->click();
+    QTest::mouseClick(window().tocButton(0), Qt::LeftButton);
+    auto* pages = qobject_cast<DetailWindow*>(m_frame->recordPages());
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(grabAndKeep(*pages, "record_pages_colours_green").pixelColor(2, 2),
+              QColor(0, 128, 0));
+    pages->findChild<QPushButton*>("id144")->click();
+}
+
+TEST_F(BookWindowTest, ChartButtonOpensAnotherViewerEachTime) {
+    writeFile(path("chart1.bmp"), testing::Bytes()
+                                      .raw("BM")
+                                      .u32(14 + 40 + 4)
+                                      .u32(0)
+                                      .u32(54)
+                                      .u32(40)
+                                      .u32(1)
+                                      .u32(1)
+                                      .u16(1)
+                                      .u16(24)
+                                      .u32(0)
+                                      .u32(4)
+                                      .u32(0)
+                                      .u32(0)
+                                      .u32(0)
+                                      .u32(0)
+                                      .raw(std::string_view("\xFF\0\0\0", 4)));
+    open(3);
+    button(804)->click();
+    button(804)->click();
+    const QList<ChartViewer*> viewers = m_frame->findChildren<ChartViewer*>();
+    ASSERT_EQ(viewers.size(), 2);
+    // They stay usable while the record pages take the book window's place.
+    QTest::mouseClick(window().tocButton(0), Qt::LeftButton);
+    ASSERT_TRUE(m_frame->recordPagesActive());
+    for (ChartViewer* viewer : viewers) EXPECT_TRUE(viewer->isEnabled());
+    m_frame->recordPages()->findChild<QPushButton*>("id144")->click();
+    for (ChartViewer* viewer : viewers) {
+        EXPECT_TRUE(viewer->isVisible());
+        EXPECT_TRUE(viewer->isWindow());
+        EXPECT_EQ(viewer->windowTitle(), "CHART WINDOW - chart1.bmp");
+        viewer->close();
+    }
+    EXPECT_TRUE(script().messages().empty());
 }
 
 TEST_F(BookWindowTest, StartUpReadsTheColourFileAndShutdownWritesItBack) {

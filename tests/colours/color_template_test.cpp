@@ -119,7 +119,7 @@ TEST_F(ColorTemplateFileOnDisk, WriteIntoAMissingFolderFails) {
 TEST(ColorTemplateNotices, ReplaceQuestion) {
     EXPECT_EQ(colorTemplateReplaceNotice(),
               (Notice{"Color Template with this name already exists. Do you want to replace it?",
-                      "Question", MessageIcon::Question}));
+                      "Question", MessageIcon::Question, MessageButtons::YesNo}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "graphs/chart_viewer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -65,6 +66,8 @@ TEST_F(ChartViewerTest, OpensWithChartOneAtItsNaturalSize) {
     // Outer size and place, the frame included.
     EXPECT_EQ(viewer.frameGeometry(), QRect(0, 0, 540, 440));
     EXPECT_TRUE(viewer.isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the wait cursor is gone again
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&viewer)->role(), QAccessible::Window);
     EXPECT_EQ(viewer.pane()->geometry(), QRect(8, 40, 6, 4));
     EXPECT_EQ(pixels(),
               (std::vector<QRgb>{kRed, kGreen, kBlue, kWhite, kBlack, kRed, kGreen, kBlue}));
@@ -195,6 +198,8 @@ TEST_F(ChartViewerTest, CancelledOpenDialogChangesNothing) {
     viewer.findChild<QPushButton*>(QStringLiteral("id303"))->click();
     EXPECT_EQ(viewer.windowTitle(), "CHART WINDOW - chart1.bmp");
     EXPECT_TRUE(script().messages().empty());
+    EXPECT_EQ(script().fileDialogsRun(),
+              (std::vector<std::pair<QString, QString>>{{"Open Chart File", "*.bmp"}}));
 }
 
 TEST_F(ChartViewerTest, LargePictureFillsTheWindowAndScrollsBackOnResize) {
