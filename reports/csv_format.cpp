@@ -1,5 +1,7 @@
 #include "csv_format.h"
 
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "core/ansi_text.h"
@@ -13,18 +15,27 @@ namespace {
 constexpr qsizetype kMaxBytes = qsizetype(256) << 20;
 
 void appendValue(QByteArray& out, std::string_view ansi) {
-    const QByteArray utf8 = utf8Of(ansi);
-    const bool quoted =
-        utf8.contains(',') || utf8.contains('"') || utf8.contains('\r') || utf8.contains('\n');
+    // The characters that ask for quotes are ASCII, the same bytes in the code page and in UTF-8.
+    bool quoted = false;
+    for (const char c : ansi) {
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            quoted = true;
+            break;
+        }
+    }
     if (!quoted) {
-        out.append(utf8);
+        appendUtf8Of(out, ansi);
         return;
     }
     out.append('"');
-    for (char c : utf8) {
-        out.append(c);
-        if (c == '"') out.append('"');
+    size_t start = 0;
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        if (ansi[i] != '"') continue;
+        appendUtf8Of(out, ansi.substr(start, i + 1 - start));
+        out.append('"');
+        start = i + 1;
     }
+    appendUtf8Of(out, ansi.substr(start));
     out.append('"');
 }
 
@@ -62,28 +73,46 @@ public:
         std::string value;
         bool quoted = false;
         bool inQuotes = false;
-        while (m_at < m_bytes.size()) {
-            const char c = m_bytes[m_at++];
+        const char* data = m_bytes.data();
+        const qsizetype size = m_bytes.size();
+        // Runs of plain bytes are taken at once.
+        while (m_at < size) {
             if (inQuotes) {
-                if (c != '"') {
-                    value.push_back(c);
-                } else if (m_at < m_bytes.size() && m_bytes[m_at] == '"') {
+                const auto* quote =
+                    static_cast<const char*>(std::memchr(data + m_at, '"', size_t(size - m_at)));
+                const qsizetype end = quote ? quote - data : size;
+                value.append(data + m_at, size_t(end - m_at));
+                m_at = end;
+                if (!quote) break;
+                ++m_at;
+                if (m_at < size && data[m_at] == '"') {
                     value.push_back('"');
                     ++m_at;
                 } else {
                     inQuotes = false;
                 }
-            } else if (c == '"' && value.empty() && !quoted) {
+                continue;
+            }
+            const char c = data[m_at];
+            if (c == '"' && value.empty() && !quoted) {
                 inQuotes = quoted = true;
+                ++m_at;
             } else if (c == ',') {
                 row.push_back(std::move(value));
                 value.clear();
                 quoted = false;
+                ++m_at;
             } else if (c == '\r' || c == '\n') {
-                if (c == '\r' && m_at < m_bytes.size() && m_bytes[m_at] == '\n') ++m_at;
+                ++m_at;
+                if (c == '\r' && m_at < size && data[m_at] == '\n') ++m_at;
                 break;
             } else {
-                value.push_back(c);
+                qsizetype end = m_at + 1;
+                while (end < size && data[end] != ',' && data[end] != '\r' && data[end] != '\n') {
+                    ++end;
+                }
+                value.append(data + m_at, size_t(end - m_at));
+                m_at = end;
             }
         }
         row.push_back(std::move(value));
@@ -179,6 +208,9 @@ public:
 QByteArray writeCsv(const std::vector<const PersonRecord*>& records,
                     const ExchangeSettings& settings) {
     QByteArray out;
+    size_t bytes = 0;
+    for (const PersonRecord* r : records) bytes += r->buffer().size() + 2 * kFieldCount;
+    out.reserve(static_cast<qsizetype>(bytes + bytes / 8 + 256));
     std::array<std::string_view, kFieldCount> values;
     for (int f = 0; f < kFieldCount; ++f)
         values[static_cast<size_t>(f)] = exchangeFieldNames()[static_cast<size_t>(f)];
@@ -200,8 +232,13 @@ CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
     const bool utf8 = isValidUtf8(bytes);
     auto ansi = [utf8](std::string& value) {
-        if (utf8)
-            value = ansiOf(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+        if (!utf8) return;
+        // ASCII reads the same in both: only the other texts are converted.
+        if (std::all_of(value.begin(), value.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            return;
+        }
+        value = ansiOfUtf8(value);
     };
 
     CsvRows rows(bytes);

@@ -13,10 +13,16 @@ namespace quillary {
 // Texts at the edge of the interchange formats, which speak UTF-8 while records hold code-page
 // bytes: every character the code page holds goes there and back unchanged.
 QByteArray utf8Of(std::string_view ansi);
+// Appends utf8Of(ansi) to `out`, a byte at a time from a table made from utf8Of once: what
+// writers of whole books use.
+void appendUtf8Of(QByteArray& out, std::string_view ansi);
 // The code-page bytes of a text read from a file; a character the code page cannot hold
 // becomes "?".
 std::string ansiOf(const QString& text);
 bool isValidUtf8(QByteArrayView bytes);
+// ansiOf(QString::fromUtf8(utf8)) for valid UTF-8, without the detour through UTF-16: what
+// readers of whole files use.
+std::string ansiOfUtf8(std::string_view utf8);
 
 // Cuts a text read from a file to what its field keeps (75 characters, 2,051 for the
 // description).
