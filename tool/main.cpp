@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -26,6 +27,12 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // A run reads and writes whole books of a few megabytes and then ends: its buffers come from
+    // the heap and stay there, instead of each being mapped, faulted in page by page and
+    // unmapped again.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
     qInstallMessageHandler(quietQt);
     // Only reports need fonts and a paint device; the tool never shows a window.
     std::unique_ptr<QCoreApplication> application;
