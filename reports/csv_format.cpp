@@ -14,7 +14,7 @@ namespace {
 // The most bytes of a file the reader takes: far more than a full book's CSV.
 constexpr qsizetype kMaxBytes = qsizetype(256) << 20;
 
-void appendValue(QByteArray& out, std::string_view ansi) {
+void appendValue(std::string& out, std::string_view ansi) {
     // The characters that ask for quotes are ASCII, the same bytes in the code page and in UTF-8.
     bool quoted = false;
     for (const char c : ansi) {
@@ -27,24 +27,24 @@ void appendValue(QByteArray& out, std::string_view ansi) {
         appendUtf8Of(out, ansi);
         return;
     }
-    out.append('"');
+    out.push_back('"');
     size_t start = 0;
     for (size_t i = 0; i < ansi.size(); ++i) {
         if (ansi[i] != '"') continue;
         appendUtf8Of(out, ansi.substr(start, i + 1 - start));
-        out.append('"');
+        out.push_back('"');
         start = i + 1;
     }
     appendUtf8Of(out, ansi.substr(start));
-    out.append('"');
+    out.push_back('"');
 }
 
-void appendRow(QByteArray& out, const std::array<std::string_view, kFieldCount>& values,
+void appendRow(std::string& out, const std::array<std::string_view, kFieldCount>& values,
                const ExchangeSettings& settings) {
     bool first = true;
     for (int f = 0; f < kFieldCount; ++f) {
         if (!settings.included[static_cast<size_t>(f)]) continue;
-        if (!first) out.append(',');
+        if (!first) out.push_back(',');
         first = false;
         appendValue(out, values[static_cast<size_t>(f)]);
     }
@@ -207,10 +207,11 @@ public:
 
 QByteArray writeCsv(const std::vector<const PersonRecord*>& records,
                     const ExchangeSettings& settings) {
-    QByteArray out;
+    // Built as a string, whose appends of a few bytes are cheap, and handed over once.
+    std::string out;
     size_t bytes = 0;
     for (const PersonRecord* r : records) bytes += r->buffer().size() + 2 * kFieldCount;
-    out.reserve(static_cast<qsizetype>(bytes + bytes / 8 + 256));
+    out.reserve(bytes + bytes / 8 + 256);
     std::array<std::string_view, kFieldCount> values;
     for (int f = 0; f < kFieldCount; ++f)
         values[static_cast<size_t>(f)] = exchangeFieldNames()[static_cast<size_t>(f)];
@@ -219,7 +220,7 @@ QByteArray writeCsv(const std::vector<const PersonRecord*>& records,
         for (int f = 0; f < kFieldCount; ++f) values[static_cast<size_t>(f)] = r->text(f);
         appendRow(out, values, settings);
     }
-    return out;
+    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 int csvFieldOfHeading(std::string_view heading) {

@@ -11,7 +11,7 @@ namespace quillary {
 
 QByteArray utf8Of(std::string_view ansi) { return fromAnsi(ansi).toUtf8(); }
 
-void appendUtf8Of(QByteArray& out, std::string_view ansi) {
+void appendUtf8Of(std::string& out, std::string_view ansi) {
     // The UTF-8 of each byte beyond ASCII: at most three bytes, the count in the fourth.
     static const auto table = [] {
         std::array<std::array<char, 4>, 256> t{};
@@ -29,12 +29,12 @@ void appendUtf8Of(QByteArray& out, std::string_view ansi) {
     for (size_t i = 0; i < ansi.size(); ++i) {
         const auto b = static_cast<unsigned char>(ansi[i]);
         if (b < 0x80) continue;
-        out.append(ansi.data() + run, static_cast<qsizetype>(i - run));
+        out.append(ansi.data() + run, i - run);
         const auto& entry = table[b];
-        out.append(entry.data(), entry[3]);
+        out.append(entry.data(), static_cast<size_t>(entry[3]));
         run = i + 1;
     }
-    out.append(ansi.data() + run, static_cast<qsizetype>(ansi.size() - run));
+    out.append(ansi.data() + run, ansi.size() - run);
 }
 
 std::string ansiOf(const QString& text) { return toAnsi(text); }

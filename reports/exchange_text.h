@@ -15,7 +15,7 @@ namespace quillary {
 QByteArray utf8Of(std::string_view ansi);
 // Appends utf8Of(ansi) to `out`, a byte at a time from a table made from utf8Of once: what
 // writers of whole books use.
-void appendUtf8Of(QByteArray& out, std::string_view ansi);
+void appendUtf8Of(std::string& out, std::string_view ansi);
 // The code-page bytes of a text read from a file; a character the code page cannot hold
 // becomes "?".
 std::string ansiOf(const QString& text);

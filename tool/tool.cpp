@@ -346,11 +346,17 @@ int runExport(Run& run) {
         (sameFile(out, book.filePath()) || sameFile(out, backupPathFor(book.filePath())))) {
         return run.fail(QStringLiteral("%1 is the book itself").arg(out));
     }
-    CategoryLists lists = listsFor(book);
-    FilterSettings filter;
-    bool filtered = false;
-    if (const int status = chooseFilters(run, book, lists, filter, filtered)) return status;
-    if (filtered) applyFilter(book, lists, filter);
+    // The lists matter only to a filter.
+    static const char* const kFilterOptions[] = {"filter-division", "filter-department",
+                                                 "filter-position", "from", "to"};
+    if (std::any_of(std::begin(kFilterOptions), std::end(kFilterOptions),
+                    [&](const char* name) { return run.args.has(QLatin1String(name)); })) {
+        CategoryLists lists = listsFor(book);
+        FilterSettings filter;
+        bool filtered = false;
+        if (const int status = chooseFilters(run, book, lists, filter, filtered)) return status;
+        if (filtered) applyFilter(book, lists, filter);
+    }
     const std::vector<const PersonRecord*> records = recordsInScope(book).visible;
     run.progress(QStringLiteral("writing %1").arg(out));
     if (out == QLatin1String("-")) {

@@ -47,13 +47,13 @@ TEST(WriteCsv, TheTableConversionEqualsTheTextConversion) {
     for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
     for (const std::string& text :
          {every, std::string("Zo\xE9 \x80 and \x81\x9F"), std::string(), std::string("plain")}) {
-        QByteArray out("x");
+        std::string out("x");
         appendUtf8Of(out, text);
-        EXPECT_EQ(out, "x" + utf8Of(text));
+        EXPECT_EQ(QByteArray::fromStdString(out), "x" + utf8Of(text));
     }
-    QByteArray out;
+    std::string out;
     appendUtf8Of(out, "Zo\xE9\x80");
-    EXPECT_EQ(out, QByteArray("Zo\xC3\xA9\xE2\x82\xAC"));
+    EXPECT_EQ(out, "Zo\xC3\xA9\xE2\x82\xAC");
 }
 
 TEST(ReadCsv, TheDirectConversionEqualsTheTextConversion) {
