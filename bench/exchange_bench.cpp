@@ -1,5 +1,6 @@
-// Export and import of a full book of 16,380 generated records, each beside the load of the same
-// records from the data file. After the run the ratios are printed to stderr.
+// Export and import of a full book of 16,380 generated records, the delimited text beside the
+// load of the same records from the data file, CSV and vCard beside the delimited text. After the
+// run the ratios are printed to stderr.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -100,6 +101,18 @@ BENCHMARK(Import)->Unit(benchmark::kMillisecond);
 void Export(benchmark::State& state) { runExport(state, delimitedTextFormat()); }
 BENCHMARK(Export)->Unit(benchmark::kMillisecond);
 
+void ImportCsv(benchmark::State& state) { runImport(state, csvFormat(), "full.csv"); }
+BENCHMARK(ImportCsv)->Unit(benchmark::kMillisecond);
+
+void ImportVCard(benchmark::State& state) { runImport(state, vCardFormat(), "full.vcf"); }
+BENCHMARK(ImportVCard)->Unit(benchmark::kMillisecond);
+
+void ExportCsv(benchmark::State& state) { runExport(state, csvFormat()); }
+BENCHMARK(ExportCsv)->Unit(benchmark::kMillisecond);
+
+void ExportVCard(benchmark::State& state) { runExport(state, vCardFormat()); }
+BENCHMARK(ExportVCard)->Unit(benchmark::kMillisecond);
+
 // The save of the same book to its data file: the same atomic write with its sync to disk.
 void SaveSameRecords(benchmark::State& state) {
     Book& book = fullBook();
@@ -126,7 +139,11 @@ BENCHMARK(ExportBytes)->Unit(benchmark::kMillisecond);
 const Goal kGoals[] = {{"Import", 3.0, "LoadSameRecords"},
                        {"Export", 3.0, "LoadSameRecords"},
                        {"ExportBytes", 3.0, "LoadSameRecords"},
-                       {"Export", 1.5, "SaveSameRecords"}};
+                       {"Export", 1.5, "SaveSameRecords"},
+                       {"ImportCsv", 3.0, "Import"},
+                       {"ImportVCard", 3.0, "Import"},
+                       {"ExportCsv", 3.0, "Export"},
+                       {"ExportVCard", 3.0, "Export"}};
 
 }  // namespace
 }  // namespace quillary

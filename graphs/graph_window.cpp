@@ -1,5 +1,6 @@
 #include "graph_window.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -37,6 +38,13 @@ void drawLineShape(QPainter& painter, QPoint from, QPoint to) {
     if (from.y() == to.y()) end.rx() += from.x() < to.x() ? -1 : 1;
     if (from.x() == to.x()) end.ry() += from.y() < to.y() ? -1 : 1;
     painter.drawLine(from, end);
+}
+
+// Screen readers see the graph window as a window of its own, not as a plain area.
+QAccessibleInterface* graphWindowAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String("quillary::GraphWindow") || !object || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
 }
 
 }  // namespace
@@ -102,6 +110,11 @@ void paintChartShapes(QPainter& painter, const std::vector<ChartShape>& shapes) 
 
 GraphWindow::GraphWindow(QWidget* parent, std::string_view title, bool sortByValue)
     : QWidget(parent, Qt::Window), m_chart(std::make_unique<BarChart>(sortByValue)) {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(graphWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setObjectName(QStringLiteral("GraphWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Chart Window"));

@@ -1,7 +1,5 @@
 #include "csv_format.h"
 
-#include <algorithm>
-#include <cstring>
 #include <unordered_map>
 
 #include "core/ansi_text.h"
@@ -14,37 +12,27 @@ namespace {
 // The most bytes of a file the reader takes: far more than a full book's CSV.
 constexpr qsizetype kMaxBytes = qsizetype(256) << 20;
 
-void appendValue(std::string& out, std::string_view ansi) {
-    // The characters that ask for quotes are ASCII, the same bytes in the code page and in UTF-8.
-    bool quoted = false;
-    for (const char c : ansi) {
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
-            quoted = true;
-            break;
-        }
-    }
-    if (!quoted) {
-        appendUtf8Of(out, ansi);
+void appendValue(QByteArray& out, std::string_view ansi) {
+    if (ansi.find_first_of(",\"\r\n") == std::string_view::npos) {
+        appendUtf8(out, ansi);
         return;
     }
-    out.push_back('"');
-    size_t start = 0;
-    for (size_t i = 0; i < ansi.size(); ++i) {
-        if (ansi[i] != '"') continue;
-        appendUtf8Of(out, ansi.substr(start, i + 1 - start));
-        out.push_back('"');
-        start = i + 1;
+    out.append('"');
+    size_t from = 0;
+    for (size_t q; (q = ansi.find('"', from)) != std::string_view::npos; from = q + 1) {
+        appendUtf8(out, ansi.substr(from, q + 1 - from));
+        out.append('"');
     }
-    appendUtf8Of(out, ansi.substr(start));
-    out.push_back('"');
+    appendUtf8(out, ansi.substr(from));
+    out.append('"');
 }
 
-void appendRow(std::string& out, const std::array<std::string_view, kFieldCount>& values,
+void appendRow(QByteArray& out, const std::array<std::string_view, kFieldCount>& values,
                const ExchangeSettings& settings) {
     bool first = true;
     for (int f = 0; f < kFieldCount; ++f) {
         if (!settings.included[static_cast<size_t>(f)]) continue;
-        if (!first) out.push_back(',');
+        if (!first) out.append(',');
         first = false;
         appendValue(out, values[static_cast<size_t>(f)]);
     }
@@ -73,46 +61,35 @@ public:
         std::string value;
         bool quoted = false;
         bool inQuotes = false;
-        const char* data = m_bytes.data();
-        const qsizetype size = m_bytes.size();
-        // Runs of plain bytes are taken at once.
-        while (m_at < size) {
+        while (m_at < m_bytes.size()) {
+            // Runs without a byte that matters are taken at once.
+            const qsizetype start = m_at;
             if (inQuotes) {
-                const auto* quote =
-                    static_cast<const char*>(std::memchr(data + m_at, '"', size_t(size - m_at)));
-                const qsizetype end = quote ? quote - data : size;
-                value.append(data + m_at, size_t(end - m_at));
-                m_at = end;
-                if (!quote) break;
-                ++m_at;
-                if (m_at < size && data[m_at] == '"') {
+                while (m_at < m_bytes.size() && m_bytes[m_at] != '"') ++m_at;
+            } else {
+                while (m_at < m_bytes.size() && !isSpecial(m_bytes[m_at])) ++m_at;
+            }
+            value.append(m_bytes.data() + start, static_cast<size_t>(m_at - start));
+            if (m_at == m_bytes.size()) break;
+            const char c = m_bytes[m_at++];
+            if (inQuotes) {
+                if (m_at < m_bytes.size() && m_bytes[m_at] == '"') {
                     value.push_back('"');
                     ++m_at;
                 } else {
                     inQuotes = false;
                 }
-                continue;
-            }
-            const char c = data[m_at];
-            if (c == '"' && value.empty() && !quoted) {
+            } else if (c == '"' && value.empty() && !quoted) {
                 inQuotes = quoted = true;
-                ++m_at;
             } else if (c == ',') {
                 row.push_back(std::move(value));
                 value.clear();
                 quoted = false;
-                ++m_at;
             } else if (c == '\r' || c == '\n') {
-                ++m_at;
-                if (c == '\r' && m_at < size && data[m_at] == '\n') ++m_at;
+                if (c == '\r' && m_at < m_bytes.size() && m_bytes[m_at] == '\n') ++m_at;
                 break;
             } else {
-                qsizetype end = m_at + 1;
-                while (end < size && data[end] != ',' && data[end] != '\r' && data[end] != '\n') {
-                    ++end;
-                }
-                value.append(data + m_at, size_t(end - m_at));
-                m_at = end;
+                value.push_back(c);
             }
         }
         row.push_back(std::move(value));
@@ -120,6 +97,8 @@ public:
     }
 
 private:
+    static bool isSpecial(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
+
     QByteArrayView m_bytes;
     qsizetype m_at = 0;
 };
@@ -207,11 +186,10 @@ public:
 
 QByteArray writeCsv(const std::vector<const PersonRecord*>& records,
                     const ExchangeSettings& settings) {
-    // Built as a string, whose appends of a few bytes are cheap, and handed over once.
-    std::string out;
+    QByteArray out;
     size_t bytes = 0;
     for (const PersonRecord* r : records) bytes += r->buffer().size() + 2 * kFieldCount;
-    out.reserve(bytes + bytes / 8 + 256);
+    out.reserve(static_cast<qsizetype>(bytes + bytes / 8 + 256));
     std::array<std::string_view, kFieldCount> values;
     for (int f = 0; f < kFieldCount; ++f)
         values[static_cast<size_t>(f)] = exchangeFieldNames()[static_cast<size_t>(f)];
@@ -220,7 +198,7 @@ QByteArray writeCsv(const std::vector<const PersonRecord*>& records,
         for (int f = 0; f < kFieldCount; ++f) values[static_cast<size_t>(f)] = r->text(f);
         appendRow(out, values, settings);
     }
-    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    return out;
 }
 
 int csvFieldOfHeading(std::string_view heading) {
@@ -233,13 +211,7 @@ CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
     const bool utf8 = isValidUtf8(bytes);
     auto ansi = [utf8](std::string& value) {
-        if (!utf8) return;
-        // ASCII reads the same in both: only the other texts are converted.
-        if (std::all_of(value.begin(), value.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-            return;
-        }
-        value = ansiOfUtf8(value);
+        if (utf8 && !isAscii(value)) value = ansiOfValidUtf8(value);
     };
 
     CsvRows rows(bytes);

@@ -64,7 +64,8 @@ PrintResult printPages(QWidget* owner, Printout& printout, QPrinter& device, con
     steps.afterPage = [&](int page) {
         if (afterPageHook()) afterPageHook()(progress, page);
     };
-    // Nothing half-done reaches the printer: the job is dropped.
+    // The job is dropped where the print engine can drop it; Qt's CUPS and PDF engines
+    // cannot, so the pages printed before Cancel go out (a PDF file is removed after).
     steps.abandon = [&] { device.abort(); };
     const PrintResult result = paintReport(device, device.resolution(), printout, font, steps);
     progress.close();
