@@ -381,11 +381,16 @@ int runImport(Run& run) {
     // The book may be open in the program, which holds this lock on its folder while it runs.
     FolderLock lock;
     const FolderLock::Outcome locked = lock.lock(folderOf(path));
-    if (const auto notice = FolderLock::noticeFor(locked, folderOf(path))) {
-        return run.fail(locked == FolderLock::Outcome::HeldByAnotherCopy
-                            ? QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folderOf(path)),
-                                                           noticeLine(*notice))
-                            : noticeLine(*notice));
+    const QString shownFolder = QDir::toNativeSeparators(folderOf(path));
+    if (locked == FolderLock::Outcome::HeldByAnotherCopy) {
+        return run.fail(
+            QStringLiteral("%1: %2").arg(shownFolder, noticeLine(alreadyRunningNotice())));
+    }
+    if (locked != FolderLock::Outcome::Locked) {
+        // Without the lock a running program could overwrite the import, or the import its work.
+        return run.fail(QStringLiteral("%1: the folder cannot be locked against the program, so "
+                                       "nothing is imported")
+                            .arg(shownFolder));
     }
     Book book;
     if (!readBook(run, book, run.args.operands[0], true)) return kFailure;

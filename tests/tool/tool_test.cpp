@@ -328,6 +328,17 @@ TEST_F(ToolTest, ImportIsRefusedWhileTheProgramHoldsTheFolder) {
     EXPECT_FALSE(QFile::exists(path("DATA.$$$")));
 }
 
+TEST_F(ToolTest, ImportNeedsTheFoldersLock) {
+    writeFile(path("in.txt"), kImported);
+    const Result r = run({"import", path("gone/DATA.dat"), "in.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, QStringLiteral("quillary-tool: import: %1: the folder cannot be locked "
+                                    "against the program, so nothing is imported\n")
+                         .arg(path("gone"))
+                         .toUtf8());
+    EXPECT_FALSE(QFile::exists(path("gone")));
+}
+
 TEST_F(ToolTest, ImportChangesNothingWhenItFails) {
     const QByteArray before = readFile(book());
     QDir().mkpath(path("folder"));
