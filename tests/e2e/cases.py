@@ -232,15 +232,14 @@ def book_window_focus_after_dialogs(s):
     s.wait_exit()
 
 
-def open_context_menu(s):
+def open_field_help(s):
+    # The right button on a field shows its help box.
     extents = find(s, field("Last Name:")).queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
     s.run(["xdotool", "mousemove", str(extents.x + 5), str(extents.y + 5), "click", "3"])
 
 
-def context_menu_shown(s):
-    # The menu is a window of its own beside the frame.
-    wait_for("the context menu", lambda: len(s.run(
-        ["xdotool", "search", "--onlyvisible", "--class", "quillary"]).split()) == 2)
+def field_help_shown(s):
+    wait_for("the field's help box", lambda: s.window_id("LAST NAME"))
 
 
 def signal_with(steps, sig=signal.SIGTERM, date="120193", stored=True, in_book_window=False):
@@ -288,7 +287,7 @@ CASES = {
     "signal_with_validator_message": signal_with([("Tab", "Validator")], date="12", stored=False),
     "signal_with_incomplete_warning": signal_with([("alt+f", "WARNING")], date="", stored=False),
     "signal_with_options_open": signal_with([("t", "OPTIONS")], in_book_window=True),
-    "signal_with_context_menu_open": signal_with([(open_context_menu, context_menu_shown)]),
+    "signal_with_field_help_open": signal_with([(open_field_help, field_help_shown)]),
     "signal_with_help_over_lists": signal_with([("alt+t", "LISTS"), ("alt+h", "LISTS - HELP")]),
 }
 
