@@ -111,10 +111,7 @@ void CalendarDayCell::paintEvent(QPaintEvent*) {
     const qreal half = kFramePen / 2.0;
     p.drawRect(QRectF(half, half, width() - kFramePen, height() - kFramePen));
     if (m_style == CellStyle::Empty || m_text.isEmpty()) return;
-    // Crisp digits in the exact text colour, as small grid cells want.
-    QFont digits = font();
-    digits.setStyleStrategy(QFont::NoAntialias);
-    p.setFont(digits);
+    // The digits take the platform's normal font smoothing, like every painted text.
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(kGrey);
     p.setPen(look.text);
