@@ -89,9 +89,6 @@ void BookWindow::setUp() {
 
     // Ready for showing: the spine fills the gap between the pages, the columns follow the
     // options.
-    if (parentWidget() && !parentWidget()->windowTitle().isEmpty()) {
-        m_caption = parentWidget()->windowTitle();
-    }
     const QWidget* left = control(ids::BookDlg::kLeftPage);
     const QWidget* right = control(ids::BookDlg::kRightPage);
     if (auto* spine = qobject_cast<Spine*>(control(ids::BookDlg::kSpine)); spine && left && right) {
@@ -289,7 +286,7 @@ void BookWindow::loadAnotherFile() {
         for (const Notice& n : loadOtherBook(*m_book, *path)) services().show(this, n);
         m_topIndex = 0;
         refresh();
-        if (parentWidget()) parentWidget()->setWindowTitle(frameTitle(m_caption));
+        emit bookFileChanged();
     }
     // Whether or not another file was chosen, the lists learn the values its records use.
     m_context.lists.addMissingValues(*m_book);
