@@ -162,7 +162,8 @@ CalendarDialog::CalendarDialog(QWidget* owner, int target)
     }
     for (int i = 0; i < kHeadings; ++i) {
         auto* heading = control<QPushButton>(ids::Calendar::kSunday + i);
-        const QPixmap picture(QStringLiteral(":/pictures/%1.png").arg(1000 + ids::Calendar::kSunday + i));
+        const QPixmap picture(
+            QStringLiteral(":/pictures/%1.png").arg(1000 + ids::Calendar::kSunday + i));
         heading->setFlat(true);
         heading->setFocusPolicy(Qt::NoFocus);
         heading->setIcon(picture);
