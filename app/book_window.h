@@ -106,6 +106,7 @@ private:
     // A new chart viewer each time, beside this window.
     void openChartViewer();
     void about();
+    void help();
     void exportFile();
     void importFile();
     void summary();
