@@ -115,8 +115,10 @@ void CalendarDayCell::paintEvent(QPaintEvent*) {
     QFont digits = font();
     digits.setStyleStrategy(QFont::NoAntialias);
     p.setFont(digits);
-    p.setBackgroundMode(Qt::OpaqueMode);
-    p.setBackground(kGrey);
+    // The digits' grey cell in whole window pixels, so that it meets the frame without a
+    // blended edge on a denser screen.
+    const QFontMetrics metrics(digits);
+    p.fillRect(QRect(2, 2, metrics.horizontalAdvance(m_text), metrics.height()), kGrey);
     p.setPen(look.text);
     p.drawText(QPoint(2, 2 + fontMetrics().ascent()), m_text);
 }
