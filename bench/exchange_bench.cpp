@@ -1,8 +1,10 @@
-// Export and import of a full book of 16,380 generated records, each beside the load of the same
-// records from the data file. After the run the ratios are printed to stderr.
+// Export and import of a full book of 16,380 generated records, the delimited text beside the
+// load of the same records from the data file, CSV and vCard beside the delimited text. After the
+// run the ratios are printed to stderr.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <iostream>
 #include <map>
@@ -14,6 +16,7 @@
 #include "ratio_reporter.h"
 #include "reports/delimited_text.h"
 #include "reports/exchange.h"
+#include "reports/vcard_format.h"
 
 namespace quillary {
 namespace {
@@ -77,6 +80,7 @@ BENCHMARK(LoadSameRecords)->Unit(benchmark::kMillisecond);
 
 void runImport(benchmark::State& state, const ExchangeFormat& format, const char* name) {
     const QString& path = exportedFile(format, name);
+    state.counters["file_bytes"] = static_cast<double>(QFileInfo(path).size());
     for (auto _ : state) {
         auto book = std::make_unique<Book>();
         importRecords(*book, path, commasAndQuotes(), format);
@@ -99,6 +103,28 @@ BENCHMARK(Import)->Unit(benchmark::kMillisecond);
 
 void Export(benchmark::State& state) { runExport(state, delimitedTextFormat()); }
 BENCHMARK(Export)->Unit(benchmark::kMillisecond);
+
+void ImportCsv(benchmark::State& state) { runImport(state, csvFormat(), "full.csv"); }
+BENCHMARK(ImportCsv)->Unit(benchmark::kMillisecond);
+
+void ImportVCard(benchmark::State& state) { runImport(state, vCardFormat(), "full.vcf"); }
+BENCHMARK(ImportVCard)->Unit(benchmark::kMillisecond);
+
+// Parsing the cards alone, from memory: what the vCard import spends beyond reading the file
+// and adding the records.
+void ParseVCards(benchmark::State& state) {
+    QFile file(exportedFile(vCardFormat(), "full.vcf"));
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    for (auto _ : state) benchmark::DoNotOptimize(parseVCards(bytes, {}).records.size());
+}
+BENCHMARK(ParseVCards)->Unit(benchmark::kMillisecond);
+
+void ExportCsv(benchmark::State& state) { runExport(state, csvFormat()); }
+BENCHMARK(ExportCsv)->Unit(benchmark::kMillisecond);
+
+void ExportVCard(benchmark::State& state) { runExport(state, vCardFormat()); }
+BENCHMARK(ExportVCard)->Unit(benchmark::kMillisecond);
 
 // The save of the same book to its data file: the same atomic write with its sync to disk.
 void SaveSameRecords(benchmark::State& state) {
@@ -126,7 +152,11 @@ BENCHMARK(ExportBytes)->Unit(benchmark::kMillisecond);
 const Goal kGoals[] = {{"Import", 3.0, "LoadSameRecords"},
                        {"Export", 3.0, "LoadSameRecords"},
                        {"ExportBytes", 3.0, "LoadSameRecords"},
-                       {"Export", 1.5, "SaveSameRecords"}};
+                       {"Export", 1.5, "SaveSameRecords"},
+                       {"ImportCsv", 3.0, "Import"},
+                       {"ImportVCard", 3.0, "Import"},
+                       {"ExportCsv", 3.0, "Export"},
+                       {"ExportVCard", 3.0, "Export"}};
 
 }  // namespace
 }  // namespace quillary

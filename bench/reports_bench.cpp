@@ -4,14 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
-#include <cstdio>
 #include <iostream>
-#include <map>
-#include <memory>
-#include <string>
+#include <iterator>
 
 #include "book_generator.h"
 #include "core/save_file.h"
+#include "ratio_reporter.h"
 #include "reports/report_columns.h"
 #include "reports/report_content.h"
 
@@ -129,49 +127,7 @@ void InColumns_Baseline(benchmark::State& state) {
 }
 BENCHMARK(InColumns_Baseline)->Unit(benchmark::kMillisecond);
 
-struct Goal {
-    const char* operation;
-    double ratio;
-};
-constexpr Goal kGoals[] = {{"InRows", 3.0}, {"InColumns", 2.0}};
-
-// Passes everything to the usual reporter and keeps each benchmark's time per iteration.
-class RatioReporter : public benchmark::BenchmarkReporter {
-public:
-    explicit RatioReporter(benchmark::BenchmarkReporter* inner) : m_inner(inner) {}
-    bool ReportContext(const Context& context) override { return m_inner->ReportContext(context); }
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            m_times[run.run_name.function_name] =
-                run.GetAdjustedRealTime() *
-                benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-        m_inner->ReportRuns(runs);
-    }
-    void Finalize() override { m_inner->Finalize(); }
-
-    void printRatios(std::ostream& out) const {
-        char line[160];
-        out << "\nOperation      time (ns)      baseline (ns)  ratio   goal   \n";
-        for (const Goal& g : kGoals) {
-            const auto op = m_times.find(g.operation);
-            const auto base = m_times.find(std::string(g.operation) + "_Baseline");
-            if (op == m_times.end() || base == m_times.end() || base->second <= 0) continue;
-            const double ratio = op->second / base->second;
-            std::snprintf(line, sizeof line, "%-14s %-14.0f %-14.0f %-7.2f %-6.1f %s\n",
-                          g.operation, op->second, base->second, ratio, g.ratio,
-                          ratio <= g.ratio ? "met" : "MISSED");
-            out << line;
-        }
-    }
-
-private:
-    std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
-    std::map<std::string, double> m_times;
-};
+const Goal kGoals[] = {{"InRows", 3.0}, {"InColumns", 2.0}};
 
 }  // namespace
 }  // namespace quillary
@@ -179,7 +135,8 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    quillary::RatioReporter reporter(benchmark::CreateDefaultDisplayReporter());
+    quillary::RatioReporter reporter(benchmark::CreateDefaultDisplayReporter(),
+                                     {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::cout.flush();

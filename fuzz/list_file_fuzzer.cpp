@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& item : content.items) held += 2 + item.size();
     if (!content.items.empty() && held > size) std::abort();
 
-    CategoryList list(1, FieldId::Division, QStringLiteral("LIST1.cmb"), "Division", 102);
+    CategoryList list(1, FieldId::Division, QStringLiteral("LIST1.cmb"), "Division");
     list.assign(content);
     if (list.capacity() < static_cast<int>(list.items().size())) std::abort();
 
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         again.duplicatesFlag != list.duplicatesFlag()) {
         std::abort();
     }
-    CategoryList reread(1, FieldId::Division, QStringLiteral("LIST1.cmb"), "Division", 102);
+    CategoryList reread(1, FieldId::Division, QStringLiteral("LIST1.cmb"), "Division");
     reread.assign(again);
     if (serializeListFile(reread) != written) std::abort();
     return 0;

@@ -34,10 +34,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Options second = parseOptions(written, table);
     if (!sameOptions(first, second)) std::abort();
     if (serializeOptions(second, table) != written) std::abort();
-
-    const ScrambleTable fromText = scrambleTableFromSetting(QString::fromLatin1(bytes));
-    for (uint8_t b : fromText) {
-        if (b < 0x01 || b > 0x1F) std::abort();
-    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "graph_window.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,7 +17,6 @@ namespace {
 
 constexpr QSize kInitialOuterSize(500, 300);
 constexpr QColor kLightGrey(192, 192, 192);
-constexpr QColor kTextBackground(198, 198, 198);
 
 QColor colourOf(const ChartColour& c) { return QColor(c.red, c.green, c.blue); }
 
@@ -39,6 +39,13 @@ void drawLineShape(QPainter& painter, QPoint from, QPoint to) {
     if (from.y() == to.y()) end.rx() += from.x() < to.x() ? -1 : 1;
     if (from.x() == to.x()) end.ry() += from.y() < to.y() ? -1 : 1;
     painter.drawLine(from, end);
+}
+
+// Screen readers see the graph window as a window of its own, not as a plain area.
+QAccessibleInterface* graphWindowAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String("quillary::GraphWindow") || !object || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
 }
 
 }  // namespace
@@ -109,6 +116,11 @@ void paintChartShapes(QPainter& painter, const std::vector<ChartShape>& shapes) 
 
 GraphWindow::GraphWindow(QWidget* parent, std::string_view title, bool sortByValue)
     : QWidget(parent, Qt::Window), m_chart(std::make_unique<BarChart>(sortByValue)) {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(graphWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setObjectName(QStringLiteral("GraphWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Chart Window"));

@@ -11,6 +11,7 @@
 #include "kit/limited_line_edit.h"
 #include "kit/bitmap_button.h"
 #include "kit/dialog_template.h"
+#include "kit/right_click_help.h"
 #include "kit/services.h"
 #include "kit/shaded_panel.h"
 #include "kit/spine.h"
@@ -66,6 +67,7 @@ DetailWindow::DetailWindow(Book& book, int startIndex, RecordPagesContext contex
     fillDropDowns();
     showPages();
     focusFirstName(m_pages.startsOnRightPage() ? RecordPages::kRight : RecordPages::kLeft);
+    enableRightClickHelp(*this, QStringLiteral("DETAIL_DLG"));
 }
 
 DetailWindow::~DetailWindow() = default;
@@ -118,9 +120,14 @@ void DetailWindow::buildFields() {
             connect(button, &QAbstractButton::clicked, this, [this, id] { command(id); });
         }
     }
-    // The hidden buttons cannot take their shortcut letters; the window takes them instead.
+    // The hidden buttons cannot take their shortcut letters; the window takes them instead,
+    // and the usual desktop keys beside the described ones.
     for (auto [key, id] : {std::pair{Qt::ALT | Qt::Key_1, int(kTodayLeft)},
-                           std::pair{Qt::ALT | Qt::Key_2, int(kTodayRight)}}) {
+                           std::pair{Qt::ALT | Qt::Key_2, int(kTodayRight)},
+                           std::pair{Qt::CTRL | Qt::Key_F, int(kSearch)},
+                           std::pair{Qt::NoModifier | Qt::Key_F3, int(kFindNext)},
+                           std::pair{Qt::CTRL | Qt::Key_N, int(kNew)},
+                           std::pair{Qt::CTRL | Qt::Key_S, int(kSave)}}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id = id] { command(id); });
@@ -367,33 +374,27 @@ void DetailWindow::firstNameTyped(const QString& text) {
 }
 
 void DetailWindow::search() {
-    std::string typed;
-    int scope = 1;
-    if (!runSearchDialog(this, m_context.search.text, typed, scope)) return;
-    takeSearchText(m_context.search, typed);
-    afterSearch(runSearch(m_context.search, m_book, scope, [this] { return leavePages(); }));
+    SearchState& s = m_context.search;
+    afterSearch(searchFromDialog(this, s, [&](const std::string& typed, int scope) {
+        takeSearchText(s, typed);
+        return runSearch(s, m_book, scope, [this] { return leavePages(); });
+    }));
 }
 
 void DetailWindow::findNext() {
-    afterSearch(runSearch(m_context.search, m_book, m_context.search.lastScope,
-                          [this] { return leavePages(); }));
+    const SearchOutcome outcome = runSearch(m_context.search, m_book, m_context.search.lastScope,
+                                            [this] { return leavePages(); });
+    showSearchOutcome(this, outcome);
+    afterSearch(outcome);
 }
 
 void DetailWindow::afterSearch(SearchOutcome outcome) {
+    if (outcome != SearchOutcome::Found) return;
     SearchState& s = m_context.search;
-    switch (outcome) {
-    case SearchOutcome::NoText: services().show(this, noTextNotice()); return;
-    case SearchOutcome::NotFound: services().show(this, notFoundNotice()); return;
-    case SearchOutcome::Abandoned:
-    case SearchOutcome::NothingSearched: return;
-    case SearchOutcome::Found: {
-        const int page = m_pages.showRecord(s.hitRecord);
-        showPages();
-        showHit(page * kFieldsPerPage + s.hitField, s.text, s.hitPosition);
-        s.hitPosition += 1;
-        return;
-    }
-    }
+    const int page = m_pages.showRecord(s.hitRecord);
+    showPages();
+    showHit(page * kFieldsPerPage + s.hitField, s.text, s.hitPosition);
+    s.hitPosition += 1;
 }
 
 void DetailWindow::showHit(int position, const std::string& text, int from) {

@@ -125,6 +125,7 @@ private:
     void putToday(int page);
     void search();
     void findNext();
+    // Shows the hit of a search that found its text.
     void afterSearch(SearchOutcome outcome);
     void showHit(int position, const std::string& text, int from);
     void showHandOver();

@@ -35,6 +35,14 @@ Notice notFoundNotice() {
             QStringLiteral("INFORMATION"), MessageIcon::Information};
 }
 
+std::optional<Notice> searchOutcomeNotice(SearchOutcome outcome) {
+    switch (outcome) {
+        case SearchOutcome::NoText: return noTextNotice();
+        case SearchOutcome::NotFound: return notFoundNotice();
+        default: return std::nullopt;
+    }
+}
+
 namespace {
 
 SearchOutcome find(SearchState& state, const Book& book, int scope) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/book.h"
-#include "core/notice.h"
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/book.h"
+#include "core/notice.h"
 
 namespace quillary {
 
@@ -16,11 +16,11 @@ namespace quillary {
 struct SearchState {
     static constexpr int kMaxTextLength = 59;
 
-    std::string text;       // as typed
-    int hitRecord = 0;      // record of the last hit, where the next search starts
-    int hitField = 0;       // field of the last hit
-    int hitPosition = 0;    // offset of the last hit within that field
-    int lastScope = 0;      // 1-3, 0 before any search
+    std::string text;     // as typed
+    int hitRecord = 0;    // record of the last hit, where the next search starts
+    int hitField = 0;     // field of the last hit
+    int hitPosition = 0;  // offset of the last hit within that field
+    int lastScope = 0;    // 1-3, 0 before any search
 };
 
 // Search scopes: 1 all fields, 2 the last name, 3 the description.
@@ -47,6 +47,8 @@ enum class SearchOutcome {
 
 Notice noTextNotice();
 Notice notFoundNotice();
+// The message an outcome shows, when it has one.
+std::optional<Notice> searchOutcomeNotice(SearchOutcome outcome);
 
 // A search from the record pages (and their Find Next) with the state's text. `leavePages` runs
 // after the text check and before anything is searched; returning false abandons the search.

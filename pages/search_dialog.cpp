@@ -32,12 +32,18 @@ int SearchDialog::scope() const {
     return 1;
 }
 
-bool runSearchDialog(QWidget* owner, const std::string& current, std::string& typed, int& scope) {
-    SearchDialog dialog(current, owner);
-    if (!services().runModal(dialog)) return false;
-    typed = dialog.typedText();
-    scope = dialog.scope();
-    return true;
+void showSearchOutcome(QWidget* owner, SearchOutcome outcome) {
+    if (const auto notice = searchOutcomeNotice(outcome)) services().show(owner, *notice);
+}
+
+SearchOutcome searchFromDialog(
+    QWidget* owner, const SearchState& state,
+    const std::function<SearchOutcome(const std::string& typed, int scope)>& search) {
+    SearchDialog dialog(state.text, owner);
+    if (!services().runModal(dialog)) return SearchOutcome::NothingSearched;
+    const SearchOutcome outcome = search(dialog.typedText(), dialog.scope());
+    showSearchOutcome(owner, outcome);
+    return outcome;
 }
 
 }  // namespace quillary

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "kit/template_dialog.h"
+#include "search.h"
 
 namespace quillary {
 
@@ -17,7 +19,14 @@ public:
     int scope() const;  // 1 all fields, 2 last name, 3 description
 };
 
-// Runs the search dialog over `owner`; false when it was cancelled.
-bool runSearchDialog(QWidget* owner, const std::string& current, std::string& typed, int& scope);
+// Shows the message of a search's outcome over `owner`, when it has one.
+void showSearchOutcome(QWidget* owner, SearchOutcome outcome);
+
+// Runs the search dialog over `owner`, opening with the state's text; unless it is cancelled,
+// runs `search` with the typed text and scope and shows the message of its outcome. Cancelled:
+// NothingSearched.
+SearchOutcome searchFromDialog(
+    QWidget* owner, const SearchState& state,
+    const std::function<SearchOutcome(const std::string& typed, int scope)>& search);
 
 }  // namespace quillary

@@ -13,18 +13,17 @@ namespace {
 constexpr qsizetype kMaxBytes = qsizetype(256) << 20;
 
 void appendValue(QByteArray& out, std::string_view ansi) {
-    const QByteArray utf8 = utf8Of(ansi);
-    const bool quoted =
-        utf8.contains(',') || utf8.contains('"') || utf8.contains('\r') || utf8.contains('\n');
-    if (!quoted) {
-        out.append(utf8);
+    if (ansi.find_first_of(",\"\r\n") == std::string_view::npos) {
+        appendUtf8(out, ansi);
         return;
     }
     out.append('"');
-    for (char c : utf8) {
-        out.append(c);
-        if (c == '"') out.append('"');
+    size_t from = 0;
+    for (size_t q; (q = ansi.find('"', from)) != std::string_view::npos; from = q + 1) {
+        appendUtf8(out, ansi.substr(from, q + 1 - from));
+        out.append('"');
     }
+    appendUtf8(out, ansi.substr(from));
     out.append('"');
 }
 
@@ -63,11 +62,18 @@ public:
         bool quoted = false;
         bool inQuotes = false;
         while (m_at < m_bytes.size()) {
+            // Runs without a byte that matters are taken at once.
+            const qsizetype start = m_at;
+            if (inQuotes) {
+                while (m_at < m_bytes.size() && m_bytes[m_at] != '"') ++m_at;
+            } else {
+                while (m_at < m_bytes.size() && !isSpecial(m_bytes[m_at])) ++m_at;
+            }
+            value.append(m_bytes.data() + start, static_cast<size_t>(m_at - start));
+            if (m_at == m_bytes.size()) break;
             const char c = m_bytes[m_at++];
             if (inQuotes) {
-                if (c != '"') {
-                    value.push_back(c);
-                } else if (m_at < m_bytes.size() && m_bytes[m_at] == '"') {
+                if (m_at < m_bytes.size() && m_bytes[m_at] == '"') {
                     value.push_back('"');
                     ++m_at;
                 } else {
@@ -91,6 +97,8 @@ public:
     }
 
 private:
+    static bool isSpecial(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
+
     QByteArrayView m_bytes;
     qsizetype m_at = 0;
 };
@@ -179,6 +187,9 @@ public:
 QByteArray writeCsv(const std::vector<const PersonRecord*>& records,
                     const ExchangeSettings& settings) {
     QByteArray out;
+    size_t bytes = 0;
+    for (const PersonRecord* r : records) bytes += r->buffer().size() + 2 * kFieldCount;
+    out.reserve(static_cast<qsizetype>(bytes + bytes / 8 + 256));
     std::array<std::string_view, kFieldCount> values;
     for (int f = 0; f < kFieldCount; ++f)
         values[static_cast<size_t>(f)] = exchangeFieldNames()[static_cast<size_t>(f)];
@@ -200,8 +211,7 @@ CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
     const bool utf8 = isValidUtf8(bytes);
     auto ansi = [utf8](std::string& value) {
-        if (utf8)
-            value = ansiOf(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+        if (utf8 && !isAscii(value)) value = ansiOfValidUtf8(value);
     };
 
     CsvRows rows(bytes);

@@ -1,20 +1,171 @@
 #include "exchange_text.h"
 
-#include <QStringDecoder>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "core/ansi_text.h"
 #include "reports/exchange_settings.h"
 
 namespace quillary {
 
-QByteArray utf8Of(std::string_view ansi) { return fromAnsi(ansi).toUtf8(); }
+namespace {
+
+// The UTF-8 of each code-page byte from 0x80 up, as the one conversion of core gives it.
+const std::array<QByteArray, 128>& highBytesInUtf8() {
+    static const std::array<QByteArray, 128> table = [] {
+        std::array<QByteArray, 128> t;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char c = static_cast<char>(b);
+            t[static_cast<size_t>(b - 0x80)] = fromAnsi(std::string_view(&c, 1)).toUtf8();
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+bool isAscii(std::string_view bytes) {
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+    }
+    return true;
+}
+
+std::string_view utf8OfHighByte(unsigned char byte) {
+    const QByteArray& bytes = highBytesInUtf8()[static_cast<size_t>(byte - 0x80)];
+    return {bytes.constData(), static_cast<size_t>(bytes.size())};
+}
+
+template <typename Out>
+void appendUtf8To(Out& out, std::string_view ansi) {
+    const auto& high = highBytesInUtf8();
+    size_t from = 0;
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        const auto b = static_cast<unsigned char>(ansi[i]);
+        if (b < 0x80) continue;
+        out.append(ansi.data() + from, i - from);
+        const QByteArray& bytes = high[b - 0x80];
+        out.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+        from = i + 1;
+    }
+    out.append(ansi.data() + from, ansi.size() - from);
+}
+
+void appendUtf8(QByteArray& out, std::string_view ansi) { appendUtf8To(out, ansi); }
+void appendUtf8(std::string& out, std::string_view ansi) { appendUtf8To(out, ansi); }
+
+QByteArray utf8Of(std::string_view ansi) {
+    QByteArray out;
+    appendUtf8(out, ansi);
+    return out;
+}
 
 std::string ansiOf(const QString& text) { return toAnsi(text); }
 
+namespace {
+
+// The byte of each code point the code page holds above U+007F: the same number from U+00A0
+// to U+00FF, and the table for the rest.
+struct HighCodePoints {
+    HighCodePoints() {
+        for (int b = 0x80; b <= 0x9F; ++b) {
+            const char c = static_cast<char>(b);
+            const QString s = fromAnsi(std::string_view(&c, 1));
+            points[static_cast<size_t>(b - 0x80)] = s.isEmpty() ? 0 : s.at(0).unicode();
+        }
+    }
+    char byteOf(char32_t cp) const {
+        if (cp >= 0xA0 && cp <= 0xFF) return static_cast<char>(cp);
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (points[i] == cp) return static_cast<char>(0x80 + i);
+        }
+        return '?';
+    }
+    std::array<char32_t, 32> points{};
+};
+
+}  // namespace
+
+std::string ansiOfUtf8(std::string_view utf8) {
+    if (isAscii(utf8)) return std::string(utf8);
+    if (!isValidUtf8(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())))) {
+        return toAnsi(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    }
+    return ansiOfValidUtf8(utf8);
+}
+
+std::string ansiOfValidUtf8(std::string_view utf8) {
+    static const HighCodePoints high;
+    std::string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        // ASCII runs are copied whole.
+        size_t j = i;
+        while (j < utf8.size() && static_cast<unsigned char>(utf8[j]) < 0x80) ++j;
+        out.append(utf8.data() + i, j - i);
+        i = j;
+        if (i == utf8.size()) break;
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+        char32_t cp = b & (0x3F >> n);
+        for (int k = 1; k <= n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += static_cast<size_t>(n) + 1;
+        out.push_back(high.byteOf(cp));
+    }
+    return out;
+}
+
+// Well-formed UTF-8 as RFC 3629 has it: no overlong forms, no surrogates, nothing above
+// U+10FFFF.
 bool isValidUtf8(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            // Plain ASCII runs are passed eight bytes at a time.
+            uint64_t word;
+            while (end - p >= 8 &&
+                   (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
+                p += 8;
+            }
+            if (p < end && *p < 0x80) ++p;
+            continue;
+        }
+        int n;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            n = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 2;
+            if (b == 0xE0) lo = 0xA0;
+            if (b == 0xED) hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 3;
+            if (b == 0xF0) lo = 0x90;
+            if (b == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= n) return false;
+        if (p[1] < lo || p[1] > hi) return false;
+        for (int k = 2; k <= n; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+        }
+        p += n + 1;
+    }
+    return true;
 }
 
 void cutToFieldLimit(std::string& text, int field) {
@@ -46,8 +197,10 @@ std::optional<QDate> calendarDateOf(std::string_view stored) {
 }
 
 std::string storedDateOf(const QDate& date) {
-    return QString::asprintf("%02d/%02d/%02d", date.year() % 100, date.month(), date.day())
-        .toStdString();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", (date.year() % 100 + 100) % 100,
+                  date.month(), date.day());
+    return text;
 }
 
 std::string storedDateOfIso(std::string_view text) {

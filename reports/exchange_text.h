@@ -13,9 +13,17 @@ namespace quillary {
 // Texts at the edge of the interchange formats, which speak UTF-8 while records hold code-page
 // bytes: every character the code page holds goes there and back unchanged.
 QByteArray utf8Of(std::string_view ansi);
+void appendUtf8(QByteArray& out, std::string_view ansi);
+void appendUtf8(std::string& out, std::string_view ansi);
+// The UTF-8 of one code-page byte from 0x80 up.
+std::string_view utf8OfHighByte(unsigned char byte);
 // The code-page bytes of a text read from a file; a character the code page cannot hold
 // becomes "?".
 std::string ansiOf(const QString& text);
+std::string ansiOfUtf8(std::string_view utf8);
+// The same for a text already known to be well-formed UTF-8.
+std::string ansiOfValidUtf8(std::string_view utf8);
+bool isAscii(std::string_view bytes);
 bool isValidUtf8(QByteArrayView bytes);
 
 // Cuts a text read from a file to what its field keeps (75 characters, 2,051 for the

@@ -15,23 +15,14 @@
 namespace quillary {
 namespace {
 
-// The control of each of the sixteen flags, in flag order.
-constexpr int kFlagControls[ReportOptions::kFlagCount] = {100,
-                                                          101,
-                                                          102,
-                                                          103,
-                                                          104,
-                                                          105,
-                                                          106,
-                                                          107,
-                                                          108,
-                                                          109,
-                                                          ids::PrintOpt::kSeparatePages,
-                                                          ids::PrintOpt::kPrintFieldNames,
-                                                          ids::PrintOpt::kPortrait,
-                                                          ids::PrintOpt::kLandscape,
-                                                          ids::PrintOpt::kInColumns,
-                                                          ids::PrintOpt::kInRows};
+// The control of each of the sixteen flags, in flag order: the ten field boxes, then the rest.
+constexpr int kOtherFlagControls[] = {
+    ids::PrintOpt::kSeparatePages, ids::PrintOpt::kPrintFieldNames, ids::PrintOpt::kPortrait,
+    ids::PrintOpt::kLandscape,     ids::PrintOpt::kInColumns,       ids::PrintOpt::kInRows};
+constexpr int flagControl(int flag) {
+    return flag < kFieldCount ? ids::PrintOpt::kFirstField + flag
+                              : kOtherFlagControls[flag - kFieldCount];
+}
 constexpr int kDescription = toIndex(FieldId::Description);
 
 }  // namespace
@@ -41,8 +32,7 @@ PrintOptionsDialog::PrintOptionsDialog(ReportOptions& working, bool singleRecord
       m_working(working),
       m_single(singleRecord),
       m_printer(newReportPrinter()) {
-    const ReportPrinter::Resolutions r = m_printer->resolutions();
-    reportSettings().font = ReportFont::defaults(r.printerY, r.screenY);
+    resetReportFont(*m_printer);
 
     m_groupBy = control<QComboBox>(ids::PrintOpt::kGroupBy);
     m_orderBy = control<QComboBox>(ids::PrintOpt::kOrderBy);
@@ -77,7 +67,7 @@ PrintOptionsDialog::PrintOptionsDialog(ReportOptions& working, bool singleRecord
 PrintOptionsDialog::~PrintOptionsDialog() = default;
 
 QAbstractButton* PrintOptionsDialog::flagButton(int flag) const {
-    return control<QAbstractButton>(kFlagControls[flag]);
+    return control<QAbstractButton>(flagControl(flag));
 }
 
 ReportOptions PrintOptionsDialog::shownOptions() const {

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,16 +113,27 @@ private:
 
 // A table report: a header row on every page above the rows, each cell in its column, clipped to
 // the column's width, columns kColumnGap pixels apart. The first cell's style code sets the font
-// of its whole row; a row with fewer cells than columns leaves the rest empty.
+// of its whole row; a row with fewer cells than columns leaves the rest empty. The cells of all
+// rows are kept back to back in one buffer.
 class ColumnPrintout : public Printout {
 public:
     static constexpr int kColumnGap = 50;
 
     using Row = std::vector<std::string>;
-    ColumnPrintout(std::string title, std::vector<ReportColumn> columns, std::vector<Row> rows);
+    ColumnPrintout(std::string title, std::vector<ReportColumn> columns,
+                   const std::vector<Row>& rows = {});
 
     const std::vector<ReportColumn>& columns() const { return m_columns; }
-    const std::vector<Row>& rows() const { return m_rows; }
+
+    void addRow(std::span<const std::string_view> cells);
+    void addRow(std::initializer_list<std::string_view> cells) {
+        addRow(std::span<const std::string_view>(cells.begin(), cells.size()));
+    }
+    // Keeps the first `count` rows.
+    void truncateRows(int count);
+    int rowCount() const { return static_cast<int>(m_rowEnds.size()); }
+    int cellCount(int row) const;
+    std::string_view cell(int row, int index) const;
 
     void prepare(int pageHeight, int lineHeight) override;
     int pageCount() const override;
@@ -131,10 +144,14 @@ public:
     int linesPerPage() const { return m_linesPerPage; }
 
 private:
-    void drawRow(const Row& cells, int y, std::vector<PrintedText>& out) const;
+    int firstCell(int row) const { return row == 0 ? 0 : static_cast<int>(m_rowEnds[row - 1]); }
+    template <typename Cell>
+    void drawRow(int cells, Cell&& cell, int y, std::vector<PrintedText>& out) const;
 
     std::vector<ReportColumn> m_columns;
-    std::vector<Row> m_rows;
+    std::string m_cells;               // every cell's bytes, back to back
+    std::vector<uint32_t> m_cellEnds;  // where each cell ends in m_cells
+    std::vector<uint32_t> m_rowEnds;   // where each row's cells end in m_cellEnds
     int m_linesPerPage = 1;
 };
 

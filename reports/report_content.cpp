@@ -95,15 +95,17 @@ void addRecordLines(LinePrintout& out, const PersonRecord& record, const ReportL
     if (layout.options.flag(ReportOptions::kSeparatePages)) lines.push_back(kPageBreakLine);
 }
 
+// One row of a table report: the included fields' values, " " for an empty one.
 template <typename Texts>
-ColumnPrintout::Row rowOf(const Texts& texts, const FieldSelection& fields) {
-    ColumnPrintout::Row row;
+void addRowOf(ColumnPrintout& out, const Texts& texts, const FieldSelection& fields) {
+    std::array<std::string_view, kFieldCount> cells;
+    size_t n = 0;
     for (int f = 0; f < kFieldCount; ++f) {
         if (!fields[static_cast<size_t>(f)]) continue;
         const std::string_view value = texts(f);
-        row.emplace_back(value.empty() ? std::string_view(kBlankLine) : value);
+        cells[n++] = value.empty() ? std::string_view(kBlankLine) : value;
     }
-    return row;
+    out.addRow(std::span<const std::string_view>(cells.data(), n));
 }
 
 }  // namespace
@@ -114,18 +116,56 @@ std::vector<const PersonRecord*> reportRecords(const Book& book) {
 
 std::vector<const PersonRecord*> buildPrintList(const std::vector<const PersonRecord*>& records,
                                                 int groupBy, int orderBy) {
-    // A record equal on every key to ones already listed goes before them: taking the records
-    // last to first into a stable sort does that.
-    std::vector<const PersonRecord*> list(records.rbegin(), records.rend());
-    std::stable_sort(list.begin(), list.end(), [=](const PersonRecord* a, const PersonRecord* b) {
-        if (groupBy >= 0) {
-            if (const int c = compareFolded(a->text(groupBy), b->text(groupBy)); c != 0) {
-                return c < 0;
-            }
+    // The keys are folded once per record into one buffer; folded texts then compare byte by
+    // byte. Their first eight bytes, as big-endian numbers, decide most comparisons at once.
+    struct Key {
+        uint64_t prefix;
+        uint32_t at;
+        uint32_t size;
+    };
+    struct Keyed {
+        Key group;
+        Key order;
+        int32_t loadOrder;
+        uint32_t position;  // in the records taken last to first
+        const PersonRecord* record;
+    };
+    std::string keys;
+    keys.reserve(records.size() * 24);
+    auto keyOf = [&keys](std::string_view text) {
+        Key k{0, static_cast<uint32_t>(keys.size()), static_cast<uint32_t>(text.size())};
+        keys.append(text);
+        char* folded = keys.data() + k.at;
+        for (size_t i = 0; i < text.size(); ++i) {
+            folded[i] = foldAZ(folded[i]);
+            if (i < 8) k.prefix |= uint64_t(static_cast<unsigned char>(folded[i])) << (56 - 8 * i);
         }
-        if (const int c = compareFolded(a->text(orderBy), b->text(orderBy)); c != 0) return c < 0;
-        return a->loadOrder() < b->loadOrder();
+        return k;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(records.size());
+    // A record equal on every key to ones already listed goes before them: the records are taken
+    // last to first and equal ones keep that order.
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        const PersonRecord* r = *it;
+        const Key group = groupBy >= 0 ? keyOf(r->text(groupBy)) : Key{0, 0, 0};
+        keyed.push_back({group, keyOf(r->text(orderBy)), r->loadOrder(),
+                         static_cast<uint32_t>(keyed.size()), r});
+    }
+    const std::string_view all(keys);
+    auto compare = [all](const Key& a, const Key& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+        return all.substr(a.at, a.size).compare(all.substr(b.at, b.size));
+    };
+    std::sort(keyed.begin(), keyed.end(), [&compare](const Keyed& a, const Keyed& b) {
+        if (const int g = compare(a.group, b.group); g != 0) return g < 0;
+        if (const int o = compare(a.order, b.order); o != 0) return o < 0;
+        if (a.loadOrder != b.loadOrder) return a.loadOrder < b.loadOrder;
+        return a.position < b.position;
     });
+    std::vector<const PersonRecord*> list;
+    list.reserve(keyed.size());
+    for (const Keyed& k : keyed) list.push_back(k.record);
     return list;
 }
 
@@ -158,19 +198,20 @@ std::unique_ptr<LinePrintout> buildInRowsReport(const std::vector<const PersonRe
 std::unique_ptr<ColumnPrintout> buildInColumnsReport(
     const std::vector<const PersonRecord*>& printList, const ReportLayout& layout,
     std::vector<ReportColumn> columns) {
-    std::vector<ColumnPrintout::Row> rows;
-    rows.reserve(printList.size());
+    auto out = std::make_unique<ColumnPrintout>(kReportTitle, std::move(columns));
     forEachGroup(
         printList, layout,
         [&](bool, const std::string&) {
-            rows.push_back({kBlankLine});
-            return rows.size() - 1;
+            const int mark = out->rowCount();
+            out->addRow({std::string_view(kBlankLine)});
+            return mark;
         },
         [&](const PersonRecord& r) {
-            rows.push_back(rowOf([&](int f) { return r.text(f); }, layout.fields));
+            addRowOf(
+                *out, [&](int f) { return r.text(f); }, layout.fields);
         },
-        [&](size_t mark) { rows.resize(mark); });
-    return std::make_unique<ColumnPrintout>(kReportTitle, std::move(columns), std::move(rows));
+        [&](int mark) { out->truncateRows(mark); });
+    return out;
 }
 
 std::unique_ptr<LinePrintout> buildPageInRowsReport(const PageTexts& texts,
@@ -197,10 +238,11 @@ std::unique_ptr<LinePrintout> buildPageInRowsReport(const PageTexts& texts,
 std::unique_ptr<ColumnPrintout> buildPageInColumnsReport(const PageTexts& texts,
                                                          const ReportLayout& layout,
                                                          std::vector<ReportColumn> columns) {
-    std::vector<ColumnPrintout::Row> rows;
-    rows.push_back(rowOf([&](int f) { return std::string_view(texts[static_cast<size_t>(f)]); },
-                         layout.fields));
-    return std::make_unique<ColumnPrintout>(kReportTitle, std::move(columns), std::move(rows));
+    auto out = std::make_unique<ColumnPrintout>(kReportTitle, std::move(columns));
+    addRowOf(
+        *out, [&](int f) { return std::string_view(texts[static_cast<size_t>(f)]); },
+        layout.fields);
+    return out;
 }
 
 }  // namespace quillary

@@ -44,4 +44,11 @@ protected:
     virtual bool applyOrientation(bool portrait) = 0;
 };
 
+// Puts the report font back at its defaults for this printer (13 screen pixels high): done when a
+// print options dialog is made and every time the summary prints.
+inline void resetReportFont(const ReportPrinter& printer) {
+    const ReportPrinter::Resolutions r = printer.resolutions();
+    reportSettings().font = ReportFont::defaults(r.printerY, r.screenY);
+}
+
 }  // namespace quillary

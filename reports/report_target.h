@@ -22,6 +22,12 @@ public:
 bool writeReportFile(QWidget* owner, const QString& path, Printout& printout,
                      ReportPrinter& printer);
 
+// Any report ends here. A table report, for example:
+//   const auto printer = newReportPrinter();           // system_report_printer.h
+//   resetReportFont(*printer);
+//   const auto measure = printer->measure(reportSettings().font);
+//   ColumnPrintout report("Printing Summary", {{"\x12Division", 24 * w, 24}, ...}, rows);
+//   deliverReport(owner, report, *printer);
 // Asks where the finished report goes ("File Save As" for a file) and prints or writes it there;
 // cancelling either question drops the report. The working directory stays as it was.
 void deliverReport(QWidget* owner, Printout& printout, ReportPrinter& printer);

@@ -6,10 +6,14 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextOption>
+#include <utility>
 
 #include "core/ansi_text.h"
 #include "core/book.h"
 #include "graphs/graph_window.h"
+#include "reports/report_options.h"
+#include "reports/report_target.h"
+#include "reports/system_report_printer.h"
 #include "resources/templates/summary_dlg_ids.h"
 
 namespace quillary {
@@ -48,15 +52,14 @@ SummaryDialog::SummaryDialog(const Book& book, QWidget* bookWindow)
     }
     connect(column(ids::kPercents)->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &SummaryDialog::followPercentScroll);
-    for (int id : {ids::kDivision, ids::kDepartment, ids::kPosition}) {
-        auto* radio = button(id);
-        connect(radio, &QAbstractButton::clicked, this, [this, id] {
+    for (const auto& [id, kind] : {std::pair{ids::kDivision, SummaryKind::Division},
+                                   std::pair{ids::kDepartment, SummaryKind::Department},
+                                   std::pair{ids::kPosition, SummaryKind::Position}}) {
+        connect(button(id), &QAbstractButton::clicked, this, [this, kind = kind] {
             // While a graph window shows the counts, they stay as they are.
-            if (!m_graph) showSummary(static_cast<SummaryKind>(id - ids::kDivision + 3));
+            if (!m_graph) showSummary(kind);
         });
     }
-    // Printing comes with the report output.
-    button(ids::kPrint)->setEnabled(false);
     button(ids::kDivision)->setChecked(true);
     button(ids::kSortByValue)->setChecked(true);
     showSummary(SummaryKind::Division);
@@ -90,6 +93,9 @@ void SummaryDialog::onCommand(int id) {
         case ids::kGraph:
             openGraph();
             break;
+        case ids::kPrint:
+            print();
+            break;
         case ids::kOk:
             done(Accepted);
             break;
@@ -112,6 +118,16 @@ void SummaryDialog::openGraph() {
     });
     graph->showWindow();
     graph->showBars();
+}
+
+void SummaryDialog::print() {
+    // A printer of its own, in the orientation of the run, and the report font as it starts.
+    const std::unique_ptr<ReportPrinter> printer = newReportPrinter();
+    const ReportPrinter::Resolutions r = printer->resolutions();
+    reportSettings().font = ReportFont::defaults(r.printerY, r.screenY);
+    const std::unique_ptr<ReportMeasure> measure = printer->measure(reportSettings().font);
+    const std::unique_ptr<ColumnPrintout> printout = summaryPrintout(m_list, *measure);
+    deliverReport(this, *printout, *printer);
 }
 
 void SummaryDialog::done(int result) {

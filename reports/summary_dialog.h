@@ -32,6 +32,7 @@ protected:
 private:
     void showSummary(SummaryKind kind);
     void openGraph();
+    void print();
     void followPercentScroll(int value);
     QPlainTextEdit* column(int id) const;
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "core/book.h"
+#include "core/records_in_scope.h"
 
 namespace quillary {
 
@@ -31,9 +32,9 @@ void SummaryList::compute(const Book& book, SummaryKind kind) {
     // the same list as inserting each new name at its place, without the shifting.
     std::unordered_map<std::string_view, int> counts;
     const int field = static_cast<int>(kind);
-    // The book holds the records that pass the filter; those it hides stay out.
-    for (int i = 0; i < book.count(); ++i) {
-        ++counts[summaryName(book.at(i).text(field))];
+    // The records that pass the filter, as the book's reports cover them.
+    for (const PersonRecord* record : recordsInScope(book).visible) {
+        ++counts[summaryName(record->text(field))];
         ++m_total;
     }
     m_items.reserve(counts.size());

@@ -36,8 +36,7 @@ void TemplateListDialog::onCommand(int id) {
 void TemplateListDialog::deleteSelected() {
     const int index = selectedIndex();
     if (index < 0) return;
-    if (services().show(this, m_notices.deleteQuestion) !=
-        MessageResult::Yes) {
+    if (services().show(this, m_notices.deleteQuestion) != MessageResult::Yes) {
         return;
     }
     delete m_list->takeItem(index);

@@ -2,6 +2,9 @@
 
 #include <QStringDecoder>
 #include <QUuid>
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <unordered_map>
 
 #include "core/ansi_text.h"
@@ -20,103 +23,134 @@ const QUuid kUidNamespace(QStringLiteral("{6f1c2a4e-93b7-4d6a-8e25-0c8f3b9d7a51}
 bool included(const ExchangeSettings& s, FieldId f) { return s.isIncluded(f); }
 
 // A TEXT value: backslash, comma and semicolon escaped, every line break (CR LF, CR or LF) as \n.
-QByteArray escaped(std::string_view ansi) {
-    QByteArray out;
-    const QByteArray utf8 = utf8Of(ansi);
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const char c = utf8[i];
-        switch (c) {
-            case '\\':
-                out.append("\\\\");
-                break;
-            case ',':
-                out.append("\\,");
-                break;
-            case ';':
-                out.append("\\;");
-                break;
-            case '\r':
-                if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
-                out.append("\\n");
-                break;
-            case '\n':
-                out.append("\\n");
-                break;
-            default:
-                out.append(c);
+void appendEscaped(std::string& out, std::string_view ansi) {
+    // 0: copied as it is, 1: escaped, 2: a byte from 0x80 up, written in UTF-8.
+    static constexpr auto kClass = [] {
+        std::array<unsigned char, 256> t{};
+        for (unsigned char c : {'\\', ',', ';', '\r', '\n'}) t[c] = 1;
+        for (int b = 0x80; b < 0x100; ++b) t[static_cast<size_t>(b)] = 2;
+        return t;
+    }();
+    size_t from = 0;
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        const auto c = static_cast<unsigned char>(ansi[i]);
+        const unsigned char kind = kClass[c];
+        if (kind == 0) continue;
+        out.append(ansi.data() + from, i - from);
+        from = i + 1;
+        if (kind == 2) {
+            out.append(utf8OfHighByte(c));
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < ansi.size() && ansi[i + 1] == '\n') from = ++i + 1;
+            out.append("\\n");
+        } else {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
         }
     }
-    return out;
+    out.append(ansi.data() + from, ansi.size() - from);
 }
 
 // Appends one content line, folded so that no line is longer than 75 octets and no UTF-8
 // sequence is split.
-void appendLine(QByteArray& out, const QByteArray& line) {
-    qsizetype at = 0;
-    qsizetype room = kFoldAt;
+void appendLine(std::string& out, std::string_view line) {
+    size_t at = 0;
+    size_t room = kFoldAt;
     while (line.size() - at > room) {
-        qsizetype cut = at + room;
+        size_t cut = at + room;
         while (cut > at + 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-        out.append(line.constData() + at, cut - at).append("\r\n ");
+        out.append(line.substr(at, cut - at)).append("\r\n ");
         at = cut;
         room = kFoldAt - 1;
     }
-    out.append(line.constData() + at, line.size() - at).append("\r\n");
+    out.append(line.substr(at)).append("\r\n");
 }
 
-void appendCard(QByteArray& out, const PersonRecord& r, const ExchangeSettings& s,
+// Builds each content line in one buffer and appends it folded.
+class CardLines {
+public:
+    explicit CardLines(std::string& out) : m_out(out) {}
+
+    CardLines& start(const char* nameAndParameters) {
+        m_line.clear();
+        m_line.append(nameAndParameters).push_back(':');
+        return *this;
+    }
+    CardLines& text(std::string_view ansi) {
+        appendEscaped(m_line, ansi);
+        return *this;
+    }
+    CardLines& raw(std::string_view bytes) {
+        m_line.append(bytes);
+        return *this;
+    }
+    void end() { appendLine(m_out, m_line); }
+
+private:
+    std::string& m_out;
+    std::string m_line;
+};
+
+void appendCard(CardLines& lines, const PersonRecord& r, const ExchangeSettings& s,
                 const QByteArray& uidName) {
     auto text = [&](FieldId f) { return included(s, f) ? r.text(f) : std::string_view(); };
-    appendLine(out, "BEGIN:VCARD");
-    appendLine(out, "VERSION:4.0");
-    appendLine(out, "PRODID:-//Quillary//Quillary 1.0//EN");
-    appendLine(
-        out,
-        "UID:urn:uuid:" +
-            QUuid::createUuidV5(kUidNamespace, uidName).toString(QUuid::WithoutBraces).toLatin1());
+    lines.start("BEGIN").raw("VCARD").end();
+    lines.start("VERSION").raw("4.0").end();
+    lines.start("PRODID").raw("-//Quillary//Quillary 1.0//EN").end();
+    lines.start("UID")
+        .raw("urn:uuid:")
+        .raw(QUuid::createUuidV5(kUidNamespace, uidName)
+                 .toByteArray(QUuid::WithoutBraces)
+                 .toStdString())
+        .end();
     const std::string_view first = text(FieldId::FirstName);
     const std::string_view last = text(FieldId::LastName);
-    std::string full(first);
-    if (!first.empty() && !last.empty()) full += ' ';
-    full += last;
-    appendLine(out, "FN:" + escaped(full));
+    lines.start("FN").text(first);
+    if (!first.empty() && !last.empty()) lines.raw(" ");
+    lines.text(last).end();
     if (included(s, FieldId::FirstName) || included(s, FieldId::LastName)) {
-        appendLine(out, "N:" + escaped(last) + ';' + escaped(first) + ";;;");
+        lines.start("N").text(last).raw(";").text(first).raw(";;;").end();
     }
     const std::string_view division = text(FieldId::Division);
     const std::string_view department = text(FieldId::Department);
     if (!division.empty() || !department.empty()) {
-        appendLine(out, "ORG:;" + escaped(division) + ';' + escaped(department));
+        lines.start("ORG").raw(";").text(division).raw(";").text(department).end();
     }
-    if (const std::string_view v = text(FieldId::Position); !v.empty()) {
-        appendLine(out, "TITLE:" + escaped(v));
-    }
+    const std::string_view position = text(FieldId::Position);
+    if (!position.empty()) lines.start("TITLE").text(position).end();
     if (const std::string_view v = text(FieldId::Phone); !v.empty()) {
-        appendLine(out, "TEL;TYPE=work,voice;VALUE=text:" + escaped(v));
+        lines.start("TEL;TYPE=work,voice;VALUE=text").text(v).end();
     }
     if (const std::string_view v = text(FieldId::Fax); !v.empty()) {
-        appendLine(out, "TEL;TYPE=work,fax;VALUE=text:" + escaped(v));
+        lines.start("TEL;TYPE=work,fax;VALUE=text").text(v).end();
     }
     if (const std::string_view v = text(FieldId::EMail); !v.empty()) {
-        appendLine(out, "EMAIL;TYPE=work:" + escaped(v));
+        lines.start("EMAIL;TYPE=work").text(v).end();
     }
     if (const std::string_view v = text(FieldId::Description); !v.empty()) {
-        appendLine(out, "NOTE:" + escaped(v));
+        lines.start("NOTE").text(v).end();
     }
     if (const std::string_view v = text(FieldId::EntryDate); !v.empty()) {
-        appendLine(out, "X-QUILLARY-DATE:" + escaped(v));
+        lines.start("X-QUILLARY-DATE").text(v).end();
         if (const std::optional<QDate> date = calendarDateOf(v)) {
-            appendLine(out, "ANNIVERSARY:" + date->toString(QStringLiteral("yyyyMMdd")).toLatin1());
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%04d%02d%02d", date->year(), date->month(),
+                          date->day());
+            lines.start("ANNIVERSARY").raw(digits).end();
         }
     }
-    QByteArray categories;
-    for (const std::string_view v : {division, department, text(FieldId::Position)}) {
-        if (v.empty()) continue;
-        if (!categories.isEmpty()) categories.append(',');
-        categories.append(escaped(v));
+    if (!division.empty() || !department.empty() || !position.empty()) {
+        lines.start("CATEGORIES");
+        bool any = false;
+        for (const std::string_view v : {division, department, position}) {
+            if (v.empty()) continue;
+            if (any) lines.raw(",");
+            lines.text(v);
+            any = true;
+        }
+        lines.end();
     }
-    if (!categories.isEmpty()) appendLine(out, "CATEGORIES:" + categories);
-    appendLine(out, "END:VCARD");
+    lines.start("END").raw("VCARD").end();
 }
 
 // --- Reading ---------------------------------------------------------------------------------
@@ -127,18 +161,43 @@ std::string upperAscii(std::string_view t) {
     return out;
 }
 
+// The properties a card is read from; every other one is passed over unparsed.
+enum class Kind { Other, Begin, End, N, Fn, Org, Title, Note, Date, Anniversary, Tel, Email };
+
+Kind kindOf(std::string_view name) {
+    static constexpr std::pair<std::string_view, Kind> kKinds[] = {
+        {"BEGIN", Kind::Begin},
+        {"END", Kind::End},
+        {"N", Kind::N},
+        {"FN", Kind::Fn},
+        {"ORG", Kind::Org},
+        {"TITLE", Kind::Title},
+        {"NOTE", Kind::Note},
+        {"TEL", Kind::Tel},
+        {"EMAIL", Kind::Email},
+        {"X-QUILLARY-DATE", Kind::Date},
+        {"ANNIVERSARY", Kind::Anniversary}};
+    for (const auto& [text, kind] : kKinds) {
+        if (text == name) return kind;
+    }
+    return Kind::Other;
+}
+
 struct Property {
+    Kind kind = Kind::Other;
     std::string name;                // capitals, without its group
     std::vector<std::string> types;  // TYPE values in capitals (2.1's bare ones too)
     std::string encoding;            // capitals
     std::string charset;             // as given
     std::string valueType;           // VALUE, in capitals
     std::string value;               // the raw value, quoted-printable decoded
+    // Room for splitting the parameters, kept from line to line.
+    std::vector<std::string_view> parts, list;
 };
 
 // Splits at `sep` outside double quotes.
-std::vector<std::string_view> splitOutsideQuotes(std::string_view t, char sep) {
-    std::vector<std::string_view> out;
+void splitOutsideQuotes(std::string_view t, char sep, std::vector<std::string_view>& out) {
+    out.clear();
     bool quoted = false;
     size_t from = 0;
     for (size_t i = 0; i < t.size(); ++i) {
@@ -149,7 +208,6 @@ std::vector<std::string_view> splitOutsideQuotes(std::string_view t, char sep) {
         }
     }
     out.push_back(t.substr(from));
-    return out;
 }
 
 std::string unquoted(std::string_view v) {
@@ -177,7 +235,7 @@ std::string decodeQuotedPrintable(std::string_view v) {
     return out;
 }
 
-bool parseProperty(std::string_view line, Property& p) {
+bool parseProperty(std::string_view line, std::string name, Property& p) {
     // The name and parameters end at the first colon outside quotes.
     bool quoted = false;
     size_t colon = std::string_view::npos;
@@ -189,12 +247,16 @@ bool parseProperty(std::string_view line, Property& p) {
         }
     }
     if (colon == std::string_view::npos) return false;
-    const std::vector<std::string_view> parts = splitOutsideQuotes(line.substr(0, colon), ';');
-    std::string_view name = parts[0];
-    if (const size_t dot = name.find('.'); dot != std::string_view::npos)
-        name = name.substr(dot + 1);
-    p = Property{};
-    p.name = upperAscii(name);
+    // Most lines have no parameters: nothing to split then.
+    const std::string_view head = line.substr(0, colon);
+    std::vector<std::string_view>& parts = p.parts;
+    parts.clear();
+    if (head.find(';') != std::string_view::npos) splitOutsideQuotes(head, ';', parts);
+    p.name = std::move(name);
+    p.types.clear();
+    p.encoding.clear();
+    p.charset.clear();
+    p.valueType.clear();
     for (size_t i = 1; i < parts.size(); ++i) {
         const std::string_view param = parts[i];
         const size_t eq = param.find('=');
@@ -209,7 +271,8 @@ bool parseProperty(std::string_view line, Property& p) {
             p.charset = unquoted(values);
         } else if (key == "TYPE") {
             const std::string list = unquoted(values);
-            for (std::string_view t : splitOutsideQuotes(list, ',')) {
+            splitOutsideQuotes(list, ',', p.list);
+            for (std::string_view t : p.list) {
                 const std::string type = upperAscii(t);
                 if (type == "QUOTED-PRINTABLE" || type == "BASE64" || type == "8BIT" ||
                     type == "7BIT") {
@@ -221,39 +284,53 @@ bool parseProperty(std::string_view line, Property& p) {
         }
     }
     const std::string_view value = line.substr(colon + 1);
-    p.value = p.encoding == "QUOTED-PRINTABLE" ? decodeQuotedPrintable(value) : std::string(value);
+    if (p.encoding == "QUOTED-PRINTABLE") {
+        p.value = decodeQuotedPrintable(value);
+    } else {
+        p.value.assign(value);
+    }
     return true;
 }
 
-// The value's characters: in its CHARSET, else UTF-8 where it is valid, else the code page.
-QString decodedText(const Property& p) {
-    const QByteArrayView bytes(p.value.data(), static_cast<qsizetype>(p.value.size()));
+// The value's characters in code-page bytes: read in its CHARSET, else as UTF-8 where it is
+// valid, else as code-page bytes already.
+std::string ansiText(const Property& p) {
     const std::string charset = upperAscii(p.charset);
-    if (charset == "WINDOWS-1252" || charset == "CP1252") return fromAnsi(p.value);
-    if (charset == "ISO-8859-1" || charset == "LATIN1") return QString::fromLatin1(bytes);
-    if (!charset.empty() && charset != "UTF-8") {
-        QStringDecoder decoder(charset.c_str());
-        if (decoder.isValid()) return decoder.decode(bytes);
+    if (charset.empty() || charset == "UTF-8") {
+        if (isAscii(p.value)) return p.value;
+        if (isValidUtf8(QByteArrayView(p.value.data(), static_cast<qsizetype>(p.value.size())))) {
+            return ansiOfValidUtf8(p.value);
+        }
+        return p.value;
     }
-    if (isValidUtf8(bytes)) return QString::fromUtf8(bytes);
-    return fromAnsi(p.value);
+    if (charset == "WINDOWS-1252" || charset == "CP1252") return p.value;
+    const QByteArrayView bytes(p.value.data(), static_cast<qsizetype>(p.value.size()));
+    if (charset == "ISO-8859-1" || charset == "LATIN1") return ansiOf(QString::fromLatin1(bytes));
+    QStringDecoder decoder(charset.c_str());
+    if (decoder.isValid()) return ansiOf(decoder.decode(bytes));
+    return isValidUtf8(bytes) ? ansiOfUtf8(p.value) : p.value;
 }
 
 // Undoes the escapes of a TEXT value; a line break becomes `lineBreak`.
 std::string unescaped(std::string_view t, std::string_view lineBreak) {
     std::string out;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] != '\\' || i + 1 == t.size()) {
-            out.push_back(t[i]);
-            continue;
+    out.reserve(t.size());
+    size_t from = 0;
+    for (size_t i; (i = t.find('\\', from)) != std::string_view::npos;) {
+        out.append(t.substr(from, i - from));
+        if (i + 1 == t.size()) {
+            from = i;  // a backslash at the end stays
+            break;
         }
-        const char n = t[++i];
+        const char n = t[i + 1];
         if (n == 'n' || n == 'N') {
             out.append(lineBreak);
         } else {
             out.push_back(n);
         }
+        from = i + 2;
     }
+    out.append(t.substr(from));
     return out;
 }
 
@@ -299,8 +376,10 @@ struct Card {
 
 // Line breaks a value holds as they are (quoted-printable ones): CR LF in a note, a space in
 // any other text, as their escaped forms read.
-std::string rawLineBreaks(const std::string& text, std::string_view lineBreak) {
-    if (text.find_first_of("\r\n") == std::string::npos) return text;
+std::string rawLineBreaks(std::string text, std::string_view lineBreak) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; })) {
+        return text;
+    }
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
@@ -313,49 +392,58 @@ std::string rawLineBreaks(const std::string& text, std::string_view lineBreak) {
     return out;
 }
 
-void takeProperty(Card& card, const Property& p) {
+void takeProperty(Card& card, Property& p) {
     if (p.encoding == "B" || p.encoding == "BASE64") return;  // pictures, sounds, keys
-    const std::string text = rawLineBreaks(ansiOf(decodedText(p)), p.name == "NOTE" ? "\r\n" : " ");
-    const std::string& n = p.name;
-    if (n == "N") {
+    const Kind n = p.kind;
+    // A value in plain ASCII without escapes or line breaks is taken as it is.
+    const bool plain = p.charset.empty() && isAscii(p.value) &&
+                       std::none_of(p.value.begin(), p.value.end(),
+                                    [](char c) { return c == '\\' || c == '\r' || c == '\n'; });
+    std::string text =
+        plain ? std::move(p.value) : rawLineBreaks(ansiText(p), n == Kind::Note ? "\r\n" : " ");
+    auto textValue = [&](std::string_view lineBreak) {
+        return plain ? std::move(text) : unescaped(text, lineBreak);
+    };
+    if (n == Kind::N) {
         if (!card.n) card.n = components(text);
-    } else if (n == "FN") {
-        if (!card.fn) card.fn = unescaped(text, " ");
-    } else if (n == "ORG") {
+    } else if (n == Kind::Fn) {
+        if (!card.fn) card.fn = textValue(" ");
+    } else if (n == Kind::Org) {
         if (!card.org) card.org = components(text);
-    } else if (n == "TITLE") {
-        if (!card.title) card.title = unescaped(text, " ");
-    } else if (n == "NOTE") {
-        if (!card.note) card.note = unescaped(text, "\r\n");
-    } else if (n == "X-QUILLARY-DATE") {
-        if (!card.date) card.date = unescaped(text, " ");
-    } else if (n == "ANNIVERSARY") {
-        if (!card.anniversary) card.anniversary = storedDateOfIso(text);
-    } else if (n == "TEL") {
-        std::string number = unescaped(text, " ");
+    } else if (n == Kind::Title) {
+        if (!card.title) card.title = textValue(" ");
+    } else if (n == Kind::Note) {
+        if (!card.note) card.note = textValue("\r\n");
+    } else if (n == Kind::Date) {
+        if (!card.date) card.date = textValue(" ");
+    } else if (n == Kind::Anniversary) {
+        // Only read where the card has no date of the program's own.
+        if (!card.anniversary && !card.date) card.anniversary = storedDateOfIso(text);
+    } else if (n == Kind::Tel) {
+        std::string number = textValue(" ");
         if (p.valueType == "URI" && number.rfind("tel:", 0) == 0) number.erase(0, 4);
         if (hasType(p, "FAX")) {
-            if (!card.fax) card.fax = number;
+            if (!card.fax) card.fax = std::move(number);
         } else if (hasType(p, "WORK")) {
-            if (!card.workPhone) card.workPhone = number;
+            if (!card.workPhone) card.workPhone = std::move(number);
         } else if (!card.phone) {
-            card.phone = number;
+            card.phone = std::move(number);
         }
-    } else if (n == "EMAIL") {
-        const std::string address = unescaped(text, " ");
+    } else if (n == Kind::Email) {
+        std::string address = textValue(" ");
         if (hasType(p, "WORK")) {
-            if (!card.workEmail) card.workEmail = address;
+            if (!card.workEmail) card.workEmail = std::move(address);
         } else if (!card.email) {
-            card.email = address;
+            card.email = std::move(address);
         }
     }
 }
 
 // The card's record; false when it has no first name.
-bool recordOf(const Card& card, const ExchangeSettings& s, RecordFields& f) {
+bool recordOf(Card& card, const ExchangeSettings& s, RecordFields& f) {
     f = RecordFields{};
-    auto set = [&f](FieldId id, const std::optional<std::string>& v) {
-        if (v) f[static_cast<size_t>(toIndex(id))] = *v;
+    auto set = [&f](FieldId id, std::optional<std::string>& v) {
+        if (v) f[static_cast<size_t>(toIndex(id))] = std::move(*v);
     };
     auto component = [](const std::optional<std::vector<std::string>>& v, size_t i) {
         return v && i < v->size() ? (*v)[i] : std::string();
@@ -388,7 +476,7 @@ bool recordOf(const Card& card, const ExchangeSettings& s, RecordFields& f) {
     set(FieldId::Phone, card.workPhone ? card.workPhone : card.phone);
     set(FieldId::Fax, card.fax);
     set(FieldId::EMail, card.workEmail ? card.workEmail : card.email);
-    if (card.note) f[9] = *card.note;
+    if (card.note) f[9] = std::move(*card.note);
     for (int i = 0; i < kFieldCount; ++i) cutToFieldLimit(f[static_cast<size_t>(i)], i);
     if (s.isIncluded(FieldId::FirstName) && f[0].empty()) return false;
     completeRecordFields(f, s);
@@ -442,7 +530,11 @@ public:
 
 QByteArray writeVCards(const std::vector<const PersonRecord*>& records,
                        const ExchangeSettings& settings) {
-    QByteArray out;
+    std::string out;
+    size_t bytes = 0;
+    for (const PersonRecord* r : records) bytes += r->buffer().size() + 400;
+    out.reserve(bytes + bytes / 8);
+    CardLines lines(out);
     // The UID is named by the names and the date, and by how many records before it share them.
     std::unordered_map<std::string, int> seen;
     for (const PersonRecord* r : records) {
@@ -453,43 +545,57 @@ QByteArray writeVCards(const std::vector<const PersonRecord*>& records,
         key += r->text(FieldId::EntryDate);
         const int occurrence = seen[key]++;
         key += '\x1f' + std::to_string(occurrence);
-        appendCard(out, *r, settings, QByteArray(key.data(), static_cast<qsizetype>(key.size())));
+        appendCard(lines, *r, settings, QByteArray(key.data(), static_cast<qsizetype>(key.size())));
     }
-    return out;
+    return QByteArray::fromStdString(out);
 }
+
+namespace {
+
+// The property name of a content line, in capitals and without its group: what comes before
+// the first semicolon or colon outside quotes.
+std::string propertyName(std::string_view line) {
+    bool quoted = false;
+    size_t end = 0;
+    for (; end < line.size(); ++end) {
+        const char c = line[end];
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == ';' || c == ':')) break;
+    }
+    std::string_view name = line.substr(0, end);
+    if (const size_t dot = name.find('.'); dot != std::string_view::npos) {
+        name = name.substr(dot + 1);
+    }
+    return upperAscii(name);
+}
+
+// Cuts the line at `at` from the text without its line end and moves `at` past it.
+std::string_view nextPhysicalLine(std::string_view all, size_t& at) {
+    size_t end = all.find('\n', at);
+    if (end == std::string_view::npos) end = all.size();
+    std::string_view line = all.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+}  // namespace
 
 VCardContent parseVCards(QByteArrayView bytes, const ExchangeSettings& settings) {
     VCardContent content;
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
-    // Logical lines: a line that starts with a space or a tab continues the one before, and so
-    // does every line after a quoted-printable one that ends with "=".
-    std::vector<std::string> lines;
-    const std::string_view all(bytes.data(), static_cast<size_t>(bytes.size()));
-    size_t at = 0;
-    while (at < all.size()) {
-        size_t end = all.find('\n', at);
-        if (end == std::string_view::npos) end = all.size();
-        std::string_view line = all.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!lines.empty() && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-            lines.back().append(line.substr(1));
-        } else if (!lines.empty() && !lines.back().empty() && lines.back().back() == '=' &&
-                   isQuotedPrintable(lines.back())) {
-            lines.back().pop_back();
-            lines.back().append(line);
-        } else if (!line.empty()) {
-            lines.emplace_back(line);
-        }
-    }
     int depth = 0;
     Card card;
     Property p;
-    for (const std::string& line : lines) {
-        if (!parseProperty(line, p)) continue;
-        if (p.name == "BEGIN" && upperAscii(trimmed(p.value)) == "VCARD") {
+    auto handle = [&](std::string_view line) {
+        std::string name = propertyName(line);
+        const Kind kind = kindOf(name);
+        if (kind == Kind::Other || (depth != 1 && kind != Kind::Begin && kind != Kind::End)) return;
+        if (!parseProperty(line, std::move(name), p)) return;
+        p.kind = kind;
+        if (kind == Kind::Begin && upperAscii(trimmed(p.value)) == "VCARD") {
             if (depth++ == 0) card = Card{};
-        } else if (p.name == "END" && upperAscii(trimmed(p.value)) == "VCARD") {
+        } else if (kind == Kind::End && upperAscii(trimmed(p.value)) == "VCARD") {
             if (depth > 0 && --depth == 0) {
                 RecordFields f;
                 if (recordOf(card, settings, f)) {
@@ -501,7 +607,39 @@ VCardContent parseVCards(QByteArrayView bytes, const ExchangeSettings& settings)
         } else if (depth == 1) {
             takeProperty(card, p);
         }
+    };
+    // Logical lines: a line that starts with a space or a tab continues the one before, and so
+    // does every line after a quoted-printable one that ends with "="; empty lines are none.
+    const std::string_view all(bytes.data(), static_cast<size_t>(bytes.size()));
+    std::string joined;
+    std::string_view current;
+    bool have = false;
+    bool inJoined = false;
+    auto join = [&] {
+        if (!inJoined) joined.assign(current);
+        inJoined = true;
+    };
+    size_t at = 0;
+    while (at < all.size()) {
+        const std::string_view line = nextPhysicalLine(all, at);
+        if (have && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+            join();
+            joined.append(line.substr(1));
+            current = joined;
+        } else if (have && !current.empty() && current.back() == '=' &&
+                   isQuotedPrintable(current)) {
+            join();
+            joined.pop_back();
+            joined.append(line);
+            current = joined;
+        } else if (!line.empty()) {
+            if (have) handle(current);
+            current = line;
+            have = true;
+            inJoined = false;
+        }
     }
+    if (have) handle(current);
     return content;
 }
 

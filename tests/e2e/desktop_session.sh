@@ -45,16 +45,24 @@ cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
 }
 trap cleanup EXIT
+# A runtime folder of this session's own: the accessibility bus puts its socket there, so that
+# sessions running side by side never share (and break) one bus.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 "$launcher" --launch-immediately >/dev/null 2>&1 &
 pids+=($!)
+# The program and the script need the bus registered before they look for it.
+for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+        >/dev/null 2>&1 && break
+    sleep 0.1
+done
 if [ "$session" = x11 ]; then
     openbox >/dev/null 2>&1 &
     pids+=($!)
     platform=xcb
 else
     unset DISPLAY
-    export XDG_RUNTIME_DIR=$work/runtime
-    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
     export WAYLAND_DISPLAY=quillary-e2e
     weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 \
         >"$work/weston.log" 2>&1 &

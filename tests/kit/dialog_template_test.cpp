@@ -120,10 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "dialog template BAD: control 2: unknown kind \"Text\""},
         TemplateErrorCase{"MissingKind", R"({"id": 3, "rect": [0, 0, 9, 9]})",
                           "dialog template BAD: control 3: unknown kind \"\""},
-        TemplateErrorCase{
-            "UnknownFlag",
-            R"({"id": 4, "kind": "edit", "rect": [0, 0, 9, 9], "flags": ["sunken"]})",
-            "dialog template BAD: control 4: unknown flag \"sunken\""},
+        TemplateErrorCase{"UnknownFlag",
+                          R"({"id": 4, "kind": "edit", "rect": [0, 0, 9, 9], "flags": ["sunken"]})",
+                          "dialog template BAD: control 4: unknown flag \"sunken\""},
         TemplateErrorCase{"DuplicateId",
                           R"({"id": 5, "kind": "button", "rect": [0, 0, 9, 9]},
                              {"id": 5, "kind": "edit", "rect": [10, 0, 9, 9]})",

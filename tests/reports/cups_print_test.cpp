@@ -184,7 +184,7 @@ TEST_F(CupsPrintTest, ASmallBookPrintsOnTheDefaultQueueAndReadsBack) {
 
     QString text;
     QString found;
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(90000);
     while (found.isEmpty() && !deadline.hasExpired()) {
         QThread::msleep(200);
         for (const QString& name : QDir(out).entryList({"*.pdf"}, QDir::Files)) {

@@ -217,6 +217,7 @@ TEST_F(PrintOptionsDialogTest, OrientationChangesAtOnceAndStaysWhenCancelled) {
 TEST_F(PrintOptionsDialogTest, HelpShowsThePrintOptionsHelpBox) {
     script().onNextModal([](QDialog& help) {
         EXPECT_EQ(help.windowTitle(), "Print Options");
+        testing::grabAndKeep(help, "ID_PRTOPT");
         QStringList texts;
         for (QLabel* label : help.findChildren<QLabel*>()) texts << label->text();
         EXPECT_TRUE(

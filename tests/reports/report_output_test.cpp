@@ -64,6 +64,7 @@ protected:
     void chooseFile(const QString& file) {
         script().onNextModal([](QDialog& d) {
             EXPECT_EQ(d.windowTitle(), "REPORT TARGET");
+            testing::grabAndKeep(d, "PRT_TARGET");
             EXPECT_TRUE(button(d, 101)->isChecked());
             button(d, 102)->click();
             d.findChild<QPushButton*>("id1")->click();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <memory>
 
@@ -68,6 +69,18 @@ TEST_F(SummaryBookWindowTest, SummaryButtonOpensTheSummaryUntilOk) {
     EXPECT_EQ(summary(), nullptr);
     EXPECT_EQ(window().findChild<GraphWindow*>(), nullptr);
     EXPECT_TRUE(window().isEnabled());
+}
+
+TEST_F(SummaryBookWindowTest, ClosingTheProgramWithTheSummaryAndItsGraphOpen) {
+    window().command(BookWindow::kSummary);
+    ASSERT_NE(summary(), nullptr);
+    summary()->control<QPushButton>(290)->click();
+    QPointer<GraphWindow> graph = summary()->graphWindow();
+    ASSERT_TRUE(graph);
+    m_frame->close();
+    m_frame.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(graph);
 }
 
 TEST_F(SummaryBookWindowTest, HiddenRecordsAreNotCounted) {

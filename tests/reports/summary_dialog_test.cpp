@@ -1,10 +1,13 @@
 #include "reports/summary_dialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
@@ -12,12 +15,24 @@
 #include <vector>
 
 #include "core/book.h"
+#include "fake_report_printer.h"
 #include "graphs/graph_window.h"
+#include "reports/report_options.h"
 #include "support/grab.h"
 #include "support/test_support.h"
 
 namespace quillary {
 namespace {
+
+// No print server answers in these tests, so the system printer is the PDF file.
+const bool kNoPrintServer = qputenv("CUPS_SERVER", "/nonexistent/quillary-tests.sock");
+
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 // Records with these division, department and position values.
 struct Row {
@@ -46,12 +61,23 @@ protected:
         return *m_dialog;
     }
 
+    // REPORT TARGET: a file, then its name.
+    void chooseFile(const QString& file) {
+        script().onNextModal([](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "REPORT TARGET");
+            d.findChild<QAbstractButton*>("id102")->click();
+            d.findChild<QAbstractButton*>("id1")->click();
+        });
+        script().answerNextSaveFile(file);
+    }
+
     QString column(int id) { return m_dialog->control<QPlainTextEdit>(id)->toPlainText(); }
     QString label(int id) { return m_dialog->control<QLabel>(id)->text(); }
     void click(int id) {
         QTest::mouseClick(m_dialog->control<QAbstractButton>(id), Qt::LeftButton);
     }
 
+    testing::ScopedFakePrinters m_printers;
     Book m_book;
     std::unique_ptr<QWidget> m_bookWindow = std::make_unique<QWidget>();
     QPointer<SummaryDialog> m_dialog;
@@ -136,6 +162,52 @@ TEST_F(SummaryDialogTest, GraphSortedByValueByDefault) {
     ASSERT_NE(m_dialog->graphWindow(), nullptr);
     EXPECT_EQ(m_dialog->graphWindow()->chart().list().items(),
               (std::vector<GraphItem>{{"B", 2}, {"A", 1}}));
+}
+
+TEST_F(SummaryDialogTest, PrintWritesTheTableToAFile) {
+    open(kThree);
+    click(101);
+    reportSettings().font.height = 99;
+    chooseFile(path("summary.txt"));
+    click(279);
+    // Ten pixels a character on the fake printer: the columns are 24, 12 and 12 characters.
+    EXPECT_EQ(testing::readFile(path("summary.txt")),
+              QByteArray("Departments             Count       Percent     \r\n"
+                         "HR                      1           33.3        \r\n"
+                         "IT                      2           66.7        \r\n"
+                         "                        \r\n"
+                         "            Totals:     3           100.0%      \r\n"));
+    EXPECT_EQ(reportSettings().font, ReportFont::defaults(600, 96));
+    EXPECT_TRUE(m_dialog->isVisible());
+}
+
+TEST_F(SummaryDialogTest, PrintOfAnEmptyBookHasTheHeaderBlankAndTotalsRows) {
+    open({});
+    chooseFile(path("summary.txt"));
+    click(279);
+    EXPECT_EQ(testing::readFile(path("summary.txt")),
+              QByteArray("Divisions               Count       Percent     \r\n"
+                         "                        \r\n"
+                         "            Totals:     0           100.0%      \r\n"));
+}
+
+TEST_F(SummaryDialogTest, PrintedPagesReadBackFromAPdfFile) {
+    setReportPrinterMaker({});  // measured on the system printer, as the PDF is drawn
+    open(kThree);
+    chooseFile(path("summary.pdf"));
+    click(279);
+    const QString text = pdfText(path("summary.pdf"));
+    for (const char* line : {"Divisions +Count +Percent\n", "Sales +2 +66.7\n",
+                             "Unknown +1 +33.3\n", "Totals: +3 +100.0%\n"}) {
+        EXPECT_TRUE(text.contains(QRegularExpression(line))) << line << "\n" << text.toStdString();
+    }
+}
+
+TEST_F(SummaryDialogTest, CancelledTargetPrintsNothing) {
+    open(kThree);
+    script().onNextModal([](QDialog& d) { d.reject(); });
+    click(279);
+    EXPECT_TRUE(QDir(dirPath()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(SummaryDialogTest, PercentColumnScrollsTheOtherTwo) {

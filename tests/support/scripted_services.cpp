@@ -38,9 +38,12 @@ std::optional<QString> ScriptedServices::openFile(QWidget*, const QString& capti
         ADD_FAILURE() << "unexpected file dialog: " << caption.toStdString();
         return std::nullopt;
     }
-    auto answer = m_files.front();
+    // Taken apart: copying the optional whole trips a false uninitialised-use warning of g++ 12.
+    const bool cancelled = !m_files.front().has_value();
+    const QString path = m_files.front().value_or(QString());
     m_files.pop_front();
-    return answer;
+    if (cancelled) return std::nullopt;
+    return path;
 }
 
 std::optional<QString> ScriptedServices::saveFile(QWidget* owner, const QString& caption,

@@ -1,0 +1,62 @@
+// Texts at the UTF-8 edge of vCard and CSV, and the dates they carry.
+#include "reports/exchange_text.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ansi_text.h"
+
+namespace quillary {
+namespace {
+
+TEST(ExchangeText, EveryCodePageByteGoesToUtf8AndBack) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+    all.push_back('\0');
+    const QByteArray utf8 = utf8Of(all);
+    EXPECT_EQ(utf8, fromAnsi(all).toUtf8());
+    EXPECT_TRUE(isValidUtf8(utf8));
+    EXPECT_EQ(ansiOfUtf8(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))),
+              all);
+    EXPECT_EQ(utf8Of("Caf\xe9 \x80"), QByteArray("Caf\xc3\xa9 \xe2\x82\xac"));
+}
+
+TEST(ExchangeText, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+    // U+2603 snowman, U+0100, U+1F600 and U+0080 (a C1 control the code page has no byte for).
+    EXPECT_EQ(ansiOfUtf8("a\xe2\x98\x83"
+                         "b\xc4\x80"
+                         "c\xf0\x9f\x98\x80"
+                         "d\xc2\x80"),
+              "a?b?c?d?");
+}
+
+TEST(ExchangeText, Utf8IsCheckedAsRfc3629Has) {
+    for (const char* valid : {"", "plain ASCII text of some length", "\xc3\xa9", "\xe2\x82\xac",
+                              "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf", "\xed\x9f\xbf"}) {
+        EXPECT_TRUE(isValidUtf8(valid)) << valid;
+    }
+    for (const char* invalid :
+         {"\xe9", "\xc0\x80", "\xc1\xbf", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+          "\xf5\x80\x80\x80", "\xc3", "abcdefgh\xe2\x82", "\x80", "\xc3\x28"}) {
+        EXPECT_FALSE(isValidUtf8(invalid)) << invalid;
+    }
+}
+
+TEST(ExchangeText, DatesOfStoredTextsAndIsoTexts) {
+    EXPECT_EQ(calendarDateOf("93/01/02"), QDate(1993, 1, 2));
+    EXPECT_EQ(calendarDateOf("68/12/31"), QDate(2068, 12, 31));
+    EXPECT_EQ(calendarDateOf("69/01/01"), QDate(1969, 1, 1));
+    EXPECT_EQ(calendarDateOf("00/02/29"), QDate(2000, 2, 29));
+    for (const char* odd : {"99/99/99", "93/02/30", "", "93-01-02", "9/01/02 ", "ab/cd/ef"}) {
+        EXPECT_EQ(calendarDateOf(odd), std::nullopt) << odd;
+    }
+    EXPECT_EQ(storedDateOf(QDate(2005, 3, 7)), "05/03/07");
+    EXPECT_EQ(storedDateOfIso("1993-01-02"), "93/01/02");
+    EXPECT_EQ(storedDateOfIso("19930102"), "93/01/02");
+    EXPECT_EQ(storedDateOfIso("20010203T101010Z"), "01/02/03");
+    for (const char* odd : {"--0102", "1993-13-01", "199301", "1993-01-02x", "", "abcd-01-02"}) {
+        EXPECT_EQ(storedDateOfIso(odd), "") << odd;
+    }
+}
+
+}  // namespace
+}  // namespace quillary
