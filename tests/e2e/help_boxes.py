@@ -25,16 +25,26 @@ def shadows(s):
     return sorted(found, key=lambda box: box[2])  # the right shadow (10 wide) first
 
 
-def check_shadows(s, title, box, when):
+def check_shadows(s, title, box, when, moved_from=None):
+    """Waits for the shadows along the box's bottom and right edges (once the box has left
+    `moved_from`, where given); the box's window and its frame's place and size."""
     window = wait_for(f"the {title} box's window", lambda: s.window_id(title + "$"))
-    x, y, w, h = s.outer_extents(window, box)
-    want = [(x + w, y + 10, 10, h), (x + 10, y + h, w, 10)]
+    seen = {}
+
+    def placed():
+        seen["frame"] = outer = s.outer_extents(window, box)
+        seen["shadows"] = found = shadows(s)
+        if moved_from is not None and outer[:2] == moved_from[:2]:
+            return False
+        x, y, w, h = outer
+        return found == [(x + w, y + 10, 10, h), (x + 10, y + h, w, 10)]
+
     try:
-        wait_for("the shadows", lambda: shadows(s) == want, 5)
+        wait_for("the shadows " + when, placed, 5)
     except Failure:
-        s.check("shadows " + when, False,
-                "the box's frame is at %r, the shadows at %r" % ((x, y, w, h), shadows(s)))
-    return window
+        s.check("shadows " + when, False, "the box's frame is at %r, the shadows at %r"
+                % (seen.get("frame"), seen.get("shadows")))
+    return window, seen.get("frame")
 
 
 def run(s):
@@ -48,10 +58,9 @@ def run(s):
     box = s.top_level(app, "dialog", "EXIT")
     s.find(box, "label", "Exit push button terminates the application.\n"
                          "All data will be automatically saved in a file.")
-    window = check_shadows(s, "EXIT", box, "when shown")
+    window, shown_at = check_shadows(s, "EXIT", box, "when shown")
     s.run(["xdotool", "windowmove", window, "300", "420"])
-    time.sleep(0.5)
-    check_shadows(s, "EXIT", box, "after a move")
+    check_shadows(s, "EXIT", box, "after a move", moved_from=shown_at)
     s.press(s.find(box, "push button", "OK"))
     try:
         wait_for("the shadows to go", lambda: not shadows(s), 5)

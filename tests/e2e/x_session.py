@@ -149,15 +149,13 @@ class XSession:
                              stdout=subprocess.DEVNULL,
                              stderr=open(os.path.join(self.root, "weston.log"), "wb"))
 
-        def up():
-            if weston.poll() is not None:
-                raise NoDisplay("weston exited at start-up")
-            return os.path.exists(socket)
-
         try:
-            wait_for("weston's socket", up, 15)
+            wait_for("weston's socket",
+                     lambda: weston.poll() is not None or os.path.exists(socket), 15)
         except Failure as failure:
             raise NoDisplay(str(failure))
+        if weston.poll() is not None:
+            raise NoDisplay("weston exited at start-up")
         self.platform = "wayland"
 
     def _start_buses(self):
