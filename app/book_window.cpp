@@ -10,6 +10,7 @@
 #include "dates/date_text.h"
 #include "graphs/chart_viewer.h"
 #include "kit/dialog_template.h"
+#include "kit/right_click_help.h"
 #include "kit/services.h"
 #include "kit/shaded_panel.h"
 #include "kit/spine.h"
@@ -27,11 +28,6 @@
 
 namespace quillary {
 namespace {
-
-// Features that have no window yet: their buttons are in place, disabled.
-constexpr int kNotYetAvailable[] = {
-    BookWindow::kHelp,
-};
 
 QString headerFor(FieldId field) {
     switch (field) {
@@ -82,7 +78,7 @@ BookWindow::BookWindow(AppContext& context, QWidget* parent)
             connect(button, &QPushButton::clicked, this, [this, id] { command(id); });
         }
     }
-    for (int id : kNotYetAvailable) setEnabledById(id, false);
+    enableRightClickHelp(*this, QStringLiteral("BOOK_DLG"));
 }
 
 BookWindow::~BookWindow() = default;
@@ -93,9 +89,6 @@ void BookWindow::setUp() {
 
     // Ready for showing: the spine fills the gap between the pages, the columns follow the
     // options.
-    if (parentWidget() && !parentWidget()->windowTitle().isEmpty()) {
-        m_caption = parentWidget()->windowTitle();
-    }
     const QWidget* left = control(ids::BookDlg::kLeftPage);
     const QWidget* right = control(ids::BookDlg::kRightPage);
     if (auto* spine = qobject_cast<Spine*>(control(ids::BookDlg::kSpine)); spine && left && right) {
@@ -205,7 +198,7 @@ void BookWindow::command(int id) {
                                   std::nullopt);
         return;
     }
-    // One row per button; a tool that comes adds its row (and leaves kNotYetAvailable).
+    // One row per button.
     static constexpr struct {
         int id;
         void (BookWindow::*handler)();
@@ -219,6 +212,7 @@ void BookWindow::command(int id) {
         {kExport, &BookWindow::exportFile},   {kImport, &BookWindow::importFile},
         {kSummary, &BookWindow::summary},
         {kColors, &BookWindow::editColours},  {kChart, &BookWindow::openChartViewer},
+        {kHelp, &BookWindow::help},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
@@ -292,7 +286,7 @@ void BookWindow::loadAnotherFile() {
         for (const Notice& n : loadOtherBook(*m_book, *path)) services().show(this, n);
         m_topIndex = 0;
         refresh();
-        if (parentWidget()) parentWidget()->setWindowTitle(frameTitle(m_caption));
+        emit bookFileChanged();
     }
     // Whether or not another file was chosen, the lists learn the values its records use.
     m_context.lists.addMissingValues(*m_book);
@@ -307,6 +301,11 @@ void BookWindow::importFile() {
 
 void BookWindow::about() {
     TemplateDialog box(QStringLiteral("ABOUT_DLG"), this);
+    services().runModal(box);
+}
+
+void BookWindow::help() {
+    TemplateDialog box(QStringLiteral("HELP_DLG"), this);
     services().runModal(box);
 }
 

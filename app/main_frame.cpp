@@ -32,6 +32,7 @@ MainFrame::MainFrame(AppContext& context, QWidget* parent) : QWidget(parent), m_
     m_bookWindow->show();
     connect(m_bookWindow, &BookWindow::exitRequested, this, &QWidget::close, Qt::QueuedConnection);
     connect(m_bookWindow, &BookWindow::recordPagesRequested, this, &MainFrame::openRecordPages);
+    connect(m_bookWindow, &BookWindow::bookFileChanged, this, &MainFrame::updateTitle);
     installShortcuts();
 }
 
@@ -72,15 +73,23 @@ void MainFrame::installShortcuts() {
         {QKeySequence(Qt::Key_PageDown), BookWindow::kPageDown},
         {QKeySequence(Qt::CTRL | Qt::Key_PageUp), BookWindow::kFirst},
         {QKeySequence(Qt::CTRL | Qt::Key_PageDown), BookWindow::kLast},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), BookWindow::kSearch},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), BookWindow::kNew},
     };
     for (const auto& entry : table) {
-        auto* shortcut = new QShortcut(entry.key, this);
+        // The keys belong to the book window: while the record pages are open the fields
+        // take them (Page Down moves the caret of a long Description).
+        auto* shortcut = new QShortcut(entry.key, m_bookWindow);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const int id = entry.command;
         connect(shortcut, &QShortcut::activated, this, [this, id] {
-            // The table serves the book window only; not while the record pages are open.
             if (m_bookWindow->isVisible() && m_bookWindow->isEnabled()) m_bookWindow->command(id);
         });
     }
+    // Ctrl+Q ends the program as the Exit button does, from the record pages too (they close
+    // first, with their checks).
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+            &QWidget::close);
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <iostream>
 #include <map>
@@ -15,6 +16,7 @@
 #include "ratio_reporter.h"
 #include "reports/delimited_text.h"
 #include "reports/exchange.h"
+#include "reports/vcard_format.h"
 
 namespace quillary {
 namespace {
@@ -78,6 +80,7 @@ BENCHMARK(LoadSameRecords)->Unit(benchmark::kMillisecond);
 
 void runImport(benchmark::State& state, const ExchangeFormat& format, const char* name) {
     const QString& path = exportedFile(format, name);
+    state.counters["file_bytes"] = static_cast<double>(QFileInfo(path).size());
     for (auto _ : state) {
         auto book = std::make_unique<Book>();
         importRecords(*book, path, commasAndQuotes(), format);
@@ -106,6 +109,16 @@ BENCHMARK(ImportCsv)->Unit(benchmark::kMillisecond);
 
 void ImportVCard(benchmark::State& state) { runImport(state, vCardFormat(), "full.vcf"); }
 BENCHMARK(ImportVCard)->Unit(benchmark::kMillisecond);
+
+// Parsing the cards alone, from memory: what the vCard import spends beyond reading the file
+// and adding the records.
+void ParseVCards(benchmark::State& state) {
+    QFile file(exportedFile(vCardFormat(), "full.vcf"));
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    for (auto _ : state) benchmark::DoNotOptimize(parseVCards(bytes, {}).records.size());
+}
+BENCHMARK(ParseVCards)->Unit(benchmark::kMillisecond);
 
 void ExportCsv(benchmark::State& state) { runExport(state, csvFormat()); }
 BENCHMARK(ExportCsv)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "calendar_accessibility.h"
 #include "core/ansi_text.h"
 #include "kit/help_box.h"
+#include "kit/picture.h"
 #include "kit/services.h"
 #include "resources/templates/calendar_ids.h"
 
@@ -162,11 +163,12 @@ CalendarDialog::CalendarDialog(QWidget* owner, int target)
     }
     for (int i = 0; i < kHeadings; ++i) {
         auto* heading = control<QPushButton>(ids::Calendar::kSunday + i);
-        const QPixmap picture(QStringLiteral(":/pictures/%1.png").arg(1000 + ids::Calendar::kSunday + i));
+        const QString picture =
+            QStringLiteral(":/pictures/%1.png").arg(1000 + ids::Calendar::kSunday + i);
         heading->setFlat(true);
         heading->setFocusPolicy(Qt::NoFocus);
-        heading->setIcon(picture);
-        heading->setIconSize(picture.size());
+        heading->setIcon(loadPictureIcon(picture));
+        heading->setIconSize(loadPicture(picture, 1.0).size());
         heading->setProperty(kHeadingProperty, true);
     }
     m_grid = new CalendarGrid(this);

@@ -11,6 +11,7 @@
 #include "kit/limited_line_edit.h"
 #include "kit/bitmap_button.h"
 #include "kit/dialog_template.h"
+#include "kit/right_click_help.h"
 #include "kit/services.h"
 #include "kit/shaded_panel.h"
 #include "kit/spine.h"
@@ -66,6 +67,7 @@ DetailWindow::DetailWindow(Book& book, int startIndex, RecordPagesContext contex
     fillDropDowns();
     showPages();
     focusFirstName(m_pages.startsOnRightPage() ? RecordPages::kRight : RecordPages::kLeft);
+    enableRightClickHelp(*this, QStringLiteral("DETAIL_DLG"));
 }
 
 DetailWindow::~DetailWindow() = default;
@@ -118,9 +120,14 @@ void DetailWindow::buildFields() {
             connect(button, &QAbstractButton::clicked, this, [this, id] { command(id); });
         }
     }
-    // The hidden buttons cannot take their shortcut letters; the window takes them instead.
+    // The hidden buttons cannot take their shortcut letters; the window takes them instead,
+    // and the usual desktop keys beside the described ones.
     for (auto [key, id] : {std::pair{Qt::ALT | Qt::Key_1, int(kTodayLeft)},
-                           std::pair{Qt::ALT | Qt::Key_2, int(kTodayRight)}}) {
+                           std::pair{Qt::ALT | Qt::Key_2, int(kTodayRight)},
+                           std::pair{Qt::CTRL | Qt::Key_F, int(kSearch)},
+                           std::pair{Qt::NoModifier | Qt::Key_F3, int(kFindNext)},
+                           std::pair{Qt::CTRL | Qt::Key_N, int(kNew)},
+                           std::pair{Qt::CTRL | Qt::Key_S, int(kSave)}}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id = id] { command(id); });

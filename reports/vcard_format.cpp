@@ -161,18 +161,43 @@ std::string upperAscii(std::string_view t) {
     return out;
 }
 
+// The properties a card is read from; every other one is passed over unparsed.
+enum class Kind { Other, Begin, End, N, Fn, Org, Title, Note, Date, Anniversary, Tel, Email };
+
+Kind kindOf(std::string_view name) {
+    static constexpr std::pair<std::string_view, Kind> kKinds[] = {
+        {"BEGIN", Kind::Begin},
+        {"END", Kind::End},
+        {"N", Kind::N},
+        {"FN", Kind::Fn},
+        {"ORG", Kind::Org},
+        {"TITLE", Kind::Title},
+        {"NOTE", Kind::Note},
+        {"TEL", Kind::Tel},
+        {"EMAIL", Kind::Email},
+        {"X-QUILLARY-DATE", Kind::Date},
+        {"ANNIVERSARY", Kind::Anniversary}};
+    for (const auto& [text, kind] : kKinds) {
+        if (text == name) return kind;
+    }
+    return Kind::Other;
+}
+
 struct Property {
+    Kind kind = Kind::Other;
     std::string name;                // capitals, without its group
     std::vector<std::string> types;  // TYPE values in capitals (2.1's bare ones too)
     std::string encoding;            // capitals
     std::string charset;             // as given
     std::string valueType;           // VALUE, in capitals
     std::string value;               // the raw value, quoted-printable decoded
+    // Room for splitting the parameters, kept from line to line.
+    std::vector<std::string_view> parts, list;
 };
 
 // Splits at `sep` outside double quotes.
-std::vector<std::string_view> splitOutsideQuotes(std::string_view t, char sep) {
-    std::vector<std::string_view> out;
+void splitOutsideQuotes(std::string_view t, char sep, std::vector<std::string_view>& out) {
+    out.clear();
     bool quoted = false;
     size_t from = 0;
     for (size_t i = 0; i < t.size(); ++i) {
@@ -183,7 +208,6 @@ std::vector<std::string_view> splitOutsideQuotes(std::string_view t, char sep) {
         }
     }
     out.push_back(t.substr(from));
-    return out;
 }
 
 std::string unquoted(std::string_view v) {
@@ -225,9 +249,9 @@ bool parseProperty(std::string_view line, std::string name, Property& p) {
     if (colon == std::string_view::npos) return false;
     // Most lines have no parameters: nothing to split then.
     const std::string_view head = line.substr(0, colon);
-    const std::vector<std::string_view> parts = head.find(';') == std::string_view::npos
-                                                    ? std::vector<std::string_view>{}
-                                                    : splitOutsideQuotes(head, ';');
+    std::vector<std::string_view>& parts = p.parts;
+    parts.clear();
+    if (head.find(';') != std::string_view::npos) splitOutsideQuotes(head, ';', parts);
     p.name = std::move(name);
     p.types.clear();
     p.encoding.clear();
@@ -247,7 +271,8 @@ bool parseProperty(std::string_view line, std::string name, Property& p) {
             p.charset = unquoted(values);
         } else if (key == "TYPE") {
             const std::string list = unquoted(values);
-            for (std::string_view t : splitOutsideQuotes(list, ',')) {
+            splitOutsideQuotes(list, ',', p.list);
+            for (std::string_view t : p.list) {
                 const std::string type = upperAscii(t);
                 if (type == "QUOTED-PRINTABLE" || type == "BASE64" || type == "8BIT" ||
                     type == "7BIT") {
@@ -367,41 +392,49 @@ std::string rawLineBreaks(std::string text, std::string_view lineBreak) {
     return out;
 }
 
-void takeProperty(Card& card, const Property& p) {
+void takeProperty(Card& card, Property& p) {
     if (p.encoding == "B" || p.encoding == "BASE64") return;  // pictures, sounds, keys
-    const std::string text = rawLineBreaks(ansiText(p), p.name == "NOTE" ? "\r\n" : " ");
-    const std::string& n = p.name;
-    if (n == "N") {
+    const Kind n = p.kind;
+    // A value in plain ASCII without escapes or line breaks is taken as it is.
+    const bool plain = p.charset.empty() && isAscii(p.value) &&
+                       std::none_of(p.value.begin(), p.value.end(),
+                                    [](char c) { return c == '\\' || c == '\r' || c == '\n'; });
+    std::string text =
+        plain ? std::move(p.value) : rawLineBreaks(ansiText(p), n == Kind::Note ? "\r\n" : " ");
+    auto textValue = [&](std::string_view lineBreak) {
+        return plain ? std::move(text) : unescaped(text, lineBreak);
+    };
+    if (n == Kind::N) {
         if (!card.n) card.n = components(text);
-    } else if (n == "FN") {
-        if (!card.fn) card.fn = unescaped(text, " ");
-    } else if (n == "ORG") {
+    } else if (n == Kind::Fn) {
+        if (!card.fn) card.fn = textValue(" ");
+    } else if (n == Kind::Org) {
         if (!card.org) card.org = components(text);
-    } else if (n == "TITLE") {
-        if (!card.title) card.title = unescaped(text, " ");
-    } else if (n == "NOTE") {
-        if (!card.note) card.note = unescaped(text, "\r\n");
-    } else if (n == "X-QUILLARY-DATE") {
-        if (!card.date) card.date = unescaped(text, " ");
-    } else if (n == "ANNIVERSARY") {
+    } else if (n == Kind::Title) {
+        if (!card.title) card.title = textValue(" ");
+    } else if (n == Kind::Note) {
+        if (!card.note) card.note = textValue("\r\n");
+    } else if (n == Kind::Date) {
+        if (!card.date) card.date = textValue(" ");
+    } else if (n == Kind::Anniversary) {
         // Only read where the card has no date of the program's own.
         if (!card.anniversary && !card.date) card.anniversary = storedDateOfIso(text);
-    } else if (n == "TEL") {
-        std::string number = unescaped(text, " ");
+    } else if (n == Kind::Tel) {
+        std::string number = textValue(" ");
         if (p.valueType == "URI" && number.rfind("tel:", 0) == 0) number.erase(0, 4);
         if (hasType(p, "FAX")) {
-            if (!card.fax) card.fax = number;
+            if (!card.fax) card.fax = std::move(number);
         } else if (hasType(p, "WORK")) {
-            if (!card.workPhone) card.workPhone = number;
+            if (!card.workPhone) card.workPhone = std::move(number);
         } else if (!card.phone) {
-            card.phone = number;
+            card.phone = std::move(number);
         }
-    } else if (n == "EMAIL") {
-        const std::string address = unescaped(text, " ");
+    } else if (n == Kind::Email) {
+        std::string address = textValue(" ");
         if (hasType(p, "WORK")) {
-            if (!card.workEmail) card.workEmail = address;
+            if (!card.workEmail) card.workEmail = std::move(address);
         } else if (!card.email) {
-            card.email = address;
+            card.email = std::move(address);
         }
     }
 }
@@ -536,14 +569,6 @@ std::string propertyName(std::string_view line) {
     return upperAscii(name);
 }
 
-// Properties a card is read from; every other one is passed over unparsed.
-bool isRead(const std::string& name) {
-    static const std::array<std::string_view, 11> kRead{
-        "BEGIN",           "END",         "N",   "FN",   "ORG", "TITLE", "NOTE",
-        "X-QUILLARY-DATE", "ANNIVERSARY", "TEL", "EMAIL"};
-    return std::find(kRead.begin(), kRead.end(), name) != kRead.end();
-}
-
 // Cuts the line at `at` from the text without its line end and moves `at` past it.
 std::string_view nextPhysicalLine(std::string_view all, size_t& at) {
     size_t end = all.find('\n', at);
@@ -564,11 +589,13 @@ VCardContent parseVCards(QByteArrayView bytes, const ExchangeSettings& settings)
     Property p;
     auto handle = [&](std::string_view line) {
         std::string name = propertyName(line);
-        if (!isRead(name) || (depth != 1 && name != "BEGIN" && name != "END")) return;
+        const Kind kind = kindOf(name);
+        if (kind == Kind::Other || (depth != 1 && kind != Kind::Begin && kind != Kind::End)) return;
         if (!parseProperty(line, std::move(name), p)) return;
-        if (p.name == "BEGIN" && upperAscii(trimmed(p.value)) == "VCARD") {
+        p.kind = kind;
+        if (kind == Kind::Begin && upperAscii(trimmed(p.value)) == "VCARD") {
             if (depth++ == 0) card = Card{};
-        } else if (p.name == "END" && upperAscii(trimmed(p.value)) == "VCARD") {
+        } else if (kind == Kind::End && upperAscii(trimmed(p.value)) == "VCARD") {
             if (depth > 0 && --depth == 0) {
                 RecordFields f;
                 if (recordOf(card, settings, f)) {

@@ -166,12 +166,9 @@ TEST_F(BookWindowTest, DateColumnInTheWorkingFormat) {
     EXPECT_EQ(columns(0)[3], "10/01/03");
 }
 
-TEST_F(BookWindowTest, FeaturesStillToComeAreDisabledAndTitleNamesTheFile) {
+TEST_F(BookWindowTest, EveryToolIsAvailableAndTitleNamesTheFile) {
     open(3);
-    for (int id : {121}) {
-        EXPECT_FALSE(button(id)->isEnabled()) << id;
-    }
-    for (int id : {122, 123, 119, 131, 137, 116, 267, 260, 113, 117, 265, 266, 264, 147, 804})
+    for (int id : {122, 123, 119, 131, 137, 116, 267, 260, 113, 117, 265, 266, 264, 147, 804, 121})
         EXPECT_TRUE(button(id)->isEnabled()) << id;
     EXPECT_EQ(m_frame->windowTitle(), "Quillary - " + path("DATA.dat"));
     EXPECT_EQ(button(137)->accessibleName(), "Load");

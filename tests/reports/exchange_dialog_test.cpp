@@ -107,7 +107,8 @@ TEST_F(ExchangeDialogTest, ExportWritesTheFileAndSaysSo) {
     runExport(nullptr, book);
     EXPECT_EQ(readFile(path("staff.txt")), QByteArray("\"Ann\",\"Lee\",\r\n\"Bob\",\"Ray\",\r\n"));
     EXPECT_EQ(script().fileDialogsRun(),
-              (std::vector<std::pair<QString, QString>>{{"Export To File", "*.txt;;CSV (*.csv);;vCard (*.vcf)"}}));
+              (std::vector<std::pair<QString, QString>>{
+                  {"Export To File", "*.txt;;CSV (*.csv);;vCard (*.vcf)"}}));
     ASSERT_EQ(script().messages().size(), 1u);
     EXPECT_EQ(script().messages()[0].notice(),
               (Notice{"Export Completed.", "Information", MessageIcon::Information}));
@@ -163,7 +164,8 @@ TEST_F(ExchangeDialogTest, ImportAddsRecordsRedrawsAndSaysSo) {
     EXPECT_EQ(messagesAtRedraw, 0);
     EXPECT_EQ(book.count(), 3);
     EXPECT_EQ(script().fileDialogsRun(),
-              (std::vector<std::pair<QString, QString>>{{"Import From File", "*.txt;;CSV (*.csv);;vCard (*.vcf)"}}));
+              (std::vector<std::pair<QString, QString>>{
+                  {"Import From File", "*.txt;;CSV (*.csv);;vCard (*.vcf)"}}));
     ASSERT_EQ(script().messages().size(), 1u);
     EXPECT_EQ(script().messages()[0].notice(),
               (Notice{"Import Completed.", "Information", MessageIcon::Information}));
