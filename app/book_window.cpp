@@ -136,7 +136,7 @@ void BookWindow::refresh() {
     // Also past the last record when every button is full, so that records can be added on an
     // empty page pair.
     setEnabledById(kPageDown, m_topIndex + kButtonsPerPair <= count);
-    if (m_toc[0] && isVisible()) m_toc[0]->setFocus();
+    focusFirstEntry();
     const int left = (m_topIndex / kButtonsPerPair) * 2 + 1;
     if (auto* label = qobject_cast<QLabel*>(control(ids::BookDlg::kLeftPageNumber))) {
         label->setText(QStringLiteral("%1").arg(left, 4));
@@ -217,9 +217,16 @@ void BookWindow::command(int id) {
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
             (this->*entry.handler)();
+            // Back from a dialog or a page turn, the keyboard starts again at the first entry.
+            focusFirstEntry();
             return;
         }
     }
+}
+
+void BookWindow::focusFirstEntry() {
+    // Also before the window is first shown: the focus is there when it is.
+    if (m_toc[0] && isEnabled()) m_toc[0]->setFocus(Qt::OtherFocusReason);
 }
 
 void BookWindow::print() { printBookReport(this, *m_book, m_context.lists); }

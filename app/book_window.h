@@ -75,6 +75,8 @@ public:
     void applyColours(const ColorScheme& scheme);
     // Carries out the command of the button with that id.
     void command(int id);
+    // The focus goes to the first entry of the left page.
+    void focusFirstEntry();
 
     Book& book() { return *m_book; }
     int topIndex() const { return m_topIndex; }

@@ -71,8 +71,12 @@ void HelpBox::setUpLook() {
         lp.setColor(QPalette::WindowText, Qt::black);
         label->setPalette(lp);
     }
-    m_bottom = makeShadow(this);
-    m_right = makeShadow(this);
+    // A Wayland compositor places every window itself and draws its own shadows: windows of
+    // ours would land wherever it puts them, so there the box has none.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        m_bottom = makeShadow(this);
+        m_right = makeShadow(this);
+    }
 }
 
 HelpBox::~HelpBox() {
@@ -93,6 +97,7 @@ void HelpBox::placeShadows() {
 
 void HelpBox::showEvent(QShowEvent* event) {
     TemplateDialog::showEvent(event);
+    if (!m_bottom || !m_right) return;
     placeShadows();
     m_bottom->show();
     m_right->show();

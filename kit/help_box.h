@@ -20,6 +20,7 @@ public:
     explicit HelpBox(int boxId, QWidget* parent = nullptr);
     ~HelpBox() override;
 
+    // The shadows; none on a platform that places windows itself (Wayland).
     QWidget* bottomShadow() const { return m_bottom; }
     QWidget* rightShadow() const { return m_right; }
     // Places the shadows by the box's current frame.

@@ -34,18 +34,16 @@ void PaintedButton::setCaption(const QString& caption) {
     update();
 }
 
-// Button texts are drawn crisp, without smoothing, like the rest of the painted face.
+// Button texts take the platform's normal font smoothing: small digits stay legible.
 QFont PaintedButton::windowFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(16);
-    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
 QFont PaintedButton::sharedButtonFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(8);
-    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 

@@ -45,8 +45,9 @@ RightClickHelp::RightClickHelp(QWidget& window, const WindowHelp& help)
     for (auto it = help.boxOf.cbegin(); it != help.boxOf.cend(); ++it) {
         auto* button = window.findChild<QAbstractButton*>(QStringLiteral("id%1").arg(it.key()));
         if (!button || qobject_cast<TocButton*>(button)) continue;
-        const HelpBoxText* text = HelpTable::program().box(it.value());
-        button->setToolTip(helpTooltip(text->texts.value(0)));
+        if (const HelpBoxText* text = HelpTable::program().box(it.value())) {
+            button->setToolTip(helpTooltip(text->texts.value(0)));
+        }
     }
     if (help.background) {
         auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), &window);

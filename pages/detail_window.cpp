@@ -285,9 +285,39 @@ void DetailWindow::focusField(int position) {
     QWidget* w = field(position);
     m_focusTarget = w;
     w->setFocus(Qt::OtherFocusReason);
+    // While a dialog is closing the window is not active yet: the field gets the focus only
+    // when it is, as it was left, so the caret is placed now.
+    if (auto* edit = qobject_cast<PageLineEdit*>(w)) {
+        edit->placeCaretAtStart();
+    } else if (auto* description = qobject_cast<DescriptionEdit*>(w)) {
+        description->placeCaretAtStart();
+    }
 }
 
-void DetailWindow::activate() { focusFirstName(RecordPages::kLeft); }
+void DetailWindow::restoreFocus() {
+    if (m_focusTarget && m_focusTarget->isVisible()) {
+        m_focusTarget->setFocus(Qt::ActiveWindowFocusReason);
+    } else {
+        focusFirstName(RecordPages::kLeft);
+    }
+}
+
+void DetailWindow::endForSession() {
+    if (m_closed) return;
+    std::array<PageTexts, 2> pages{readPage(RecordPages::kLeft), readPage(RecordPages::kRight)};
+    for (int page = 0; page < 2; ++page) {
+        // No one is there to answer the incomplete-page question.
+        if (!isPageAcceptable(pages[static_cast<size_t>(page)])) {
+            pages[static_cast<size_t>(page)] = m_pages.texts(page);
+        }
+    }
+    addTypedValues();
+    const auto result = m_pages.commitPages(pages);
+    if (!result.accepted || result.full) m_pages.discardRefused();
+    m_closed = true;
+    hide();
+    emit closed();
+}
 
 void DetailWindow::command(int id) {
     switch (id) {

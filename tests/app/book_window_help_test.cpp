@@ -54,7 +54,7 @@ protected:
     }
     // The next modal run must be the help box with that caption and first text; OK closes it.
     void expectBox(const QString& caption, const QString& firstText) {
-        script().onNextModal([=](QDialog& box) {
+        script().onNextModal([=, this](QDialog& box) {
             EXPECT_NE(qobject_cast<HelpBox*>(&box), nullptr);
             EXPECT_EQ(box.windowTitle(), caption);
             EXPECT_EQ(textsOf(box).value(0), firstText);
@@ -197,7 +197,8 @@ TEST_F(BookWindowHelpTest, F1ShowsTheWindowsBoxAndTheMenuKeyTheFocusedButtons) {
               "Search and choose the search scope there. If the text is found the record "
               "containing it is displayed.");
     // What the windowing system sends for the Menu key.
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                              control(113)->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(control(113), &menuKey);
     EXPECT_EQ(script().modalsRun(), (std::vector<QString>{"QUILLARY", "SEARCH"}));
 }

@@ -488,5 +488,20 @@ TEST_F(BookWindowTest, CategoryListsLearnTheValuesOfTheBook) {
     }
 }
 
+// The frame's page keys turn the book window's pages while it has the focus.
+TEST_F(BookWindowTest, PageKeysTurnThePages) {
+    open(60);
+    m_frame->activateWindow();  // shortcuts work in the active window only
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    QTest::keyClick(window().tocButton(0), Qt::Key_PageDown);
+    EXPECT_EQ(window().topIndex(), 28);
+    QTest::keyClick(window().tocButton(0), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(window().topIndex(), 56);
+    QTest::keyClick(window().tocButton(0), Qt::Key_PageUp);
+    EXPECT_EQ(window().topIndex(), 28);
+    QTest::keyClick(window().tocButton(0), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(window().topIndex(), 0);
+}
+
 }  // namespace
 }  // namespace quillary

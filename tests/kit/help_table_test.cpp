@@ -1,6 +1,7 @@
 #include "kit/help_table.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -168,6 +169,35 @@ TEST_F(HelpKeys, F1PressesADialogsHelpButton) {
     QTest::keyClick(dialog.findChild<QPushButton*>("id1"), Qt::Key_F1);
     EXPECT_EQ(help.size(), 1);
     dialog.reject();
+}
+
+class RightClickHelpTest : public testing::WidgetTest {};
+
+// A part of a control that takes every mouse press itself, as an edit field does.
+struct GreedyPart : QWidget {
+    using QWidget::QWidget;
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+TEST_F(RightClickHelpTest, APartAddedToAControlLaterOpensTheControlsBox) {
+    QWidget window;
+    auto* field = new QWidget(&window);
+    field->setObjectName("id5");
+    field->setGeometry(10, 10, 80, 20);
+    WindowHelp help;
+    help.boxOf.insert(5, 110);
+    new RightClickHelp(window, help);
+    auto* part = new GreedyPart(field);
+    part->setGeometry(0, 0, 40, 20);
+    window.show();
+    script().onNextModal([](QDialog& box) {
+        EXPECT_EQ(box.windowTitle(), "PAGE DOWN");
+        box.accept();
+    });
+    QTest::mouseClick(part, Qt::RightButton, {}, QPoint(5, 5));
+    // Off every control, on a window whose background has no box: nothing.
+    QTest::mouseClick(&window, Qt::RightButton, {}, QPoint(150, 80));
+    EXPECT_EQ(script().modalsRun(), std::vector<QString>{"PAGE DOWN"});
 }
 
 TEST(HelpTooltip, IsTheFirstLineOrSentenceOfTheFirstText) {

@@ -136,7 +136,8 @@ TEST_F(DetailWindowHelpTest, TheMenuKeyShowsTheFocusedFieldsBoxAndF1TheWindows) 
     QWidget* phone = window->control(217);
     phone->setFocus();
     expectBox("PHONE NUMBER", "Enter the person phone number here.");
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                              phone->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(phone, &menuKey);
     expectBox("DETAILS", kDetails);
     QTest::keyClick(phone, Qt::Key_F1);
