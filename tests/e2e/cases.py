@@ -342,7 +342,9 @@ def main():
         traceback.print_exc()
         return 1
     finally:
+        # Nothing cuts the ending of the servers short.
         signal.alarm(0)
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
         session.stop()
 
 
