@@ -12,12 +12,14 @@ import signal
 import sys
 import traceback
 
-import accessibility_tree
-import colours_and_charts
-import help_boxes
-import summary_window
-import wayland_session
-from x_session import SKIP, Failure, NoDisplay, XSession, wait_for
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+
+import accessibility_tree  # noqa: E402
+import colours_and_charts  # noqa: E402
+import help_boxes  # noqa: E402
+import summary_window  # noqa: E402
+import wayland_session  # noqa: E402
+from x_session import SKIP, Failure, NoDisplay, XSession, wait_for  # noqa: E402
 
 RECORD = b"\x04\x00Anna\x05\x00Smith\x08\x0093/12/01"
 # The whole data file holding that record and nothing else typed.
