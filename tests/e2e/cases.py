@@ -1,7 +1,10 @@
 #!/usr/bin/python3
-"""End-to-end cases: the real program on a private X server with a window manager.
+"""End-to-end cases: the real program in a private desktop session (x_session.py), one case a
+run, in a fresh working directory.
 
-usage: cases.py PROGRAM CASE     (exit 0 passed, 1 failed, 77 no X server could be started)
+usage: cases.py PROGRAM CASE     (exit 0 passed, 1 failed, 77 no X server could be started, or
+                                  for a Wayland case no weston)
+       cases.py --list           (the cases, as a CMake list)
 """
 
 import os
@@ -9,7 +12,14 @@ import signal
 import sys
 import traceback
 
-from x_session import SKIP, Failure, NoDisplay, XSession, wait_for
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+
+import accessibility_tree  # noqa: E402
+import colours_and_charts  # noqa: E402
+import help_boxes  # noqa: E402
+import summary_window  # noqa: E402
+import wayland_session  # noqa: E402
+from x_session import SKIP, Failure, NoDisplay, XSession, wait_for  # noqa: E402
 
 RECORD = b"\x04\x00Anna\x05\x00Smith\x08\x0093/12/01"
 # The whole data file holding that record and nothing else typed.
@@ -289,11 +299,18 @@ CASES = {
     "signal_with_options_open": signal_with([("t", "OPTIONS")], in_book_window=True),
     "signal_with_field_help_open": signal_with([(open_field_help, field_help_shown)]),
     "signal_with_help_over_lists": signal_with([("alt+t", "LISTS"), ("alt+h", "LISTS - HELP")]),
+    "accessibility_tree": accessibility_tree.run,
+    "colours_and_charts": colours_and_charts.run,
+    "help_boxes": help_boxes.run,
+    "summary_window": summary_window.run,
+    "wayland_session": wayland_session.run,
 }
+# Cases run in a session with a Wayland compositor and no X display.
+WAYLAND = {"wayland_session"}
 
 
 def too_long(*_):
-    raise Failure("the case took longer than 90 s")
+    raise Failure("the case took longer than 120 s")
 
 
 def main():
@@ -303,18 +320,22 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:
         print(f"usage: {sys.argv[0]} PROGRAM CASE; cases: {', '.join(CASES)}", file=sys.stderr)
         return 2
-    session = XSession(os.path.abspath(sys.argv[1]))
+    name = sys.argv[2]
+    session = XSession(os.path.abspath(sys.argv[1]), wayland=name in WAYLAND)
     # ctest ends a case that runs too long with SIGTERM: the servers go with it.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     # A deadline of its own, inside ctest's: the servers are ended on the way out.
     signal.signal(signal.SIGALRM, too_long)
-    signal.alarm(90)
+    signal.alarm(120)
     try:
         session.start()
-        CASES[sys.argv[2]](session)
+        CASES[name](session)
+        if session.differences:
+            raise Failure("differences: " + ", ".join(session.differences))
         return 0
     except NoDisplay as reason:
-        print(f"SKIPPED: no X server could be started: {reason}")
+        server = "no Wayland compositor" if name in WAYLAND else "no X server"
+        print(f"SKIPPED: {server} could be started: {reason}")
         return SKIP
     except Failure as failure:
         print(f"FAILED: {failure}")
@@ -323,6 +344,9 @@ def main():
         traceback.print_exc()
         return 1
     finally:
+        # Nothing cuts the ending of the servers short.
+        signal.alarm(0)
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
         session.stop()
 
 

@@ -1,19 +1,17 @@
 """In a session with only a Wayland compositor (no X display), the program starts, shows the
 new-book warning and its frame, and ends with Exit having written its files."""
 import os
-import sys
 
-from e2e_support import ended, find, find_application, press, top_level
+from x_session import Failure
 
-if os.environ.get("DISPLAY"):
-    sys.exit("an X display is set: this is no Wayland-only session")
-app = find_application("quillary")
-press(find(top_level(app, "alert", "WARNING"), "push button", "OK"))
-frame = top_level(app, "frame", "Quillary - ")
-press(find(frame, "push button", "Exit"))
-if not ended(int(sys.argv[1])):
-    sys.exit("the program still runs after Exit")
-missing = [f for f in ("DATA.dat", "quillary.opt") if not os.path.isfile(f)]
-if missing:
-    sys.exit("Exit did not write " + ", ".join(missing))
-print("the program ran in a Wayland-only session")
+
+def run(s):
+    if "DISPLAY" in s.env or os.environ.get("DISPLAY"):
+        raise Failure("an X display is set: this is no Wayland-only session")
+    s.launch()
+    app = s.wait_application()
+    s.press(s.find(s.top_level(app, "alert", "WARNING"), "push button", "OK"))
+    frame = s.top_level(app, "frame", "Quillary - ")
+    s.exit_program(frame)
+    missing = [f for f in ("DATA.dat", "quillary.opt") if not os.path.isfile(os.path.join(s.work, f))]
+    s.check("files", not missing, "Exit did not write " + ", ".join(missing))
