@@ -9,6 +9,8 @@ usage: cases.py PROGRAM CASE     (exit 0 passed, 1 failed, 77 no X server could 
 
 import os
 import signal
+import stat
+import struct
 import sys
 import traceback
 
@@ -279,6 +281,51 @@ def signal_with(steps, sig=signal.SIGTERM, date="120193", stored=True, in_book_w
     return case
 
 
+def _book_with(texts):
+    """A data file holding one record with these ten texts, as the program writes it."""
+    record = b"".join(struct.pack("<H", len(t)) + t for t in texts)
+    return (b"\xef\xfe\x08Quillary\x00\x00\x01\x00\x01\x00\x01\x00\x07'\n\x00\n\x00\x01\x00"
+            + record + b"\x01\x12\x94" + b"\x00" * 10)
+
+
+def long_texts_kept_whole(s):
+    # Texts longer than what the fields let a user type: opening the record and leaving its
+    # pages must write them back as they were.
+    long_book = _book_with([b"a" * 90, b"b" * 100, b"93/12/01", b"d" * 90, b"Sales", b"Clerk",
+                            b"5" * 25, b"", b"e" * 80, b"x" * 2100])
+    s.write_file("DATA.dat", long_book)
+    start(s, first_run=False)
+    s.wait_focus("the record's entry at start-up", entry("a"))
+    s.key("space")
+    s.wait_focus("First Name on opening the pages", field("First Name:"))
+    s.key("alt+f")  # Table o&f
+    s.wait_focus("the record's entry after the pages", entry("a"))
+    s.key("x")  # E&xit
+    if s.wait_exit() != 0:
+        raise Failure("the program did not end normally")
+    data = s.file("DATA.dat")
+    expect(data == long_book, f"DATA.dat changed: {len(data)} bytes, not {len(long_book)}")
+
+
+def special_files_refused(s):
+    # A FIFO in the place of a list file or of the options would block a plain open, and a link
+    # to a device would be read without end: the program starts as if they were missing and
+    # never replaces them.
+    work = s.work
+    os.mkfifo(os.path.join(work, "LIST1.cmb"))
+    os.mkfifo(os.path.join(work, "quillary.opt"))
+    os.symlink("/dev/zero", os.path.join(work, "color.lst"))
+    start(s)
+    s.wait_focus("the first entry at start-up", entry("Empty entry"))
+    s.key("x")  # E&xit
+    if s.wait_exit() != 0:
+        raise Failure("the program did not end normally")
+    for name in ("LIST1.cmb", "quillary.opt"):
+        expect(stat.S_ISFIFO(os.lstat(os.path.join(work, name)).st_mode), f"{name} was replaced")
+    expect(os.readlink(os.path.join(work, "color.lst")) == "/dev/zero", "color.lst was replaced")
+    expect(os.path.isfile(os.path.join(work, "DATA.dat")), "the book was not written")
+
+
 CASES = {
     "type_into_a_record": type_into_a_record,
     "new_opens_on_first_name": new_opens_on_first_name,
@@ -304,6 +351,8 @@ CASES = {
     "help_boxes": help_boxes.run,
     "summary_window": summary_window.run,
     "wayland_session": wayland_session.run,
+    "long_texts_kept_whole": long_texts_kept_whole,
+    "special_files_refused": special_files_refused,
 }
 # Cases run in a session with a Wayland compositor and no X display.
 WAYLAND = {"wayland_session"}
