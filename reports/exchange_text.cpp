@@ -109,8 +109,13 @@ std::string ansiOfValidUtf8(std::string_view utf8) {
     out.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
-        // ASCII runs are copied whole.
+        // ASCII runs are copied whole, found eight bytes at a time.
         size_t j = i;
+        uint64_t word;
+        while (j + 8 <= utf8.size() &&
+               (std::memcpy(&word, utf8.data() + j, 8), (word & 0x8080808080808080ULL) == 0)) {
+            j += 8;
+        }
         while (j < utf8.size() && static_cast<unsigned char>(utf8[j]) < 0x80) ++j;
         out.append(utf8.data() + i, j - i);
         i = j;

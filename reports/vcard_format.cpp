@@ -160,24 +160,48 @@ void appendCard(CardLines& lines, const PersonRecord& r, const ExchangeSettings&
 // The properties a card is read from; every other one is passed over unparsed.
 enum class Kind { Other, Begin, End, N, Fn, Org, Title, Note, Date, Anniversary, Tel, Email };
 
-// `name` is the property's name as written, without its group.
+// `name` is the property's name as written, without its group; its length picks the one or
+// two names it can be.
 Kind kindOf(std::string_view name) {
-    static constexpr std::pair<std::string_view, Kind> kKinds[] = {
-        {"BEGIN", Kind::Begin},
-        {"END", Kind::End},
-        {"N", Kind::N},
-        {"FN", Kind::Fn},
-        {"ORG", Kind::Org},
-        {"TITLE", Kind::Title},
-        {"NOTE", Kind::Note},
-        {"TEL", Kind::Tel},
-        {"EMAIL", Kind::Email},
-        {"X-QUILLARY-DATE", Kind::Date},
-        {"ANNIVERSARY", Kind::Anniversary}};
-    for (const auto& [text, kind] : kKinds) {
-        if (equalsFoldedAZ(text, name)) return kind;
+    auto is = [name](std::string_view known, Kind kind) {
+        return equalsFoldedAZ(name, known) ? kind : Kind::Other;
+    };
+    switch (name.size()) {
+        case 1:
+            return is("N", Kind::N);
+        case 2:
+            return is("FN", Kind::Fn);
+        case 3:
+            switch (foldAZ(name[0])) {
+                case 'E':
+                    return is("END", Kind::End);
+                case 'O':
+                    return is("ORG", Kind::Org);
+                case 'T':
+                    return is("TEL", Kind::Tel);
+                default:
+                    return Kind::Other;
+            }
+        case 4:
+            return is("NOTE", Kind::Note);
+        case 5:
+            switch (foldAZ(name[0])) {
+                case 'B':
+                    return is("BEGIN", Kind::Begin);
+                case 'T':
+                    return is("TITLE", Kind::Title);
+                case 'E':
+                    return is("EMAIL", Kind::Email);
+                default:
+                    return Kind::Other;
+            }
+        case 11:
+            return is("ANNIVERSARY", Kind::Anniversary);
+        case 15:
+            return is("X-QUILLARY-DATE", Kind::Date);
+        default:
+            return Kind::Other;
     }
-    return Kind::Other;
 }
 
 // What ENCODING (or 2.1's bare parameter) says: 7BIT, 8BIT and every other name change nothing.
@@ -335,7 +359,9 @@ std::string_view ansiText(const Property& p, std::string& room) {
 // any other text, as their escaped forms read.
 std::string_view rawLineBreaks(std::string_view text, std::string_view lineBreak,
                                std::string& room) {
-    if (text.find_first_of("\r\n") == std::string_view::npos) return text;
+    if (text.find('\r') == std::string_view::npos && text.find('\n') == std::string_view::npos) {
+        return text;
+    }
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
@@ -427,26 +453,18 @@ struct Card {
     }
 };
 
-// True for the bytes that keep a value from being taken as it is: the escape, line breaks and
-// every byte from 0x80 up.
-constexpr auto kNotPlain = [] {
-    std::array<bool, 256> t{};
-    t['\\'] = t['\r'] = t['\n'] = true;
-    for (int b = 0x80; b < 0x100; ++b) t[static_cast<size_t>(b)] = true;
-    return t;
-}();
-
 class PropertyTaker {
 public:
     void take(Card& card, const Property& p) {
         if (p.encoding == Encoding::Binary) return;  // pictures, sounds, keys
         const Kind n = p.kind;
+        const bool isPlain = plain(p);
         Slot* slot = nullptr;
         switch (n) {
             case Kind::N:
             case Kind::Org: {
                 Components& c = n == Kind::N ? card.n : card.org;
-                if (!c.has) splitComponents(text(p, " "), c);
+                if (!c.has) splitComponents(text(p, isPlain, " "), c);
                 return;
             }
             case Kind::Fn:
@@ -464,7 +482,7 @@ public:
             case Kind::Anniversary:
                 // Only read where the card has no date of the program's own.
                 if (!card.anniversary.has && !card.date.has) {
-                    card.anniversary.text = storedDateOfIso(text(p, " "));
+                    card.anniversary.text = storedDateOfIso(text(p, isPlain, " "));
                     card.anniversary.has = true;
                 }
                 return;
@@ -480,10 +498,10 @@ public:
         if (slot->has) return;
         slot->has = true;
         const std::string_view lineBreak = n == Kind::Note ? "\r\n" : " ";
-        if (plain(p)) {
+        if (isPlain) {
             slot->text.assign(p.value);
         } else {
-            unescapeTo(slot->text, text(p, lineBreak), lineBreak);
+            unescapeTo(slot->text, text(p, isPlain, lineBreak), lineBreak);
         }
         if (n == Kind::Tel && p.uri && slot->text.rfind("tel:", 0) == 0) slot->text.erase(0, 4);
     }
@@ -491,15 +509,13 @@ public:
 private:
     // A value in plain ASCII without escapes or line breaks is taken as it is.
     static bool plain(const Property& p) {
-        if (!p.charset.empty()) return false;
-        for (const char c : p.value) {
-            if (kNotPlain[static_cast<unsigned char>(c)]) return false;
-        }
-        return true;
+        const std::string_view v = p.value;
+        return p.charset.empty() && isAscii(v) && v.find('\\') == std::string_view::npos &&
+               v.find('\r') == std::string_view::npos && v.find('\n') == std::string_view::npos;
     }
     // The value in code-page bytes with its raw line breaks as `lineBreak`, escapes still in.
-    std::string_view text(const Property& p, std::string_view lineBreak) {
-        if (plain(p)) return p.value;
+    std::string_view text(const Property& p, bool plain, std::string_view lineBreak) {
+        if (plain) return p.value;
         return rawLineBreaks(ansiText(p, m_converted), lineBreak, m_broken);
     }
 
