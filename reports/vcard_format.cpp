@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <unordered_map>
 
 #include "core/ansi_text.h"
@@ -323,17 +324,32 @@ bool parseProperty(std::string_view line, size_t nameEnd, Property& p) {
     return true;
 }
 
+// What a value's bytes hold, found in one pass without a branch per byte.
+enum : unsigned char { kHigh = 1, kEscape = 2, kBreak = 4 };
+
+constexpr auto kByteKinds = [] {
+    std::array<unsigned char, 256> t{};
+    t['\\'] = kEscape;
+    t['\r'] = t['\n'] = kBreak;
+    for (int b = 0x80; b < 0x100; ++b) t[static_cast<size_t>(b)] = kHigh;
+    return t;
+}();
+
+unsigned char byteKindsOf(std::string_view v) {
+    unsigned char kinds = 0;
+    for (const char c : v) kinds |= kByteKinds[static_cast<unsigned char>(c)];
+    return kinds;
+}
+
 // The value's characters in code-page bytes: read in its CHARSET, else as UTF-8 where it is
 // valid, else as code-page bytes already. Only a text that needs converting is written to
-// `room`.
-std::string_view ansiText(const Property& p, std::string& room) {
+// `room`; `ascii` says the value has no byte from 0x80 up.
+std::string_view ansiText(const Property& p, bool ascii, std::string& room) {
     const std::string_view value = p.value;
     if (p.charset.empty() || equalsFoldedAZ(p.charset, "UTF-8")) {
-        if (isAscii(value)) return value;
-        if (!isValidUtf8(QByteArrayView(value.data(), static_cast<qsizetype>(value.size())))) {
-            return value;
-        }
-        room = ansiOfValidUtf8(value);
+        if (ascii) return value;
+        room.clear();
+        if (!appendAnsiOfWellFormedUtf8(room, value)) return value;
         return room;
     }
     if (equalsFoldedAZ(p.charset, "WINDOWS-1252") || equalsFoldedAZ(p.charset, "CP1252")) {
@@ -399,7 +415,8 @@ void unescapeTo(std::string& out, std::string_view t, std::string_view lineBreak
 // A value read once per card: the first of its property wins.
 struct Slot {
     bool has = false;
-    std::string text;
+    std::string_view text;  // in the file's bytes, or in `own`
+    std::string own;
 };
 
 // The components of a structured value (N, ORG), split at semicolons that are not escaped:
@@ -455,16 +472,20 @@ struct Card {
 
 class PropertyTaker {
 public:
+    explicit PropertyTaker(std::string_view file) : m_file(file) {}
+
     void take(Card& card, const Property& p) {
         if (p.encoding == Encoding::Binary) return;  // pictures, sounds, keys
         const Kind n = p.kind;
-        const bool isPlain = plain(p);
+        const unsigned char kinds = byteKindsOf(p.value);
+        // A value in plain ASCII without escapes or line breaks is taken as it is.
+        const bool isPlain = p.charset.empty() && kinds == 0;
         Slot* slot = nullptr;
         switch (n) {
             case Kind::N:
             case Kind::Org: {
                 Components& c = n == Kind::N ? card.n : card.org;
-                if (!c.has) splitComponents(text(p, isPlain, " "), c);
+                if (!c.has) splitComponents(text(p, kinds, " "), c);
                 return;
             }
             case Kind::Fn:
@@ -482,7 +503,8 @@ public:
             case Kind::Anniversary:
                 // Only read where the card has no date of the program's own.
                 if (!card.anniversary.has && !card.date.has) {
-                    card.anniversary.text = storedDateOfIso(text(p, isPlain, " "));
+                    card.anniversary.own = storedDateOfIso(text(p, kinds, " "));
+                    card.anniversary.text = card.anniversary.own;
                     card.anniversary.has = true;
                 }
                 return;
@@ -498,27 +520,35 @@ public:
         if (slot->has) return;
         slot->has = true;
         const std::string_view lineBreak = n == Kind::Note ? "\r\n" : " ";
-        if (isPlain) {
-            slot->text.assign(p.value);
+        if (isPlain && inFile(p.value)) {
+            slot->text = p.value;  // the file outlives the card
         } else {
-            unescapeTo(slot->text, text(p, isPlain, lineBreak), lineBreak);
+            if (isPlain) {
+                slot->own.assign(p.value);
+            } else {
+                unescapeTo(slot->own, text(p, kinds, lineBreak), lineBreak);
+            }
+            slot->text = slot->own;
         }
-        if (n == Kind::Tel && p.uri && slot->text.rfind("tel:", 0) == 0) slot->text.erase(0, 4);
+        if (n == Kind::Tel && p.uri && slot->text.starts_with("tel:")) slot->text.remove_prefix(4);
     }
 
 private:
-    // A value in plain ASCII without escapes or line breaks is taken as it is.
-    static bool plain(const Property& p) {
-        const std::string_view v = p.value;
-        return p.charset.empty() && isAscii(v) && v.find('\\') == std::string_view::npos &&
-               v.find('\r') == std::string_view::npos && v.find('\n') == std::string_view::npos;
+    bool inFile(std::string_view v) const {
+        const std::less_equal<const char*> atMost;
+        return atMost(m_file.data(), v.data()) &&
+               atMost(v.data() + v.size(), m_file.data() + m_file.size());
     }
     // The value in code-page bytes with its raw line breaks as `lineBreak`, escapes still in.
-    std::string_view text(const Property& p, bool plain, std::string_view lineBreak) {
-        if (plain) return p.value;
-        return rawLineBreaks(ansiText(p, m_converted), lineBreak, m_broken);
+    std::string_view text(const Property& p, unsigned char kinds, std::string_view lineBreak) {
+        if (p.charset.empty() && kinds == 0) return p.value;
+        const std::string_view ansi = ansiText(p, !(kinds & kHigh), m_converted);
+        // Converting from UTF-8 keeps every line break where it was.
+        if (p.charset.empty() && !(kinds & kBreak)) return ansi;
+        return rawLineBreaks(ansi, lineBreak, m_broken);
     }
 
+    std::string_view m_file;
     std::string m_converted, m_broken;
 };
 
@@ -594,7 +624,8 @@ ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add 
     int depth = 0;
     Card card;
     Property p;
-    PropertyTaker taker;
+    const std::string_view all(bytes.data(), static_cast<size_t>(bytes.size()));
+    PropertyTaker taker(all);
     RecordFields f;
     auto handle = [&](std::string_view line) {
         // The property name: what comes before the first semicolon or colon outside quotes,
@@ -630,7 +661,6 @@ ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add 
     };
     // Logical lines: a line that starts with a space or a tab continues the one before, and so
     // does every line after a quoted-printable one that ends with "="; empty lines are none.
-    const std::string_view all(bytes.data(), static_cast<size_t>(bytes.size()));
     std::string joined;
     std::string_view current;
     bool have = false;
