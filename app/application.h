@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app_context.h"
-#include "folder_lock.h"
+#include "core/folder_lock.h"
 
 namespace quillary {
 

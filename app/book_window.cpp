@@ -10,6 +10,7 @@
 #include "dates/date_text.h"
 #include "graphs/chart_viewer.h"
 #include "kit/dialog_template.h"
+#include "kit/right_click_help.h"
 #include "kit/services.h"
 #include "kit/shaded_panel.h"
 #include "kit/spine.h"
@@ -27,11 +28,6 @@
 
 namespace quillary {
 namespace {
-
-// Features that have no window yet: their buttons are in place, disabled.
-constexpr int kNotYetAvailable[] = {
-    BookWindow::kHelp,
-};
 
 QString headerFor(FieldId field) {
     switch (field) {
@@ -82,7 +78,7 @@ BookWindow::BookWindow(AppContext& context, QWidget* parent)
             connect(button, &QPushButton::clicked, this, [this, id] { command(id); });
         }
     }
-    for (int id : kNotYetAvailable) setEnabledById(id, false);
+    enableRightClickHelp(*this, QStringLiteral("BOOK_DLG"));
 }
 
 BookWindow::~BookWindow() = default;
@@ -93,9 +89,6 @@ void BookWindow::setUp() {
 
     // Ready for showing: the spine fills the gap between the pages, the columns follow the
     // options.
-    if (parentWidget() && !parentWidget()->windowTitle().isEmpty()) {
-        m_caption = parentWidget()->windowTitle();
-    }
     const QWidget* left = control(ids::BookDlg::kLeftPage);
     const QWidget* right = control(ids::BookDlg::kRightPage);
     if (auto* spine = qobject_cast<Spine*>(control(ids::BookDlg::kSpine)); spine && left && right) {
@@ -143,7 +136,7 @@ void BookWindow::refresh() {
     // Also past the last record when every button is full, so that records can be added on an
     // empty page pair.
     setEnabledById(kPageDown, m_topIndex + kButtonsPerPair <= count);
-    if (m_toc[0] && isVisible()) m_toc[0]->setFocus();
+    focusFirstEntry();
     const int left = (m_topIndex / kButtonsPerPair) * 2 + 1;
     if (auto* label = qobject_cast<QLabel*>(control(ids::BookDlg::kLeftPageNumber))) {
         label->setText(QStringLiteral("%1").arg(left, 4));
@@ -205,7 +198,7 @@ void BookWindow::command(int id) {
                                   std::nullopt);
         return;
     }
-    // One row per button; a tool that comes adds its row (and leaves kNotYetAvailable).
+    // One row per button.
     static constexpr struct {
         int id;
         void (BookWindow::*handler)();
@@ -219,13 +212,21 @@ void BookWindow::command(int id) {
         {kExport, &BookWindow::exportFile},   {kImport, &BookWindow::importFile},
         {kSummary, &BookWindow::summary},
         {kColors, &BookWindow::editColours},  {kChart, &BookWindow::openChartViewer},
+        {kHelp, &BookWindow::help},
     };
     for (const auto& entry : kCommands) {
         if (entry.id == id) {
             (this->*entry.handler)();
+            // Back from a dialog or a page turn, the keyboard starts again at the first entry.
+            focusFirstEntry();
             return;
         }
     }
+}
+
+void BookWindow::focusFirstEntry() {
+    // Also before the window is first shown: the focus is there when it is.
+    if (m_toc[0] && isEnabled()) m_toc[0]->setFocus(Qt::OtherFocusReason);
 }
 
 void BookWindow::print() { printBookReport(this, *m_book, m_context.lists); }
@@ -292,7 +293,7 @@ void BookWindow::loadAnotherFile() {
         for (const Notice& n : loadOtherBook(*m_book, *path)) services().show(this, n);
         m_topIndex = 0;
         refresh();
-        if (parentWidget()) parentWidget()->setWindowTitle(frameTitle(m_caption));
+        emit bookFileChanged();
     }
     // Whether or not another file was chosen, the lists learn the values its records use.
     m_context.lists.addMissingValues(*m_book);
@@ -307,6 +308,11 @@ void BookWindow::importFile() {
 
 void BookWindow::about() {
     TemplateDialog box(QStringLiteral("ABOUT_DLG"), this);
+    services().runModal(box);
+}
+
+void BookWindow::help() {
+    TemplateDialog box(QStringLiteral("HELP_DLG"), this);
     services().runModal(box);
 }
 

@@ -75,6 +75,8 @@ public:
     void applyColours(const ColorScheme& scheme);
     // Carries out the command of the button with that id.
     void command(int id);
+    // The focus goes to the first entry of the left page.
+    void focusFirstEntry();
 
     Book& book() { return *m_book; }
     int topIndex() const { return m_topIndex; }
@@ -86,6 +88,8 @@ signals:
     void exitRequested();
     // The record pages should open at `index` (count(): a new record) in this window's place.
     void recordPagesRequested(int index, std::optional<SearchHandOver> handOver);
+    // Another file was loaded in the book's place: the frame's title names it.
+    void bookFileChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -104,6 +108,7 @@ private:
     // A new chart viewer each time, beside this window.
     void openChartViewer();
     void about();
+    void help();
     void exportFile();
     void importFile();
     void summary();
@@ -119,7 +124,6 @@ private:
     std::unique_ptr<Book> m_book;
     QHash<int, QWidget*> m_controls;
     std::array<TocButton*, kButtonsPerPair> m_toc{};
-    QString m_caption = QStringLiteral("Quillary");
     int m_topIndex = 0;
     FieldId m_third = FieldId::Department;
     FieldId m_fourth = FieldId::Phone;

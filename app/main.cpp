@@ -72,7 +72,7 @@ int main(int argc, char* argv[]) {
         QObject::connect(notifier, &QSocketNotifier::activated, &app, [&quillaryApp] {
             char byte;
             [[maybe_unused]] auto n = ::read(g_signalPipe[0], &byte, 1);
-            quillaryApp.frame()->close();
+            quillaryApp.frame()->endSession();
         });
         struct sigaction action {};
         action.sa_handler = onTerminate;

@@ -1,8 +1,12 @@
 #include "main_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeySequence>
+#include <QScreen>
 #include <QShortcut>
+#include <QThread>
 #include <QTimer>
 
 #include "book_window.h"
@@ -26,12 +30,13 @@ MainFrame::MainFrame(AppContext& context, QWidget* parent) : QWidget(parent), m_
     m_bookWindow->move(0, 0);
     // The whole book window is the frame's client area; the window manager adds the caption.
     setFixedSize(m_bookWindow->size());
-    move(0, 0);
+    placeAtTopLeft();
     updateTitle();
     m_bookWindow->refresh();
     m_bookWindow->show();
     connect(m_bookWindow, &BookWindow::exitRequested, this, &QWidget::close, Qt::QueuedConnection);
     connect(m_bookWindow, &BookWindow::recordPagesRequested, this, &MainFrame::openRecordPages);
+    connect(m_bookWindow, &BookWindow::bookFileChanged, this, &MainFrame::updateTitle);
     installShortcuts();
 }
 
@@ -45,8 +50,8 @@ void MainFrame::openRecordPages(int index, std::optional<SearchHandOver> handOve
     connect(pages, &DetailWindow::closed, this, &MainFrame::recordPagesClosed);
     m_bookWindow->setEnabled(false);
     m_bookWindow->hide();
+    // The pages put the focus on their First Name themselves.
     pages->show();
-    pages->setFocus();
 }
 
 void MainFrame::recordPagesClosed() {
@@ -57,6 +62,15 @@ void MainFrame::recordPagesClosed() {
     m_bookWindow->show();
     m_bookWindow->setEnabled(true);
     m_bookWindow->refresh();
+}
+
+void MainFrame::placeAtTopLeft() {
+    const QPoint corner = screen() ? screen()->availableGeometry().topLeft() : QPoint(0, 0);
+    // A message shown before the frame (the first run's) makes its native window as the
+    // message's owner, and the window manager then places such a window by its client area.
+    // Not shown yet, it is made again on show, placed by the frame.
+    if (testAttribute(Qt::WA_WState_Created) && !isVisible()) destroy();
+    move(corner);
 }
 
 void MainFrame::updateTitle() {
@@ -72,15 +86,23 @@ void MainFrame::installShortcuts() {
         {QKeySequence(Qt::Key_PageDown), BookWindow::kPageDown},
         {QKeySequence(Qt::CTRL | Qt::Key_PageUp), BookWindow::kFirst},
         {QKeySequence(Qt::CTRL | Qt::Key_PageDown), BookWindow::kLast},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), BookWindow::kSearch},
+        {QKeySequence(Qt::CTRL | Qt::Key_N), BookWindow::kNew},
     };
     for (const auto& entry : table) {
-        auto* shortcut = new QShortcut(entry.key, this);
+        // The keys belong to the book window: while the record pages are open the fields
+        // take them (Page Down moves the caret of a long Description).
+        auto* shortcut = new QShortcut(entry.key, m_bookWindow);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         const int id = entry.command;
         connect(shortcut, &QShortcut::activated, this, [this, id] {
-            // The table serves the book window only; not while the record pages are open.
             if (m_bookWindow->isVisible() && m_bookWindow->isEnabled()) m_bookWindow->command(id);
         });
     }
+    // Ctrl+Q ends the program as the Exit button does, from the record pages too (they close
+    // first, with their checks).
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+            &QWidget::close);
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {
@@ -89,6 +111,12 @@ void MainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     m_closing = true;
+    if (m_pages && m_endingSession) {
+        m_pages->endForSession();
+        QTimer::singleShot(0, this, &QWidget::close);
+        event->ignore();
+        return;
+    }
     if (m_pages) {
         // The record pages end first, with their own checks (as their OK); the close request
         // repeats until they have closed.
@@ -108,12 +136,56 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void MainFrame::endSession() {
+    if (m_endingSession || m_shutDown) return;
+    m_endingSession = true;
+    continueEnding();
+}
+
+void MainFrame::continueEnding() {
+    // A dialog runs its own event loop on the stack of the code that opened it; the record pages
+    // may only go once every such loop has returned, or the dialog would be freed twice.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        // A context menu runs its own loop as well.
+        popup->close();
+        QTimer::singleShot(0, this, &MainFrame::continueEnding);
+        return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            // Cancelled as the user would; one that stays open all the same is ended.
+            if (m_dismissed == dialog) {
+                dialog->done(QDialog::Rejected);
+            } else {
+                dialog->reject();
+            }
+        } else {
+            modal->close();
+        }
+        m_dismissed = modal;
+        QTimer::singleShot(0, this, &MainFrame::continueEnding);
+        return;
+    }
+    if (QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(0, this, &MainFrame::continueEnding);
+        return;
+    }
+    close();
+}
+
 void MainFrame::changeEvent(QEvent* event) {
+    // The platform gives the focus back to the control that had it last. Only where none of
+    // the open window's controls has it does the window put it where it starts.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        if (m_bookWindow->isEnabled()) {
-            m_bookWindow->setFocus();
-        } else if (m_pages) {
-            m_pages->activate();
+        QWidget* current = focusWidget();
+        const bool lost = !current || current == this || !current->isVisible() ||
+                          current == m_bookWindow || current == m_pages;
+        if (lost) {
+            if (m_pages) {
+                m_pages->restoreFocus();
+            } else if (m_bookWindow->isEnabled()) {
+                m_bookWindow->focusFirstEntry();
+            }
         }
     }
     QWidget::changeEvent(event);

@@ -30,6 +30,13 @@ public:
     // True once the shutdown order has run and every file is written.
     bool hasShutDown() const { return m_shutDown; }
     void updateTitle();
+    // Puts the window manager's frame, caption bar included, at the screen's top-left corner.
+    void placeAtTopLeft();
+    // The session ends (the desktop sent a signal): every open modal dialog or message box is
+    // dismissed, their event loops unwind, and the frame then closes exactly as on Close, the
+    // record pages first and every file written. Nothing is asked.
+    void endSession();
+    bool isEndingSession() const { return m_endingSession; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -38,12 +45,15 @@ protected:
 private:
     void installShortcuts();
     void recordPagesClosed();
+    void continueEnding();
 
     AppContext& m_context;
     BookWindow* m_bookWindow = nullptr;
     QPointer<DetailWindow> m_pages;
     bool m_closing = false;
     bool m_shutDown = false;
+    bool m_endingSession = false;
+    QPointer<QWidget> m_dismissed;  // the modal window the session end dismissed last
 };
 
 }  // namespace quillary

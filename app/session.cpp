@@ -6,11 +6,6 @@
 
 namespace quillary {
 
-Notice alreadyRunningNotice() {
-    return {QStringLiteral("Program is already running."), QStringLiteral("INFO"),
-            MessageIcon::Information};
-}
-
 bool readSettings(AppContext& context,
                   const std::function<bool(const Options&)>& passwordAccepted) {
     context.options = loadOptionsFile(context.workingDirectory);

@@ -12,9 +12,6 @@ namespace quillary {
 // The file steps that open and close a run, in their fixed order. Logic only: they return the
 // notices to show, and the caller's windows show them.
 
-// Another copy of the program runs in this working folder; this one ends.
-Notice alreadyRunningNotice();
-
 // Start-up before any window: the options, then, when `passwordAccepted` (the start-up password,
 // asked by the caller) lets the run go on, the colour scheme. False when it was refused: nothing
 // more is read and nothing is written.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/rgb.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -8,14 +10,6 @@
 #include <cstdint>
 
 namespace quillary {
-
-// A colour as 0xRRGGBB; logic stays free of QtGui.
-struct Rgb {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
 
 constexpr int kPaletteSize = 16;
 // The sixteen colours a scheme chooses from, by palette number.

@@ -247,7 +247,10 @@ QString keepRefusedFile(const QString& path, const QDateTime& now) {
     return QString();
 }
 
-std::vector<Notice> loadBook(Book& book, const QDateTime& now) {
+namespace {
+
+// Reads the book's file; a refused file is kept under its own name when `keepAt` gives the time.
+std::vector<Notice> readBookFile(Book& book, const QDateTime* keepAt) {
     std::vector<Notice> notices;
     book.setState(BookState::Loading);
     book.clear();
@@ -259,12 +262,12 @@ std::vector<Notice> loadBook(Book& book, const QDateTime& now) {
         return notices;
     }
     if (file.status == FileRead::Failed) {
-        keepRefusedFile(book.filePath(), now);
+        if (keepAt) keepRefusedFile(book.filePath(), *keepAt);
         notices.push_back(corruptedNotice(MessageIcon::Information));
         return notices;
     }
     DataFileContent content = parseDataFile(file.bytes);
-    if (content.outcome != ReadOutcome::Read) keepRefusedFile(book.filePath(), now);
+    if (content.outcome != ReadOutcome::Read && keepAt) keepRefusedFile(book.filePath(), *keepAt);
     switch (content.outcome) {
         case ReadOutcome::OtherCreator:
             notices.push_back({QStringLiteral("You are trying to open a data file created by ") +
@@ -291,6 +294,12 @@ std::vector<Notice> loadBook(Book& book, const QDateTime& now) {
     }
     return notices;
 }
+
+}  // namespace
+
+std::vector<Notice> loadBook(Book& book, const QDateTime& now) { return readBookFile(book, &now); }
+
+std::vector<Notice> inspectBook(Book& book) { return readBookFile(book, nullptr); }
 
 std::optional<Notice> saveBook(Book& book) {
     book.setState(BookState::Saving);

@@ -58,6 +58,9 @@ QString backupPathFor(const QString& path);
 // or another program's) is also kept once under a name of its own beside it,
 // "<name>.refused-<yyyyMMdd-HHmmss>", that no later save touches.
 std::vector<Notice> loadBook(Book& book, const QDateTime& now = QDateTime::currentDateTime());
+// Reads the book's file into it as loadBook does, with the same messages and book state, but
+// writes nothing: a refused file is not kept. For looking at a book from outside the program.
+std::vector<Notice> inspectBook(Book& book);
 // Keeps the refused file at `path` under its own name (see loadBook); the name used, or empty
 // when nothing could be kept.
 QString keepRefusedFile(const QString& path, const QDateTime& now);

@@ -10,6 +10,7 @@
 #include "calendar_accessibility.h"
 #include "core/ansi_text.h"
 #include "kit/help_box.h"
+#include "kit/picture.h"
 #include "kit/services.h"
 #include "resources/templates/calendar_ids.h"
 
@@ -110,10 +111,7 @@ void CalendarDayCell::paintEvent(QPaintEvent*) {
     const qreal half = kFramePen / 2.0;
     p.drawRect(QRectF(half, half, width() - kFramePen, height() - kFramePen));
     if (m_style == CellStyle::Empty || m_text.isEmpty()) return;
-    // Crisp digits in the exact text colour, as small grid cells want.
-    QFont digits = font();
-    digits.setStyleStrategy(QFont::NoAntialias);
-    p.setFont(digits);
+    // The digits take the platform's normal font smoothing, like every painted text.
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(kGrey);
     p.setPen(look.text);
@@ -162,11 +160,12 @@ CalendarDialog::CalendarDialog(QWidget* owner, int target)
     }
     for (int i = 0; i < kHeadings; ++i) {
         auto* heading = control<QPushButton>(ids::Calendar::kSunday + i);
-        const QPixmap picture(QStringLiteral(":/pictures/%1.png").arg(1000 + ids::Calendar::kSunday + i));
+        const QString picture =
+            QStringLiteral(":/pictures/%1.png").arg(1000 + ids::Calendar::kSunday + i);
         heading->setFlat(true);
         heading->setFocusPolicy(Qt::NoFocus);
-        heading->setIcon(picture);
-        heading->setIconSize(picture.size());
+        heading->setIcon(loadPictureIcon(picture));
+        heading->setIconSize(loadPicture(picture, 1.0).size());
         heading->setProperty(kHeadingProperty, true);
     }
     m_grid = new CalendarGrid(this);

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "core/ansi_text.h"
+#include "kit/pixel_painting.h"
 
 namespace quillary {
 namespace {
@@ -59,11 +60,15 @@ ChartTextMeasure chartTextMeasure(const QFont& standardFont) {
 void paintChartShapes(QPainter& painter, const std::vector<ChartShape>& shapes) {
     const QFont standard = painter.font();
     const QFont axis = axisFont();
-    const QPen outline(Qt::black, 0);
+    // Outlines and lines are one window pixel wide, on whole window pixels at any density.
+    const QPen outline(Qt::black, 1);
+    const qreal shift = pixelPenShift(painter);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBackgroundMode(Qt::OpaqueMode);
     for (const ChartShape& shape : shapes) {
         const QColor colour = colourOf(shape.colour);
+        const bool stroked = shape.kind != ChartShape::Kind::Text;
+        if (stroked) painter.translate(shift, shift);
         switch (shape.kind) {
             case ChartShape::Kind::Rectangle: {
                 const QPoint a = shape.points[0];
@@ -90,7 +95,7 @@ void paintChartShapes(QPainter& painter, const std::vector<ChartShape>& shapes) 
                 break;
             }
             case ChartShape::Kind::Line:
-                painter.setPen(QPen(colour, 0));
+                painter.setPen(QPen(colour, 1));
                 drawLineShape(painter, shape.points[0], shape.points[1]);
                 break;
             case ChartShape::Kind::Text: {
@@ -104,6 +109,7 @@ void paintChartShapes(QPainter& painter, const std::vector<ChartShape>& shapes) 
                 break;
             }
         }
+        if (stroked) painter.translate(-shift, -shift);
     }
     painter.setFont(standard);
 }

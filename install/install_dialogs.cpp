@@ -8,6 +8,7 @@
 
 #include "core/ansi_text.h"
 #include "install_notices.h"
+#include "kit/picture.h"
 #include "kit/services.h"
 #include "kit/window_colours.h"
 #include "program_group.h"
@@ -29,7 +30,8 @@ QWidget* makeControl(const ControlTemplate& c, QWidget* parent) {
     if (c.kind != ControlKind::Custom) return nullptr;
     if (c.className == QLatin1String("Picture")) {
         auto* picture = new QLabel(parent);
-        picture->setPixmap(QPixmap(QStringLiteral(":/pictures/%1.png").arg(c.text)));
+        picture->setPixmap(loadPicture(QStringLiteral(":/pictures/%1.png").arg(c.text),
+                                       picture->devicePixelRatioF()));
         picture->setAccessibleName(c.accessibleName);
         return picture;
     }

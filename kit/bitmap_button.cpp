@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "pixel_painting.h"
+
 namespace quillary {
 
 BitmapButton::BitmapButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
@@ -25,17 +27,19 @@ void BitmapButton::drawCalendar(QPainter& p, const QRect& content) const {
     const int band = std::max(2, side / 4);
     p.fillRect(QRect(leaf.left(), leaf.top(), leaf.width(), band),
                enabled ? QColor(200, 30, 30) : QColor(160, 160, 160));
-    p.setPen(enabled ? Qt::black : QColor(128, 128, 128));
-    p.drawRect(leaf.adjusted(0, 0, -1, -1));
+    const QColor ink = enabled ? QColor(Qt::black) : QColor(128, 128, 128);
+    fillPixelFrame(p, leaf, ink);
     for (int ring : {leaf.left() + side / 4, leaf.right() - side / 4}) {
-        p.drawLine(ring, leaf.top() - 1, ring, leaf.top() + 1);
+        fillPixelLine(p, QPoint(ring, leaf.top() - 1), QPoint(ring, leaf.top() + 1), ink);
     }
     const int rows = 3, columns = 4;
     const QRect days = leaf.adjusted(2, band + 2, -2, -2);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            p.drawPoint(days.left() + c * days.width() / columns + 1,
-                        days.top() + r * days.height() / rows + 1);
+            fillPixel(p,
+                      QPoint(days.left() + c * days.width() / columns + 1,
+                             days.top() + r * days.height() / rows + 1),
+                      ink);
         }
     }
 }
@@ -45,10 +49,12 @@ void BitmapButton::paintEvent(QPaintEvent*) {
     const QRect r = rect();
     if (isFlat() && !icon().isNull()) {
         // A flat picture button (the calendar's column headings): only its picture.
-        const QPixmap picture = icon().pixmap(iconSize());
-        p.drawPixmap(QRect(QPoint(0, 0), picture.size().scaled(r.size(), Qt::KeepAspectRatio))
-                         .translated((r.width() - std::min(r.width(), picture.width())) / 2,
-                                     (r.height() - std::min(r.height(), picture.height())) / 2),
+        // Drawn from the picture of the screen's density, at its size in window pixels.
+        const QPixmap picture = icon().pixmap(iconSize(), devicePixelRatioF());
+        const QSize size = picture.deviceIndependentSize().toSize();
+        p.drawPixmap(QRect(QPoint(0, 0), size.scaled(r.size(), Qt::KeepAspectRatio))
+                         .translated((r.width() - std::min(r.width(), size.width())) / 2,
+                                     (r.height() - std::min(r.height(), size.height())) / 2),
                      picture);
         return;
     }
@@ -61,15 +67,14 @@ void BitmapButton::paintEvent(QPaintEvent*) {
     face.setColorAt(1.0, pressed ? QColor(208, 208, 208) : QColor(196, 196, 196));
     p.fillRect(r, face);
 
-    p.setPen(Qt::black);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+    fillPixelFrame(p, r, Qt::black);
     const QRect bevel = r.adjusted(1, 1, -2, -2);
-    p.setPen(pressed ? QColor(128, 128, 128) : QColor(Qt::white));
-    p.drawLine(bevel.bottomLeft(), bevel.topLeft());
-    p.drawLine(bevel.topLeft(), bevel.topRight());
-    p.setPen(pressed ? QColor(224, 224, 224) : QColor(128, 128, 128));
-    p.drawLine(bevel.topRight(), bevel.bottomRight());
-    p.drawLine(bevel.bottomRight(), bevel.bottomLeft());
+    const QColor light = pressed ? QColor(128, 128, 128) : QColor(Qt::white);
+    const QColor dark = pressed ? QColor(224, 224, 224) : QColor(128, 128, 128);
+    fillPixelLine(p, bevel.bottomLeft(), bevel.topLeft(), light);
+    fillPixelLine(p, bevel.topLeft(), bevel.topRight(), light);
+    fillPixelLine(p, bevel.topRight(), bevel.bottomRight(), dark);
+    fillPixelLine(p, bevel.bottomRight(), bevel.bottomLeft(), dark);
 
     // The content moves one pixel down and right while the button is held.
     const QRect content = r.adjusted(3, 2, -3, -2).translated(pressed ? 1 : 0, pressed ? 1 : 0);
@@ -80,7 +85,8 @@ void BitmapButton::paintEvent(QPaintEvent*) {
     } else if (text().isEmpty()) {
         // A small pie: the chart viewer's button.
         const int side = std::max(4, std::min(content.width(), content.height()) - 2);
-        const QRect pie(content.center().x() - side / 2, content.center().y() - side / 2, side, side);
+        const QRect pie(content.center().x() - side / 2, content.center().y() - side / 2, side,
+                        side);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(enabled ? Qt::black : QColor(128, 128, 128), 1));
         const QColor fills[] = {QColor(200, 40, 40), QColor(40, 120, 200), QColor(240, 200, 40)};
@@ -105,13 +111,7 @@ void BitmapButton::paintEvent(QPaintEvent*) {
         p.drawText(content, flags, text());
     }
 
-    if (hasFocus()) {
-        QPen dotted(Qt::black, 1, Qt::CustomDashLine);
-        dotted.setDashPattern({1, 1});
-        p.setPen(dotted);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(r.adjusted(3, 3, -4, -4));
-    }
+    if (hasFocus()) fillDashedFrame(p, r.adjusted(3, 3, -3, -3));
 }
 
 }  // namespace quillary

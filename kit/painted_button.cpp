@@ -4,28 +4,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "pixel_painting.h"
+
 namespace quillary {
 namespace {
 
 const QColor kGrey(0x80, 0x80, 0x80);
-
-// A rectangle of single pixels, every second one black, so that it reads on any background.
-void drawDottedRect(QPainter& p, const QRect& r) {
-    if (r.width() <= 0 || r.height() <= 0) return;
-    p.setPen(Qt::black);
-    for (int x = r.left(); x <= r.right(); ++x) {
-        if ((x - r.left()) % 2 == 0) {
-            p.drawPoint(x, r.top());
-            p.drawPoint(x, r.bottom());
-        }
-    }
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        if ((y - r.top()) % 2 == 0) {
-            p.drawPoint(r.left(), y);
-            p.drawPoint(r.right(), y);
-        }
-    }
-}
 
 }  // namespace
 
@@ -50,18 +34,16 @@ void PaintedButton::setCaption(const QString& caption) {
     update();
 }
 
-// Button texts are drawn crisp, without smoothing, like the rest of the painted face.
+// Button texts take the platform's normal font smoothing: small digits stay legible.
 QFont PaintedButton::windowFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(16);
-    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
 QFont PaintedButton::sharedButtonFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(8);
-    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
@@ -76,8 +58,7 @@ void PaintedButton::paintEvent(QPaintEvent*) {
     const int h = height();
     QPainter p(this);
     p.fillRect(rect(), m_background);
-    p.setPen(Qt::black);
-    p.drawRect(0, 0, w - 1, h - 1);
+    fillPixelFrame(p, rect(), Qt::black);
 
     p.setPen(m_text);
     p.setBackground(m_background);
@@ -102,23 +83,20 @@ void PaintedButton::paintEvent(QPaintEvent*) {
     paintContent(p, content, kTextX, y);
     p.setBackgroundMode(Qt::TransparentMode);
 
-    if (m_smallFont) {
-        p.setPen(Qt::black);
-        p.drawRect(0, 0, w - 1, h - 1);
-    }
+    if (m_smallFont) fillPixelFrame(p, rect(), Qt::black);
     const bool pressed = isDown();
-    p.setPen(pressed ? kGrey : QColor(Qt::white));
-    p.drawLine(1, h - 2, 1, 1);
-    p.drawLine(1, 1, w - 2, 1);
-    p.setPen(pressed ? QColor(Qt::white) : kGrey);
-    p.drawLine(w - 2, 1, w - 2, h - 2);
-    p.drawLine(w - 2, h - 2, 1, h - 2);
+    const QColor light = pressed ? kGrey : QColor(Qt::white);
+    const QColor dark = pressed ? QColor(Qt::white) : kGrey;
+    fillPixelLine(p, QPoint(1, h - 2), QPoint(1, 1), light);
+    fillPixelLine(p, QPoint(1, 1), QPoint(w - 2, 1), light);
+    fillPixelLine(p, QPoint(w - 2, 1), QPoint(w - 2, h - 2), dark);
+    fillPixelLine(p, QPoint(w - 2, h - 2), QPoint(1, h - 2), dark);
 
     if (hasFocus()) {
         const bool nearlyFull = textWidth + 4 >= w - 2 || textHeight + 2 >= h - 2;
         const int dx = nearlyFull ? 2 : 4;
         const int dy = nearlyFull ? 2 : 3;
-        drawDottedRect(p, QRect(QPoint(dx, dy), QPoint(w - 1 - dx, h - 1 - dy)));
+        fillDottedFrame(p, QRect(QPoint(dx, dy), QPoint(w - 1 - dx, h - 1 - dy)));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "pixel_painting.h"
+
 namespace quillary {
 
 ShadedPanel::ShadedPanel(const QString& title, QWidget* parent) : QWidget(parent), m_title(title) {
@@ -25,12 +27,11 @@ void ShadedPanel::paintEvent(QPaintEvent*) {
     if (!m_title.isEmpty()) top = fontMetrics().height() / 2;
     const QRect frame = r.adjusted(0, top, -1, -1);
     // Recessed edge: dark above and left, light below and right.
-    p.setPen(QColor(128, 128, 128));
-    p.drawLine(frame.topLeft(), frame.topRight());
-    p.drawLine(frame.topLeft(), frame.bottomLeft());
-    p.setPen(Qt::white);
-    p.drawLine(frame.bottomLeft(), frame.bottomRight());
-    p.drawLine(frame.topRight(), frame.bottomRight());
+    const QColor dark(128, 128, 128);
+    fillPixelLine(p, frame.topLeft(), frame.topRight(), dark);
+    fillPixelLine(p, frame.topLeft(), frame.bottomLeft(), dark);
+    fillPixelLine(p, frame.bottomLeft(), frame.bottomRight(), Qt::white);
+    fillPixelLine(p, frame.topRight(), frame.bottomRight(), Qt::white);
     if (!m_title.isEmpty()) {
         const int textWidth = fontMetrics().horizontalAdvance(m_title);
         const QRect textRect(6, 0, textWidth + 4, fontMetrics().height());

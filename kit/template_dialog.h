@@ -20,6 +20,9 @@ public:
 
     explicit TemplateDialog(const QString& templateName, QWidget* parent = nullptr,
                             const ControlFactory& factory = {});
+    // The same from a template made by the program; it must outlive the dialog.
+    explicit TemplateDialog(const DialogTemplate& tmpl, QWidget* parent = nullptr,
+                            const ControlFactory& factory = {});
 
     QWidget* control(int id) const { return m_controls.value(id); }
     template <typename T>

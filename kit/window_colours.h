@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colours/color_scheme.h"
+#include "core/rgb.h"
 
 #include <QColor>
 #include <QWidget>

@@ -11,6 +11,7 @@
 #include "kit/limited_line_edit.h"
 #include "kit/bitmap_button.h"
 #include "kit/dialog_template.h"
+#include "kit/right_click_help.h"
 #include "kit/services.h"
 #include "kit/shaded_panel.h"
 #include "kit/spine.h"
@@ -66,6 +67,7 @@ DetailWindow::DetailWindow(Book& book, int startIndex, RecordPagesContext contex
     fillDropDowns();
     showPages();
     focusFirstName(m_pages.startsOnRightPage() ? RecordPages::kRight : RecordPages::kLeft);
+    enableRightClickHelp(*this, QStringLiteral("DETAIL_DLG"));
 }
 
 DetailWindow::~DetailWindow() = default;
@@ -118,9 +120,14 @@ void DetailWindow::buildFields() {
             connect(button, &QAbstractButton::clicked, this, [this, id] { command(id); });
         }
     }
-    // The hidden buttons cannot take their shortcut letters; the window takes them instead.
+    // The hidden buttons cannot take their shortcut letters; the window takes them instead,
+    // and the usual desktop keys beside the described ones.
     for (auto [key, id] : {std::pair{Qt::ALT | Qt::Key_1, int(kTodayLeft)},
-                           std::pair{Qt::ALT | Qt::Key_2, int(kTodayRight)}}) {
+                           std::pair{Qt::ALT | Qt::Key_2, int(kTodayRight)},
+                           std::pair{Qt::CTRL | Qt::Key_F, int(kSearch)},
+                           std::pair{Qt::NoModifier | Qt::Key_F3, int(kFindNext)},
+                           std::pair{Qt::CTRL | Qt::Key_N, int(kNew)},
+                           std::pair{Qt::CTRL | Qt::Key_S, int(kSave)}}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id = id] { command(id); });
@@ -278,9 +285,39 @@ void DetailWindow::focusField(int position) {
     QWidget* w = field(position);
     m_focusTarget = w;
     w->setFocus(Qt::OtherFocusReason);
+    // While a dialog is closing the window is not active yet: the field gets the focus only
+    // when it is, as it was left, so the caret is placed now.
+    if (auto* edit = qobject_cast<PageLineEdit*>(w)) {
+        edit->placeCaretAtStart();
+    } else if (auto* description = qobject_cast<DescriptionEdit*>(w)) {
+        description->placeCaretAtStart();
+    }
 }
 
-void DetailWindow::activate() { focusFirstName(RecordPages::kLeft); }
+void DetailWindow::restoreFocus() {
+    if (m_focusTarget && m_focusTarget->isVisible()) {
+        m_focusTarget->setFocus(Qt::ActiveWindowFocusReason);
+    } else {
+        focusFirstName(RecordPages::kLeft);
+    }
+}
+
+void DetailWindow::endForSession() {
+    if (m_closed) return;
+    std::array<PageTexts, 2> pages{readPage(RecordPages::kLeft), readPage(RecordPages::kRight)};
+    for (int page = 0; page < 2; ++page) {
+        // No one is there to answer the incomplete-page question.
+        if (!isPageAcceptable(pages[static_cast<size_t>(page)])) {
+            pages[static_cast<size_t>(page)] = m_pages.texts(page);
+        }
+    }
+    addTypedValues();
+    const auto result = m_pages.commitPages(pages);
+    if (!result.accepted || result.full) m_pages.discardRefused();
+    m_closed = true;
+    hide();
+    emit closed();
+}
 
 void DetailWindow::command(int id) {
     switch (id) {

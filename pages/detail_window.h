@@ -86,8 +86,12 @@ public:
     bool closePages();
     void requestClose() { closePages(); }
     bool isClosed() const { return m_closed; }
-    // The frame was activated: the focus goes to the left page's First Name.
-    void activate();
+    // The session ends: the pages close at once, without asking, storing what can be stored.
+    // A page that cannot be stored as shown leaves the record it showed as it was.
+    void endForSession();
+    // The frame was activated with the focus nowhere in the pages: it goes back to the control
+    // the window last gave it to.
+    void restoreFocus();
 
     int leftIndex() const { return m_pages.leftIndex(); }
     // Field position 0-9 of the left page, 10-19 of the right page.

@@ -96,6 +96,11 @@ void DescriptionEdit::enforceRules() {
 
 void DescriptionEdit::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
+    if (event->reason() == Qt::ActiveWindowFocusReason) return;
+    placeCaretAtStart();
+}
+
+void DescriptionEdit::placeCaretAtStart() {
     QTextCursor cursor = textCursor();
     cursor.setPosition(0);
     setTextCursor(cursor);

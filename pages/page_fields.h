@@ -11,7 +11,8 @@ namespace quillary {
 
 // The multi-line description: code-page characters only, at most `limit` characters as stored
 // typed (a line break is stored as "\r\n"; a longer text from the file is kept whole), caret at the
-// start on focus, and Enter never replaces a selection.
+// start on focus (a window made active again gives it back as it was), and Enter never replaces a
+// selection.
 class DescriptionEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -22,6 +23,8 @@ public:
     void setStoredText(const std::string& text);
     // The position in the shown text of a byte offset into storedText().
     int shownPosition(int storedOffset) const;
+    // Where the caret goes when the field gets the focus: the start, nothing selected.
+    void placeCaretAtStart();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

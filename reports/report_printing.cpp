@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QPainter>
 #include <QPrinter>
 
 #include "core/ansi_text.h"
 #include "kit/services.h"
+#include "report_painting.h"
 #include "resources/templates/print_progress_ids.h"
 #include "system_report_printer.h"
 
@@ -17,48 +17,6 @@ namespace {
 AfterPage& afterPageHook() {
     static AfterPage hook;
     return hook;
-}
-
-QFont variant(const QFont& base, FontStyle style) {
-    QFont f = base;
-    switch (style) {
-        case FontStyle::Normal:
-            break;
-        case FontStyle::Underline:
-            f.setUnderline(true);
-            break;
-        case FontStyle::Italic:
-            f.setItalic(true);
-            break;
-        case FontStyle::Bold:
-            f.setWeight(QFont::Bold);
-            break;
-        case FontStyle::BoldUnderline:
-            f.setWeight(QFont::Bold);
-            f.setUnderline(true);
-            break;
-        case FontStyle::ItalicUnderline:
-            f.setItalic(true);
-            f.setUnderline(true);
-            break;
-    }
-    return f;
-}
-
-void drawPage(QPainter& painter, const std::vector<PrintedText>& texts, const QFont& base) {
-    const int ascent = QFontMetrics(base, painter.device()).ascent();
-    for (const PrintedText& t : texts) {
-        painter.setFont(variant(base, t.style));
-        const QString text = fromAnsi(t.text);
-        if (t.width > 0) {
-            painter.save();
-            painter.setClipRect(QRect(t.x, t.y, t.width, t.height));
-            painter.drawText(QPoint(t.x, t.y + ascent), text);
-            painter.restore();
-        } else {
-            painter.drawText(QPoint(t.x, t.y + ascent), text);
-        }
-    }
 }
 
 }  // namespace
@@ -94,39 +52,22 @@ PrintResult printPages(QWidget* owner, Printout& printout, QPrinter& device, con
                        const QString& printerName, const QString& port) {
     const QString title = fromAnsi(printout.title());
     device.setDocName(title);
-    const QFont base = toQFont(font, font.height);
-    const QRect page = device.pageLayout().paintRectPixels(device.resolution());
-    printout.prepare(page.height(), QFontMetrics(base, &device).lineSpacing());
-
-    QPainter painter;
-    if (!painter.begin(&device)) return PrintResult::Failed;
     PrintProgressDialog progress(title, printerName, port, owner);
     progress.setWindowModality(Qt::ApplicationModal);
-    progress.show();
-    const int pages = printout.pageCount();
-    PrintResult result = PrintResult::Printed;
-    for (int n = 1; n <= pages; ++n) {
-        progress.showPage(n, pages);
+    PaintSteps steps;
+    steps.beforePage = [&](int page, int pages) {
+        if (page == 1) progress.show();
+        progress.showPage(page, pages);
         QApplication::processEvents();
-        if (progress.cancelled()) {
-            result = PrintResult::Cancelled;
-            break;
-        }
-        if (n > 1 && !device.newPage()) {
-            result = PrintResult::Failed;
-            break;
-        }
-        drawPage(painter, printout.page(n), base);
-        if (afterPageHook()) afterPageHook()(progress, n);
-    }
-    if (result == PrintResult::Printed) {
-        if (!painter.end()) result = PrintResult::Failed;
-    } else {
-        // The job is dropped where the print engine can drop it; Qt's CUPS and PDF engines
-        // cannot, so the pages printed before Cancel go out (a PDF file is removed after).
-        device.abort();
-        painter.end();
-    }
+        return !progress.cancelled();
+    };
+    steps.afterPage = [&](int page) {
+        if (afterPageHook()) afterPageHook()(progress, page);
+    };
+    // The job is dropped where the print engine can drop it; Qt's CUPS and PDF engines
+    // cannot, so the pages printed before Cancel go out (a PDF file is removed after).
+    steps.abandon = [&] { device.abort(); };
+    const PrintResult result = paintReport(device, device.resolution(), printout, font, steps);
     progress.close();
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include "kit/template_dialog.h"
 #include "printout.h"
+#include "report_painting.h"
 #include "report_printer.h"
 
 class QPrinter;
@@ -33,8 +34,6 @@ private:
 // Called after each printed page with the progress display: tests press Cancel there.
 using AfterPage = std::function<void(PrintProgressDialog& progress, int page)>;
 void setAfterPageHook(AfterPage hook);
-
-enum class PrintResult { Printed, Cancelled, Failed };
 
 // Prints the prepared pages of the printout on `device` with the report font, showing the
 // progress display over `owner`. The document name is the report's title.

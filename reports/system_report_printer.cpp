@@ -11,37 +11,6 @@
 
 namespace quillary {
 
-QFont toQFont(const ReportFont& font, int pixelHeight) {
-    QFont f(fromAnsi(font.faceName));
-    f.setPixelSize(std::max(1, std::abs(pixelHeight)));
-    f.setWeight(static_cast<QFont::Weight>(
-        std::clamp(font.weight == 0 ? 400 : static_cast<int>(font.weight), 1, 1000)));
-    f.setItalic(font.italic != 0);
-    f.setUnderline(font.underline != 0);
-    f.setStrikeOut(font.strikeOut != 0);
-    return f;
-}
-
-ReportFont fromQFont(const QFont& font, int pixelHeight, const ReportFont& base) {
-    ReportFont out = base;
-    out.height = static_cast<int16_t>(pixelHeight);
-    out.weight = static_cast<int16_t>(font.weight());
-    out.italic = font.italic() ? 1 : 0;
-    out.underline = font.underline() ? 1 : 0;
-    out.strikeOut = font.strikeOut() ? 1 : 0;
-    out.faceName = toAnsi(font.family()).substr(0, ReportFont::kFaceSize - 1);
-    return out;
-}
-
-DeviceTextMeasure::DeviceTextMeasure(const QFont& font, QPaintDevice* device)
-    : m_metrics(font, device) {}
-
-int DeviceTextMeasure::textWidth(std::string_view text) const {
-    return m_metrics.horizontalAdvance(fromAnsi(text));
-}
-
-int DeviceTextMeasure::lineHeight() const { return m_metrics.lineSpacing(); }
-
 SystemReportPrinter::SystemReportPrinter() {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (!info.isNull()) {

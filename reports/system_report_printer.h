@@ -1,30 +1,13 @@
 #pragma once
 
-#include <QFont>
-#include <QFontMetrics>
 #include <QPrinter>
 #include <functional>
 #include <memory>
 
+#include "report_painting.h"
 #include "report_printer.h"
 
 namespace quillary {
-
-// The report font as a Qt font `pixelHeight` pixels high, in one of the style variants.
-QFont toQFont(const ReportFont& font, int pixelHeight);
-// The chosen font taken into the report font; the height, in pixels, is given apart.
-ReportFont fromQFont(const QFont& font, int pixelHeight, const ReportFont& base);
-
-// Text measured with a font on a paint device (a printer, a PDF writer).
-class DeviceTextMeasure : public ReportMeasure {
-public:
-    DeviceTextMeasure(const QFont& font, QPaintDevice* device);
-    int textWidth(std::string_view text) const override;
-    int lineHeight() const override;
-
-private:
-    QFontMetrics m_metrics;
-};
 
 // The default CUPS printer. Without any printer installed it prints into a PDF file, which the
 // user chooses when printing starts; name() and port() then say so.

@@ -1,9 +1,7 @@
 #include "app/application.h"
-#include "app/folder_lock.h"
-#include "app/book_window.h"
-#include "app/main_frame.h"
 
-#include "support/test_support.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -11,8 +9,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "app/book_window.h"
+#include "app/main_frame.h"
+#include "core/folder_lock.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -113,7 +113,8 @@ TEST_F(ApplicationTest, StartsWithACorruptedFileAndKeepsItAsTheBackup) {
 }
 
 TEST_F(ApplicationTest, ExitButtonWritesTheBook) {
-    writeFile(path("DATA.dat"), Bytes().dataHeader().u16(1).u16(1).u16(1).record({"Ann", "Lee"}).u8(1));
+    writeFile(path("DATA.dat"),
+              Bytes().dataHeader().u16(1).u16(1).u16(1).record({"Ann", "Lee"}).u8(1));
     Application app(dirPath());
     ASSERT_TRUE(app.start());
     EXPECT_TRUE(script().messages().empty());

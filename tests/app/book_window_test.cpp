@@ -166,12 +166,9 @@ TEST_F(BookWindowTest, DateColumnInTheWorkingFormat) {
     EXPECT_EQ(columns(0)[3], "10/01/03");
 }
 
-TEST_F(BookWindowTest, FeaturesStillToComeAreDisabledAndTitleNamesTheFile) {
+TEST_F(BookWindowTest, EveryToolIsAvailableAndTitleNamesTheFile) {
     open(3);
-    for (int id : {121}) {
-        EXPECT_FALSE(button(id)->isEnabled()) << id;
-    }
-    for (int id : {122, 123, 119, 131, 137, 116, 267, 260, 113, 117, 265, 266, 264, 147, 804})
+    for (int id : {122, 123, 119, 131, 137, 116, 267, 260, 113, 117, 265, 266, 264, 147, 804, 121})
         EXPECT_TRUE(button(id)->isEnabled()) << id;
     EXPECT_EQ(m_frame->windowTitle(), "Quillary - " + path("DATA.dat"));
     EXPECT_EQ(button(137)->accessibleName(), "Load");
@@ -489,6 +486,21 @@ TEST_F(BookWindowTest, CategoryListsLearnTheValuesOfTheBook) {
         EXPECT_TRUE(departments.contains(d)) << d;
         EXPECT_TRUE(departments.selectedItems().count(d)) << d;
     }
+}
+
+// The frame's page keys turn the book window's pages while it has the focus.
+TEST_F(BookWindowTest, PageKeysTurnThePages) {
+    open(60);
+    m_frame->activateWindow();  // shortcuts work in the active window only
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    QTest::keyClick(window().tocButton(0), Qt::Key_PageDown);
+    EXPECT_EQ(window().topIndex(), 28);
+    QTest::keyClick(window().tocButton(0), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(window().topIndex(), 56);
+    QTest::keyClick(window().tocButton(0), Qt::Key_PageUp);
+    EXPECT_EQ(window().topIndex(), 28);
+    QTest::keyClick(window().tocButton(0), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(window().topIndex(), 0);
 }
 
 }  // namespace

@@ -1,13 +1,5 @@
 #include "app/password_dialogs.h"
 
-#include "core/options.h"
-#include "app/application.h"
-#include "app/folder_lock.h"
-#include "app/main_frame.h"
-
-#include "support/grab.h"
-#include "support/test_support.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -17,6 +9,13 @@
 #include <QSettings>
 #include <QTest>
 #include <QValidator>
+
+#include "app/application.h"
+#include "app/main_frame.h"
+#include "core/folder_lock.h"
+#include "core/options.h"
+#include "support/grab.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -226,8 +225,8 @@ TEST_F(StartupPasswordTest, AWrongPasswordIsToldAndEndsTheProgram) {
         Application app(dirPath());
         EXPECT_FALSE(app.start());
         ASSERT_EQ(script().messages().size(), 1u);
-        EXPECT_EQ(script().messages()[0].notice(),
-                  (Notice{"Incorrect PASSWORD!\rTry again.", "PASSWORD", MessageIcon::Information}));
+        EXPECT_EQ(script().messages()[0].notice(), (Notice{"Incorrect PASSWORD!\rTry again.",
+                                                           "PASSWORD", MessageIcon::Information}));
         script().takeMessages();
         expectEndedWithoutAWindowOrAFile(app);
         EXPECT_EQ(readFile(path("quillary.opt")), before);

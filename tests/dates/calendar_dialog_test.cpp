@@ -186,11 +186,14 @@ TEST_F(CalendarDialogTest, PaintsCellsInTheColoursOfTheirStyle) {
         auto at = [&](int cell, int x, int y) {
             return grab.pixelColor(d.cell(cell)->geometry().topLeft() + QPoint(x, y));
         };
+        // Pixels of the smoothed digits more of the text colour than of their grey ground.
         auto textPixels = [&](int cell, const QColor& colour) {
             const QRect r = d.cell(cell)->geometry().adjusted(3, 3, -3, -3);
             int n = 0;
             for (int y = r.top(); y <= r.bottom(); ++y) {
-                for (int x = r.left(); x <= r.right(); ++x) n += grab.pixelColor(x, y) == colour;
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    n += testing::isInked(grab.pixelColor(x, y), colour, QColor(128, 128, 128));
+                }
             }
             return n;
         };

@@ -31,7 +31,8 @@ contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/quillary ./usr/share/applications/org.quillary.Quillary.desktop \
     ./usr/share/metainfo/org.quillary.Quillary.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/org.quillary.Quillary.svg \
-    ./usr/share/man/man1/quillary.1.gz ./usr/share/doc/quillary/copyright; do
+    ./usr/share/man/man1/quillary.1.gz ./usr/share/doc/quillary/copyright \
+    ./usr/bin/quillary-tool ./usr/share/man/man1/quillary-tool.1.gz; do
     grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
 done
 
@@ -39,6 +40,8 @@ done
 dpkg-deb -x "$deb" "$work/unpacked"
 version=$("$work/unpacked/usr/bin/quillary" --version 2>&1 || true)
 [ "$version" = "quillary 1.0" ] || fail "the packaged program answers --version with: $version"
+version=$("$work/unpacked/usr/bin/quillary-tool" --version 2>&1 || true)
+[ "$version" = "quillary-tool 1.0" ] || fail "the packaged quillary-tool answers --version with: $version"
 
 # lintian warns about running as root; only its E: lines count.
 report=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)

@@ -16,11 +16,14 @@ expect_file() {
     [ -f "$root/usr/$1" ] || fail "usr/$1 is not installed"
 }
 
-[ -x "$root/usr/bin/quillary" ] || fail "usr/bin/quillary is not an installed program"
+for program in quillary quillary-tool; do
+    [ -x "$root/usr/bin/$program" ] || fail "usr/bin/$program is not an installed program"
+done
 expect_file share/applications/org.quillary.Quillary.desktop
 expect_file share/metainfo/org.quillary.Quillary.metainfo.xml
 expect_file share/icons/hicolor/scalable/apps/org.quillary.Quillary.svg
 expect_file share/man/man1/quillary.1.gz
+expect_file share/man/man1/quillary-tool.1.gz
 expect_file share/doc/quillary/copyright
 for size in 16 22 24 32 48 64 128 256; do
     png=share/icons/hicolor/${size}x${size}/apps/org.quillary.Quillary.png
@@ -39,11 +42,13 @@ if [ -f "$entry" ]; then
         fail "the desktop entry does not start quillary in its data folder"
 fi
 
-# The manual page reads without a warning.
-if [ -f "$root/usr/share/man/man1/quillary.1.gz" ] && command -v groff >/dev/null 2>&1; then
-    warnings=$(zcat "$root/usr/share/man/man1/quillary.1.gz" | groff -man -ww -z 2>&1 || true)
-    [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
-fi
+# The manual pages read without a warning.
+for page in quillary quillary-tool; do
+    if [ -f "$root/usr/share/man/man1/$page.1.gz" ] && command -v groff >/dev/null 2>&1; then
+        warnings=$(zcat "$root/usr/share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1 || true)
+        [ -z "$warnings" ] || fail "the manual page of $page has warnings: $warnings"
+    fi
+done
 
 # The entry, the metainfo and the icon as a software centre sees them together.
 if command -v appstreamcli >/dev/null 2>&1; then

@@ -35,11 +35,12 @@ protected:
         m_host.close();
         testing::WidgetTest::TearDown();
     }
-    // The first x at or after `from` in row band [top, bottom) where a pixel has that colour.
+    // The first x in [from, to) where a pixel inside the edges is inked with that colour over
+    // the teal face (the text is smoothed: its edges are blends).
     int firstColumnOf(const QImage& image, const QColor& colour, int from, int to) {
         for (int x = from; x < to; ++x) {
             for (int y = 2; y < image.height() - 2; ++y) {
-                if (image.pixelColor(x, y) == colour) return x;
+                if (testing::isInked(image.pixelColor(x, y), colour, kTeal)) return x;
             }
         }
         return -1;

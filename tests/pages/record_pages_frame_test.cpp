@@ -1,12 +1,17 @@
 // The record pages inside the program: opened from the book window, searched from it, and
 // ended first when the program closes.
+#include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "app/book_window.h"
 #include "app/main_frame.h"
+#include "kit/qt_services.h"
+#include "kit/toc_button.h"
 #include "pages/detail_window.h"
 #include "support/grab.h"
 #include "support/test_support.h"
@@ -112,6 +117,140 @@ TEST_F(RecordPagesInFrame, BookWindowSearchOpensThePagesAtTheHit) {
               "Text not found (End of File reached). Next search will start from the beginning of "
               "file.");
     EXPECT_EQ(pages(), nullptr);
+}
+
+// The desktop ends the session while a dialog or message of the pages runs its own event loop:
+// the program ends as on Close, the record pages first, and no window is freed twice.
+class SessionEndWithADialogOpen : public RecordPagesInFrame,
+                                  public ::testing::WithParamInterface<int> {};
+
+TEST_P(SessionEndWithADialogOpen, WritesThePagesAndEveryFile) {
+    open();
+    window().command(160);
+    ASSERT_NE(pages(), nullptr);
+    edit(11)->setText("Zeller");
+    {
+        QtServices real;  // dialogs and messages with their own event loops
+        Services::install(&real);
+        QTimer::singleShot(50, m_frame.get(), [this] { m_frame->endSession(); });
+        pages()->command(GetParam());
+        Services::install(&script());
+    }
+    QTRY_VERIFY(m_frame->hasShutDown());
+    EXPECT_EQ(pages(), nullptr);
+    const QByteArray saved = readFile(path("DATA.dat"));
+    EXPECT_TRUE(saved.contains("Ann")) << "the left page's record, as it was";
+    EXPECT_TRUE(saved.contains("Zeller")) << "the right page's edit";
+    for (const char* name : {"LIST1.cmb", "quillary.opt", "color.lst"}) {
+        EXPECT_TRUE(QFile::exists(path(name))) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, SessionEndWithADialogOpen,
+                         ::testing::Values(DetailWindow::kLists, DetailWindow::kCalendarLeft,
+                                           DetailWindow::kDeleteRight, DetailWindow::kSearch),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             switch (info.param) {
+                                 case DetailWindow::kLists:
+                                     return std::string("Lists");
+                                 case DetailWindow::kCalendarLeft:
+                                     return std::string("Calendar");
+                                 case DetailWindow::kDeleteRight:
+                                     return std::string("DeleteQuestion");
+                                 default:
+                                     return std::string("Search");
+                             }
+                         });
+
+TEST_F(RecordPagesInFrame, AnIncompletePageAtSessionEndLeavesItsRecordAsItWas) {
+    open();
+    window().command(160);
+    edit(1)->clear();  // Ann Baker loses her last name
+    edit(11)->setText("Zeller");
+    m_frame->endSession();
+    QTRY_VERIFY(m_frame->hasShutDown());
+    const QByteArray saved = readFile(path("DATA.dat"));
+    EXPECT_TRUE(saved.contains("Baker"));
+    EXPECT_TRUE(saved.contains("Zeller"));
+}
+
+TEST_F(RecordPagesInFrame, PageKeysBelongToTheBookWindow) {
+    open();
+    m_frame->activateWindow();  // shortcuts work in the active window only
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    window().command(160);
+    ASSERT_NE(pages(), nullptr);
+    auto* description = qobject_cast<QPlainTextEdit*>(pages()->field(9));
+    ASSERT_NE(description, nullptr);
+    QString lines;
+    for (int n = 0; n < 40; ++n) lines += QStringLiteral("line %1\n").arg(n);
+    description->setPlainText(lines);
+    description->moveCursor(QTextCursor::Start);
+    QTest::keyClick(description, Qt::Key_PageDown);
+    EXPECT_GT(description->textCursor().position(), 0) << "Page Down moves the caret";
+    EXPECT_EQ(pages()->leftIndex(), 0);
+    QTest::keyClick(description, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(pages()->leftIndex(), 0) << "Ctrl+Page Down is not the book window's Last";
+}
+
+// Where the flow puts the focus; the platform gives it back there when the frame is activated.
+TEST_F(RecordPagesInFrame, FocusGoesWhereTheFlowPutsIt) {
+    open();
+    EXPECT_EQ(m_frame->focusWidget(), static_cast<QWidget*>(window().tocButton(0)))
+        << "at start-up";
+    window().tocButton(5)->setFocus();
+    script().onNextModal([](QDialog& d) { d.accept(); });
+    window().command(BookWindow::kAbout);
+    EXPECT_EQ(m_frame->focusWidget(), static_cast<QWidget*>(window().tocButton(0)))
+        << "after a dialog";
+
+    window().command(BookWindow::kFirstTocButton + 1);
+    ASSERT_NE(pages(), nullptr);
+    EXPECT_EQ(m_frame->focusWidget(), pages()->field(10)) << "on the First Name of its record";
+    pages()->closePages();
+    window().command(BookWindow::kFirstTocButton);
+    EXPECT_EQ(m_frame->focusWidget(), pages()->field(0)) << "on the left page's First Name";
+
+    script().answerNext(MessageResult::Yes);
+    pages()->command(DetailWindow::kDeleteRight);
+    script().takeMessages();
+    EXPECT_EQ(m_frame->focusWidget(), pages()->field(10)) << "after Delete on the right page";
+
+    script().onNextModal([](QDialog& d) { d.reject(); });
+    pages()->command(DetailWindow::kCalendarLeft);
+    EXPECT_EQ(m_frame->focusWidget(), pages()->field(2)) << "after the calendar";
+
+    pages()->closePages();
+    EXPECT_EQ(m_frame->focusWidget(), static_cast<QWidget*>(window().tocButton(0)))
+        << "back from the pages";
+}
+
+// Another window took over (a dialog, a message) and the frame is activated again: the focus
+// and a field's selection are where they were, not on a fixed field.
+TEST_F(RecordPagesInFrame, ActivationGivesTheFocusBackAsItWas) {
+    open();
+    window().command(160);
+    m_frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    script().onNextModal([](QDialog& d) { d.reject(); });
+    pages()->command(DetailWindow::kCalendarRight);
+    ASSERT_EQ(QApplication::focusWidget(), pages()->field(12));
+    auto activateOther = [this] {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+        m_frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    };
+    activateOther();
+    EXPECT_EQ(QApplication::focusWidget(), pages()->field(12)) << "the right page's date";
+
+    edit(11)->setFocus(Qt::TabFocusReason);
+    edit(11)->setSelection(1, 2);
+    activateOther();
+    EXPECT_EQ(QApplication::focusWidget(), pages()->field(11));
+    EXPECT_EQ(edit(11)->selectedText(), "ol") << "the selection stays";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ansi_text.h"
 #include "core/person_record.h"
+#include "reports/exchange_text.h"
 
 namespace quillary {
 namespace {
@@ -39,6 +41,38 @@ TEST(WriteCsv, HeaderThenQuotedWhereNeededInUtf8) {
                          "Description\r\n"
                          "Ann,Lee,93/01/02,Sales,North,Clerk,555,,a@x.org,\"one\r\ntwo\"\r\n"
                          "Ren\xc3\xa9,\"O\"\"Neil\",,\"a,b\",,,,,,\xe2\x82\xac\r\n"));
+}
+
+TEST(WriteCsv, TheTableConversionEqualsTheTextConversion) {
+    std::string every;
+    for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+    for (const std::string& text :
+         {every, std::string("Zo\xE9 \x80 and \x81\x9F"), std::string(), std::string("plain")}) {
+        std::string out("x");
+        appendUtf8(out, text);
+        EXPECT_EQ(QByteArray::fromStdString(out), "x" + fromAnsi(text).toUtf8());
+    }
+    std::string out;
+    appendUtf8(out, "Zo\xE9\x80");
+    EXPECT_EQ(out, "Zo\xC3\xA9\xE2\x82\xAC");
+}
+
+TEST(ReadCsv, TheDirectConversionEqualsTheTextConversion) {
+    // Every character, one at a time and all together; one beyond the 16-bit range is one
+    // character the code page cannot hold, so one "?".
+    QString all;
+    for (char32_t c = 1; c < 0x110000; ++c) {
+        if (c >= 0xD800 && c < 0xE000) continue;
+        const QString one = QString::fromUcs4(&c, 1);
+        const QByteArray utf8 = one.toUtf8();
+        ASSERT_EQ(ansiOfUtf8(std::string_view(utf8.constData(), utf8.size())),
+                  c < 0x10000 ? ansiOf(one) : std::string("?"))
+            << static_cast<uint32_t>(c);
+        if (c < 0x3000) all += one;
+    }
+    const QByteArray utf8 = all.toUtf8();
+    EXPECT_EQ(ansiOfUtf8(std::string_view(utf8.constData(), utf8.size())), ansiOf(all));
+    EXPECT_EQ(ansiOfUtf8("Zo\xC3\xA9 \xE2\x82\xAC"), "Zo\xE9 \x80");
 }
 
 TEST(WriteCsv, OnlyTheIncludedColumns) {

@@ -18,4 +18,13 @@ inline QImage grabAndKeep(QWidget& widget, const QString& name) {
     return image;
 }
 
+// True where a pixel of smoothed text is more ink than paper: the glyph's body, not its edge.
+inline bool isInked(const QColor& pixel, const QColor& ink, const QColor& paper) {
+    auto distance = [](const QColor& a, const QColor& b) {
+        const int r = a.red() - b.red(), g = a.green() - b.green(), bl = a.blue() - b.blue();
+        return r * r + g * g + bl * bl;
+    };
+    return distance(pixel, ink) < distance(pixel, paper);
+}
+
 }  // namespace quillary::testing

@@ -3,9 +3,12 @@
 #include <QString>
 #include <optional>
 
-#include "core/notice.h"
+#include "notice.h"
 
 namespace quillary {
+
+// Another copy of the program runs in this working folder; this one ends.
+Notice alreadyRunningNotice();
 
 // One copy of the program per working folder. The lock is the kernel's lock on the folder
 // itself: it is held exactly as long as the copy holding it lives (a crash or a kill releases

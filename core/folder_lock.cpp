@@ -1,7 +1,5 @@
 #include "folder_lock.h"
 
-#include "session.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -12,6 +10,11 @@
 #include <cstring>
 
 namespace quillary {
+
+Notice alreadyRunningNotice() {
+    return {QStringLiteral("Program is already running."), QStringLiteral("INFO"),
+            MessageIcon::Information};
+}
 
 FolderLock::~FolderLock() { unlock(); }
 

@@ -1,0 +1,98 @@
+#include <QFile>
+#include <QTest>
+#include <memory>
+
+#include "app/book_window.h"
+#include "app/main_frame.h"
+#include "kit/toc_button.h"
+#include "pages/detail_window.h"
+#include "support/test_support.h"
+
+namespace quillary {
+namespace {
+
+using testing::Bytes;
+
+// The usual desktop keys beside the program's own letters.
+class DesktopKeysTest : public testing::WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        Bytes b;
+        b.dataHeader().u16(3).u16(3).u16(1);
+        for (const char* name : {"Ann", "Bert", "Carla"}) b.record({name, "Lee", "93/09/29"});
+        testing::writeFile(path("DATA.dat"), b.u8(1));
+        m_context.workingDirectory = dirPath();
+        m_frame = std::make_unique<MainFrame>(m_context);
+        m_frame->show();
+        m_frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+        book().tocButton(0)->setFocus();
+    }
+    void TearDown() override {
+        if (!m_frame->hasShutDown()) m_frame->close();
+        m_frame.reset();
+        WidgetTest::TearDown();
+    }
+    BookWindow& book() { return *m_frame->bookWindow(); }
+    DetailWindow* pages() { return m_frame->recordPages(); }
+    void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        QTest::keyClick(w, k, modifiers);
+    }
+    // The record pages at the first record, the focus on its First Name.
+    DetailWindow& openPages() {
+        m_frame->openRecordPages(0);
+        pages()->field(0)->setFocus();
+        return *pages();
+    }
+
+    AppContext m_context;
+    std::unique_ptr<MainFrame> m_frame;
+};
+
+TEST_F(DesktopKeysTest, CtrlFSearchesFromEitherWindow) {
+    for (bool onPages : {false, true}) {
+        QWidget* focus = onPages ? openPages().field(0) : book().tocButton(0);
+        script().onNextModal([](QDialog& d) { d.reject(); });
+        key(focus, Qt::Key_F);
+        EXPECT_EQ(script().modalsRun().back(), "Search") << onPages;
+    }
+    EXPECT_EQ(script().modalsRun().size(), 2u);
+}
+
+TEST_F(DesktopKeysTest, CtrlNOpensANewRecordFromTheBookWindowAndOnThePages) {
+    key(book().tocButton(0), Qt::Key_N);
+    ASSERT_TRUE(m_frame->recordPagesActive());
+    // The new record follows the last: the right page of the second spread.
+    EXPECT_EQ(pages()->leftIndex(), 2);
+    pages()->field(0)->setFocus();
+    pages()->command(DetailWindow::kFirst);
+    EXPECT_EQ(pages()->leftIndex(), 0);
+    key(pages()->field(0), Qt::Key_N);
+    EXPECT_EQ(pages()->leftIndex(), 2);
+}
+
+TEST_F(DesktopKeysTest, CtrlSSavesFromTheRecordPagesAndF3FindsNext) {
+    DetailWindow& p = openPages();
+    ASSERT_FALSE(QFile::exists(path("DATA.$$$")));
+    key(p.field(0), Qt::Key_S);
+    EXPECT_TRUE(QFile::exists(path("DATA.$$$")));
+    key(p.field(0), Qt::Key_F3, Qt::NoModifier);
+    ASSERT_EQ(script().messages().size(), 1u);
+    EXPECT_EQ(script().messages()[0].text, "No text specified!");
+}
+
+TEST_F(DesktopKeysTest, CtrlQOnTheBookWindowExitsAsTheExitButton) {
+    key(book().tocButton(0), Qt::Key_Q);
+    EXPECT_TRUE(m_frame->hasShutDown());
+}
+
+TEST_F(DesktopKeysTest, CtrlQOnTheRecordPagesClosesThemFirst) {
+    DetailWindow& p = openPages();
+    key(p.field(0), Qt::Key_Q);
+    EXPECT_FALSE(m_frame->recordPagesActive());
+    QTRY_VERIFY(m_frame->hasShutDown());
+}
+
+}  // namespace
+}  // namespace quillary

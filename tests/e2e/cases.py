@@ -1,0 +1,330 @@
+#!/usr/bin/python3
+"""End-to-end cases: the real program on a private X server with a window manager.
+
+usage: cases.py PROGRAM CASE     (exit 0 passed, 1 failed, 77 no X server could be started)
+"""
+
+import os
+import signal
+import sys
+import traceback
+
+from x_session import SKIP, Failure, NoDisplay, XSession, wait_for
+
+RECORD = b"\x04\x00Anna\x05\x00Smith\x08\x0093/12/01"
+# The whole data file holding that record and nothing else typed.
+BOOK = (b"\xef\xfe\x08Quillary\x00\x00\x01\x00\x01\x00\x01\x00\x07'\n\x00\n\x00\x01\x00" + RECORD
+        + b"\x00\x00" * 7 + b"\x01\x12\x94" + b"\x00" * 10)
+
+
+def field(name, page="Left page"):
+    return lambda node: node.name == name and node.description == page
+
+
+def entry(starting):
+    return lambda node: node.getRoleName() == "push button" and node.name.startswith(starting)
+
+
+def start(s, first_run=True):
+    s.launch()
+    if first_run:
+        # A new folder: the program says it makes a new book before its frame shows.
+        s.wait_active("WARNING")
+        s.key("Return")
+    s.wait_active("Quillary - ")
+
+
+def open_pages_and_type_record(s, date="120193"):
+    s.wait_focus("the first entry at start-up", entry("Empty entry"))
+    s.key("space")
+    s.wait_focus("First Name on opening the pages", field("First Name:"))
+    s.type("Anna")
+    s.key("Tab")
+    s.type("Smith")
+    s.key("Tab")
+    s.wait_focus("the date field", field("Date:"))
+    if date:
+        s.type(date)
+
+
+def leave_pages_and_exit(s):
+    s.key("alt+f")  # Table o&f
+    s.wait_focus("the first entry after the pages", entry("Anna"))
+    s.key("x")  # E&xit
+    if s.wait_exit() != 0:
+        raise Failure("the program did not end normally")
+
+
+def find(s, matches, timeout=10):
+    def look():
+        app = s.application()
+        stack = [app] if app is not None else []
+        while stack:
+            node = stack.pop()
+            if node is None:
+                continue
+            if matches(node):
+                return node
+            stack.extend(node.getChildAtIndex(i) for i in range(node.childCount))
+        return None
+
+    return wait_for("a control", look, timeout)
+
+
+def click(s, node):
+    extents = node.queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
+    s.run(["xdotool", "mousemove", str(extents.x + extents.width // 2),
+           str(extents.y + extents.height // 2), "click", "1"])
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# --- the cases ---------------------------------------------------------------------------------
+
+def type_into_a_record(s):
+    start(s)
+    open_pages_and_type_record(s)
+    leave_pages_and_exit(s)
+    data = s.file("DATA.dat")
+    expect(data == BOOK, f"DATA.dat holds {data!r}")
+
+
+def new_opens_on_first_name(s):
+    start(s)
+    s.wait_focus("the first entry at start-up", entry("Empty entry"))
+    s.key("w")  # Ne&w
+    node = s.wait_focus("First Name after New", field("First Name:"))
+    s.type("Zed")
+    wait_for("the typed name", lambda: s.text_of(node) == "Zed", 5)
+
+
+def placement(s):
+    def check(run):
+        window = wait_for("the frame", lambda: s.window_id("Quillary - "))
+        extents = wait_for("the frame's extents", lambda: s.frame_extents(window))
+        left, _, top, _ = extents
+        origin = s.client_origin(window)
+        expect(origin == (left, top),
+               f"{run}: the client area is at {origin}, the frame's edges are {left}, {top}")
+
+    start(s)
+    check("first run")
+    s.key("x")
+    s.wait_exit()
+    start(s, first_run=False)
+    check("second run")
+    s.key("x")
+    s.wait_exit()
+
+
+def validator_returns_focus(s):
+    start(s)
+    open_pages_and_type_record(s, date="12")
+    s.key("Tab")
+    s.wait_active("Validator")
+    s.key("Return")
+    date = s.wait_focus("the date field after its message", field("Date:"))
+    s.key("End")
+    s.type("0193")
+    wait_for("the date typed in its field", lambda: s.text_of(date) == "12/01/93", 5)
+    first = find(s, field("First Name:"))
+    expect(s.text_of(first) == "Anna", f"First Name became {s.text_of(first)!r}")
+
+
+def phone_validator_returns_focus(s):
+    # A phone number from the file that the field would not let anyone type.
+    start(s)
+    open_pages_and_type_record(s)
+    click(s, find(s, field("Phone:")))
+    s.wait_focus("the phone field", field("Phone:"))
+    s.type("555")
+    leave_pages_and_exit(s)
+    data = s.file("DATA.dat")
+    expect(b"\x03\x00555" in data, f"the phone number is not in DATA.dat: {data!r}")
+    s.write_file("DATA.dat", data.replace(b"\x03\x00555", b"\x03\x005x5"))
+    start(s, first_run=False)
+    s.wait_focus("the first entry", entry("Anna"))
+    s.key("space")
+    s.wait_focus("First Name", field("First Name:"))
+    click(s, find(s, field("Phone:")))
+    s.wait_focus("the phone field", field("Phone:"))
+    s.key("Tab")
+    s.wait_active("Validator")
+    s.key("Return")
+    s.wait_focus("the phone field after its message", field("Phone:"))
+    s.type("1")
+    first = find(s, field("First Name:"))
+    expect(s.text_of(first) == "Anna", f"First Name became {s.text_of(first)!r}")
+
+
+def calendar_returns_focus(s):
+    start(s)
+    open_pages_and_type_record(s)
+    s.key("alt+n")  # Cale&ndar of the right page
+    s.wait_active("Calendar")
+    s.key("Escape")
+    s.wait_focus("the right page's date field after the calendar",
+                 field("From Date:", "Right page"))
+
+
+def delete_returns_focus(s):
+    start(s)
+    open_pages_and_type_record(s)
+    click(s, find(s, field("First Name:", "Right page")))
+    s.wait_focus("the right page's First Name", field("First Name:", "Right page"))
+    s.type("Bob")
+    s.key("alt+l")  # De&lete of the right page
+    s.wait_active("CONFIRM")
+    s.key("Return")
+    node = s.wait_focus("the right page's First Name after Delete",
+                        field("First Name:", "Right page"))
+    wait_for("the right page emptied", lambda: s.text_of(node) == "", 5)
+
+
+def search_from_pages(s):
+    start(s)
+    open_pages_and_type_record(s)
+    s.key("alt+s")
+    s.wait_active("Search")
+    s.type("mit")
+    s.key("Return")
+    node = s.wait_focus("the hit's field", field("Last Name:"))
+    wait_for("the hit selected", lambda: s.selection_of(node) == "mit", 5)
+
+
+def page_keys_in_description(s):
+    start(s)
+    open_pages_and_type_record(s)
+    click(s, find(s, field("Description:")))
+    s.wait_focus("the description", field("Description:"))
+    s.type("".join(f"line {n}\n" for n in range(30)))
+    s.key("ctrl+Home")
+    description = s.focused()
+    wait_for("ctrl+Home to reach the start", lambda: s.caret_of(description) == 0, 5)
+    s.key("Next")
+    wait_for("Page Down to move the caret", lambda: s.caret_of(description) > 0, 5)
+    s.wait_focus("the description after Page Down", field("Description:"))
+
+
+def book_window_focus_after_dialogs(s):
+    start(s)
+    open_pages_and_type_record(s)
+    leave_pages_and_exit(s)
+    s.write_file("OTHER.dat", s.file("DATA.dat"))
+    start(s, first_run=False)
+    s.wait_focus("the first entry at start-up", entry("Anna"))
+    s.key("Tab")
+    s.wait_focus("another control", lambda node: not entry("Anna")(node))
+    s.key("b")  # A&bout
+    s.wait_active("About")
+    s.key("Return")
+    s.wait_focus("the first entry after About", entry("Anna"))
+    s.key("o")  # L&oad
+    s.wait_active("Load")
+    s.type(os.path.join(s.work, "OTHER.dat"))
+    s.key("Return")
+    wait_for("the loaded book's title", lambda: "OTHER.dat" in s.active_title())
+    s.wait_focus("the first entry after Load", entry("Anna"))
+    s.key("x")
+    s.wait_exit()
+
+
+def open_field_help(s):
+    # The right button on a field shows its help box.
+    extents = find(s, field("Last Name:")).queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
+    s.run(["xdotool", "mousemove", str(extents.x + 5), str(extents.y + 5), "click", "3"])
+
+
+def field_help_shown(s):
+    wait_for("the field's help box", lambda: s.window_id("LAST NAME"))
+
+
+def signal_with(steps, sig=signal.SIGTERM, date="120193", stored=True, in_book_window=False):
+    """steps: (key, caption of the dialog it opens), the last one open when the signal comes."""
+
+    def case(s):
+        start(s)
+        open_pages_and_type_record(s, date=date)
+        if in_book_window:
+            s.key("alt+f")
+            s.wait_focus("the first entry after the pages", entry("Anna"))
+        for action, opened in steps:
+            action(s) if callable(action) else s.key(action)
+            opened(s) if callable(opened) else s.wait_active(opened)
+        os.kill(s.app.pid, sig)
+        status = s.wait_exit()
+        expect(status == 0, f"the program ended with status {status}: {s.program_log()}")
+        data = s.file("DATA.dat")
+        expect(data.startswith(b"\xef\xfe\x08Quillary"), "DATA.dat was not written")
+        if stored:
+            expect(data == BOOK, f"DATA.dat holds {data!r}")
+        else:
+            expect(RECORD not in data, "an incomplete record was stored")
+        for name in ("LIST1.cmb", "quillary.opt", "color.lst"):
+            expect(os.path.exists(os.path.join(s.work, name)), f"{name} was not written")
+
+    return case
+
+
+CASES = {
+    "type_into_a_record": type_into_a_record,
+    "new_opens_on_first_name": new_opens_on_first_name,
+    "placement": placement,
+    "validator_returns_focus": validator_returns_focus,
+    "phone_validator_returns_focus": phone_validator_returns_focus,
+    "calendar_returns_focus": calendar_returns_focus,
+    "delete_returns_focus": delete_returns_focus,
+    "search_from_pages": search_from_pages,
+    "page_keys_in_description": page_keys_in_description,
+    "book_window_focus_after_dialogs": book_window_focus_after_dialogs,
+    "signal_with_lists_open": signal_with([("alt+t", "LISTS")]),
+    "signal_with_search_open": signal_with([("alt+s", "Search")], signal.SIGHUP),
+    "signal_with_calendar_open": signal_with([("alt+c", "Calendar")]),
+    "signal_with_delete_question": signal_with([("alt+e", "CONFIRM")]),
+    "signal_with_validator_message": signal_with([("Tab", "Validator")], date="12", stored=False),
+    "signal_with_incomplete_warning": signal_with([("alt+f", "WARNING")], date="", stored=False),
+    "signal_with_options_open": signal_with([("t", "OPTIONS")], in_book_window=True),
+    "signal_with_field_help_open": signal_with([(open_field_help, field_help_shown)]),
+    "signal_with_help_over_lists": signal_with([("alt+t", "LISTS"), ("alt+h", "LISTS - HELP")]),
+}
+
+
+def too_long(*_):
+    raise Failure("the case took longer than 90 s")
+
+
+def main():
+    if sys.argv[1:] == ["--list"]:
+        print(";".join(CASES))
+        return 0
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        print(f"usage: {sys.argv[0]} PROGRAM CASE; cases: {', '.join(CASES)}", file=sys.stderr)
+        return 2
+    session = XSession(os.path.abspath(sys.argv[1]))
+    # ctest ends a case that runs too long with SIGTERM: the servers go with it.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    # A deadline of its own, inside ctest's: the servers are ended on the way out.
+    signal.signal(signal.SIGALRM, too_long)
+    signal.alarm(90)
+    try:
+        session.start()
+        CASES[sys.argv[2]](session)
+        return 0
+    except NoDisplay as reason:
+        print(f"SKIPPED: no X server could be started: {reason}")
+        return SKIP
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        return 1
+    except Exception:
+        traceback.print_exc()
+        return 1
+    finally:
+        session.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

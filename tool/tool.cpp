@@ -1,0 +1,735 @@
+#include "tool.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <algorithm>
+#include <optional>
+
+#include "core/ansi_text.h"
+#include "core/book.h"
+#include "core/data_file.h"
+#include "core/folder_lock.h"
+#include "core/options.h"
+#include "core/records_in_scope.h"
+#include "core/save_file.h"
+#include "dates/date_text.h"
+#include "lists/category_lists.h"
+#include "lists/filter.h"
+#include "reports/exchange.h"
+#include "reports/report_columns.h"
+#include "reports/report_content.h"
+#include "reports/report_options.h"
+#include "reports/report_painting.h"
+#include "reports/report_template.h"
+#include "reports/summary_list.h"
+#include "tool_arguments.h"
+
+namespace quillary {
+namespace {
+
+using namespace tool_exit;
+
+constexpr char kProgram[] = "quillary-tool";
+
+// Texts of the book are code-page bytes; the terminal and the arguments speak UTF-8.
+QByteArray shown(std::string_view bytes) { return fromAnsi(bytes).toUtf8(); }
+
+// A notice as one line: its line breaks become spaces.
+QString noticeLine(const Notice& notice) {
+    QString text = notice.text;
+    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+struct Command;
+
+// One run of a command: its parsed arguments and what it says.
+class Run {
+public:
+    Run(const Command& command, ParsedArguments arguments, ToolIo& io)
+        : command(command), args(std::move(arguments)), io(io) {}
+
+    int usage(const QString& message) {
+        say(message);
+        return kUsage;
+    }
+    int fail(const QString& message) {
+        say(message);
+        return kFailure;
+    }
+    void progress(const QString& stage) {
+        if (io.progress) io.progress(stage);
+    }
+
+    const Command& command;
+    ParsedArguments args;
+    ToolIo& io;
+
+private:
+    void say(const QString& message);
+};
+
+struct Command {
+    const char* name;
+    const char* help;  // the usage lines and the options, as --help prints them
+    std::vector<OptionSpec> options;
+    size_t operands;
+    int (*run)(Run&);
+};
+
+void Run::say(const QString& message) {
+    io.err += QStringLiteral("%1: %2: %3\n")
+                  .arg(QLatin1String(kProgram), QLatin1String(command.name), message)
+                  .toUtf8();
+}
+
+// BOOK names the data file, or a folder whose data file is meant.
+QString bookPath(const QString& operand) {
+    const QFileInfo info(operand);
+    if (info.isDir()) return QDir(info.absoluteFilePath()).absoluteFilePath(Book::kDefaultFileName);
+    return info.absoluteFilePath();
+}
+
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+// Reads the book as the program opens it, writing nothing. A missing file is a new, empty book
+// where `missingIsNew` (the program would create it); every other refusal is a failure.
+bool readBook(Run& run, Book& book, const QString& operand, bool missingIsNew) {
+    const QString path = bookPath(operand);
+    run.progress(QStringLiteral("reading %1").arg(operand));
+    book.setFilePath(path);
+    const std::vector<Notice> notices = inspectBook(book);
+    if (notices.empty()) return true;
+    if (missingIsNew && book.state() == BookState::Idle && !QFileInfo::exists(path) &&
+        !QFileInfo(path).isSymLink()) {
+        book.clear();
+        return true;
+    }
+    run.fail(QStringLiteral("%1: %2").arg(operand, noticeLine(notices.front())));
+    return false;
+}
+
+// The lists as the program holds them for the book: the folder's files, "Unknown", and every
+// value of the book's records.
+CategoryLists listsFor(const Book& book) {
+    CategoryLists lists;
+    lists.loadLists(folderOf(book.filePath()));
+    lists.addMissingValues(book);
+    return lists;
+}
+
+// --- check -----------------------------------------------------------------------------------
+
+int runCheck(Run& run) {
+    Book book;
+    if (!readBook(run, book, run.args.operands[0], false)) return kFailure;
+    const SortKeyRange keys = book.sortKeys();
+    QByteArray fields;
+    for (int f = keys.firstKeyField; f <= std::max(keys.firstKeyField, keys.lastKeyField); ++f) {
+        if (!fields.isEmpty()) fields += ", ";
+        fields += f < kFieldCount ? QByteArray(reportFieldName(static_cast<FieldId>(f)).data())
+                                  : QByteArray::number(f + 1);
+    }
+    run.io.out += "records: " + QByteArray::number(book.totalCount()) + "\n";
+    run.io.out += "sort key: " + fields + "\n";
+    return kSuccess;
+}
+
+// --- lists -----------------------------------------------------------------------------------
+
+int runLists(Run& run) {
+    Book book;
+    if (!readBook(run, book, run.args.operands[0], true)) return kFailure;
+    const CategoryLists lists = listsFor(book);
+    for (int n = 1; n <= CategoryLists::kListCount; ++n) {
+        const CategoryList& list = lists.list(n);
+        for (const std::string& item : list.items()) {
+            run.io.out += shown(list.name()) + '\t' + shown(item) + '\n';
+        }
+    }
+    return kSuccess;
+}
+
+// --- summary ---------------------------------------------------------------------------------
+
+// A field of a comma-separated line, quoted when it must be.
+QByteArray csvField(const QByteArray& text) {
+    if (!text.contains(',') && !text.contains('"') && !text.contains('\n') &&
+        !text.contains('\r')) {
+        return text;
+    }
+    QByteArray quoted = text;
+    quoted.replace("\"", "\"\"");
+    return '"' + quoted + '"';
+}
+
+int runSummary(Run& run) {
+    const std::optional<QString> by = run.args.value(QStringLiteral("by"));
+    if (!by) return run.usage(QStringLiteral("--by division|department|position is needed"));
+    SummaryKind kind;
+    QByteArray heading;
+    if (*by == QLatin1String("division")) {
+        kind = SummaryKind::Division;
+        heading = "Division";
+    } else if (*by == QLatin1String("department")) {
+        kind = SummaryKind::Department;
+        heading = "Department";
+    } else if (*by == QLatin1String("position")) {
+        kind = SummaryKind::Position;
+        heading = "Position";
+    } else {
+        return run.usage(
+            QStringLiteral("--by takes division, department or position, not %1").arg(*by));
+    }
+    Book book;
+    if (!readBook(run, book, run.args.operands[0], false)) return kFailure;
+    SummaryList summary;
+    summary.compute(book, kind);
+    const bool csv = run.args.has(QStringLiteral("csv"));
+    QByteArray& out = run.io.out;
+    if (csv) out += heading + ",Count,Percent\n";
+    for (const SummaryItem& item : summary.items()) {
+        const QByteArray name = shown(item.name);
+        out += (csv ? csvField(name) : name) + (csv ? ',' : '\t') +
+               QByteArray::fromStdString(item.countText) + (csv ? ',' : '\t') +
+               QByteArray::fromStdString(item.percentText) + '\n';
+    }
+    const QByteArray total = QByteArray::fromStdString(summary.totalText());
+    out += csv ? "Totals," + total + ",100.0\n" : "Totals:\t" + total + "\t100.0%\n";
+    return kSuccess;
+}
+
+// --- export and import -----------------------------------------------------------------------
+
+std::optional<char> characterChoice(const QString& value, const QString& word1, char choice1,
+                                    const QString& word2, char choice2) {
+    if (value == word1) return choice1;
+    if (value == word2) return choice2;
+    bool ok = false;
+    const std::string bytes = toAnsi(value, &ok);
+    if (!ok || bytes.size() != 1) return std::nullopt;
+    return bytes.front();
+}
+
+std::optional<FieldId> fieldNamed(QString name) {
+    name = name.trimmed().toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+    if (name == QLatin1String("email")) return FieldId::EMail;
+    for (int f = 0; f < kFieldCount; ++f) {
+        const FieldId field = static_cast<FieldId>(f);
+        QString known = QString::fromLatin1(reportFieldName(field).data()).toLower();
+        known.replace(QLatin1Char(' '), QLatin1Char('-'));
+        if (name == known) return field;
+    }
+    return std::nullopt;
+}
+
+const std::vector<OptionSpec> kExchangeOptions{{QStringLiteral("help")},
+                                               {QStringLiteral("format"), true},
+                                               {QStringLiteral("separator"), true},
+                                               {QStringLiteral("delimiter"), true},
+                                               {QStringLiteral("fields"), true}};
+
+// The settings of the Export/Import Options dialog from the options; the usage error otherwise.
+std::optional<ExchangeSettings> exchangeSettings(Run& run) {
+    ExchangeSettings settings;
+    if (const auto value = run.args.value(QStringLiteral("separator"))) {
+        const auto c =
+            characterChoice(*value, QStringLiteral("tab"), '\t', QStringLiteral("comma"), ',');
+        if (!c) {
+            run.usage(QStringLiteral("--separator takes tab, comma or one character, not %1")
+                          .arg(*value));
+            return std::nullopt;
+        }
+        settings.separator = *c;
+    }
+    if (const auto value = run.args.value(QStringLiteral("delimiter"))) {
+        const auto c =
+            characterChoice(*value, QStringLiteral("none"), 0, QStringLiteral("quote"), '"');
+        if (!c) {
+            run.usage(QStringLiteral("--delimiter takes none, quote or one character, not %1")
+                          .arg(*value));
+            return std::nullopt;
+        }
+        settings.delimiter = *c;
+    }
+    if (const auto value = run.args.value(QStringLiteral("fields"))) {
+        settings.included.fill(false);
+        for (const QString& name : value->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const std::optional<FieldId> field = fieldNamed(name);
+            if (!field) {
+                run.usage(QStringLiteral("unknown field %1 in --fields").arg(name));
+                return std::nullopt;
+            }
+            settings.included[static_cast<size_t>(toIndex(*field))] = true;
+        }
+        if (std::none_of(settings.included.begin(), settings.included.end(),
+                         [](bool b) { return b; })) {
+            run.usage(QStringLiteral("--fields names no field"));
+            return std::nullopt;
+        }
+    }
+    return settings;
+}
+
+// The format --format names, or the one the file's name asks for, as the program picks it.
+const ExchangeFormat* exchangeFormat(Run& run, const QString& file) {
+    const std::optional<QString> name = run.args.value(QStringLiteral("format"));
+    if (!name) return &formatForPath(file == QLatin1String("-") ? QStringLiteral("-.txt") : file);
+    if (*name == QLatin1String("txt")) return &delimitedTextFormat();
+    if (*name == QLatin1String("csv")) return &csvFormat();
+    if (*name == QLatin1String("vcf")) return &vCardFormat();
+    run.usage(QStringLiteral("--format takes txt, csv or vcf, not %1").arg(*name));
+    return nullptr;
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+// Sets the Filters dialog's choices from the options on the lists and the filter settings;
+// the exit status of a wrong choice, kSuccess otherwise.
+int chooseFilters(Run& run, const Book& book, CategoryLists& lists, FilterSettings& filter,
+                  bool& chosen) {
+    static const char* const kNames[] = {"division", "department", "position"};
+    for (int n = 1; n <= CategoryLists::kListCount; ++n) {
+        const QString option = QStringLiteral("filter-%1").arg(QLatin1String(kNames[n - 1]));
+        if (!run.args.has(option)) continue;
+        chosen = true;
+        ItemSet selected;
+        for (const QString& name : run.args.values(option)) {
+            bool ok = false;
+            const std::string bytes = toAnsi(name, &ok);
+            if (!ok || !lists.list(n).contains(bytes)) {
+                return run.fail(QStringLiteral("%1 is not in the %2 list")
+                                    .arg(name, QLatin1String(kNames[n - 1])));
+            }
+            selected.insert(bytes);
+        }
+        lists.list(n).selectedItems() = std::move(selected);
+    }
+    const auto from = run.args.value(QStringLiteral("from"));
+    const auto to = run.args.value(QStringLiteral("to"));
+    if (from || to) {
+        chosen = true;
+        const Options options = loadOptionsFile(folderOf(book.filePath()));
+        const int format = options.dateFormat();
+        static const char* const kPictures[] = {"YY/MM/DD", "MM/DD/YY", "DD/MM/YY"};
+        filter.allDates = false;
+        for (const auto& [option, value, end] :
+             {std::tuple{"from", from, &filter.fromDate}, std::tuple{"to", to, &filter.toDate}}) {
+            if (!value) continue;
+            const std::string text = value->toStdString();
+            if (text.empty() || !isDatePictureComplete(text)) {
+                return run.usage(QStringLiteral("--%1 takes a date as %2, not %3")
+                                     .arg(QLatin1String(option),
+                                          QLatin1String(kPictures[std::clamp(format, 0, 2)]),
+                                          *value));
+            }
+            *end = toStoredDate(text, format);
+        }
+    }
+    return kSuccess;
+}
+
+int runExport(Run& run) {
+    const QString out = run.args.operands[1];
+    const auto settings = exchangeSettings(run);
+    if (!settings) return kUsage;
+    const ExchangeFormat* format = exchangeFormat(run, out);
+    if (!format) return kUsage;
+    Book book;
+    if (!readBook(run, book, run.args.operands[0], false)) return kFailure;
+    if (out != QLatin1String("-") &&
+        (sameFile(out, book.filePath()) || sameFile(out, backupPathFor(book.filePath())))) {
+        return run.fail(QStringLiteral("%1 is the book itself").arg(out));
+    }
+    // The lists matter only to a filter.
+    static const char* const kFilterOptions[] = {"filter-division", "filter-department",
+                                                 "filter-position", "from", "to"};
+    if (std::any_of(std::begin(kFilterOptions), std::end(kFilterOptions),
+                    [&](const char* name) { return run.args.has(QLatin1String(name)); })) {
+        CategoryLists lists = listsFor(book);
+        FilterSettings filter;
+        bool filtered = false;
+        if (const int status = chooseFilters(run, book, lists, filter, filtered)) return status;
+        if (filtered) applyFilter(book, lists, filter);
+    }
+    const std::vector<const PersonRecord*> records = recordsInScope(book).visible;
+    run.progress(QStringLiteral("writing %1").arg(out));
+    if (out == QLatin1String("-")) {
+        run.io.out += format->write(records, *settings);
+        return kSuccess;
+    }
+    const Notice done = exportRecords(out, records, *settings, *format);
+    if (done != exportCompletedNotice()) {
+        return run.fail(QStringLiteral("%1: %2").arg(out, noticeLine(done)));
+    }
+    return kSuccess;
+}
+
+int runImport(Run& run) {
+    const QString in = run.args.operands[1];
+    if (in == QLatin1String("-")) return run.usage(QStringLiteral("IN must name a file"));
+    const auto settings = exchangeSettings(run);
+    if (!settings) return kUsage;
+    const ExchangeFormat* format = exchangeFormat(run, in);
+    if (!format) return kUsage;
+    const QString path = bookPath(run.args.operands[0]);
+    // The book may be open in the program, which holds this lock on its folder while it runs.
+    FolderLock lock;
+    const FolderLock::Outcome locked = lock.lock(folderOf(path));
+    const QString shownFolder = QDir::toNativeSeparators(folderOf(path));
+    if (locked == FolderLock::Outcome::HeldByAnotherCopy) {
+        return run.fail(
+            QStringLiteral("%1: %2").arg(shownFolder, noticeLine(alreadyRunningNotice())));
+    }
+    if (locked != FolderLock::Outcome::Locked) {
+        // Without the lock a running program could overwrite the import, or the import its work.
+        return run.fail(QStringLiteral("%1: the folder cannot be locked against the program, so "
+                                       "nothing is imported")
+                            .arg(shownFolder));
+    }
+    Book book;
+    if (!readBook(run, book, run.args.operands[0], true)) return kFailure;
+    run.progress(QStringLiteral("importing %1").arg(in));
+    const ImportOutcome outcome = importRecords(book, in, *settings, *format);
+    if (!outcome.opened) {
+        return run.fail(QStringLiteral("%1: %2").arg(in, noticeLine(outcome.notices.front())));
+    }
+    run.progress(QStringLiteral("saving %1").arg(run.args.operands[0]));
+    if (const auto failed = saveBook(book)) {
+        return run.fail(QStringLiteral("%1: %2").arg(run.args.operands[0], noticeLine(*failed)));
+    }
+    if (outcome.full) {
+        return run.fail(
+            QStringLiteral("%1: %2").arg(run.args.operands[0], noticeLine(bookFullNotice())));
+    }
+    if (run.args.has(QStringLiteral("verbose"))) {
+        QString text = outcome.notices.back().text;
+        run.io.out += text.replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8() + '\n';
+    }
+    return kSuccess;
+}
+
+// --- report --------------------------------------------------------------------------------
+
+// Reports are laid out and painted on a PDF page: A4 with the margins and resolution of the
+// program's PDF printer, and the screen the report font's default size is given for.
+constexpr int kReportResolution = 1200;
+constexpr int kScreenResolution = 96;
+
+std::optional<int> categoryField(const QString& name, bool allowNone) {
+    if (allowNone && name == QLatin1String("none")) return kGroupNone;
+    static const char* const kNames[] = {"division", "department", "position"};
+    for (int i = 0; i < 3; ++i) {
+        if (name == QLatin1String(kNames[i])) return toIndex(FieldId::Division) + i;
+    }
+    return std::nullopt;
+}
+
+int runReport(Run& run) {
+    const QString out = run.args.operands[1];
+    const bool pdf = out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    if (run.args.has(QStringLiteral("rows")) && run.args.has(QStringLiteral("columns"))) {
+        return run.usage(QStringLiteral("--rows and --columns exclude each other"));
+    }
+    std::optional<int> groupBy;
+    if (const auto name = run.args.value(QStringLiteral("group-by"))) {
+        groupBy = categoryField(*name, true);
+        if (!groupBy) {
+            return run.usage(
+                QStringLiteral("--group-by takes none, division, department or position, not %1")
+                    .arg(*name));
+        }
+    }
+    std::optional<int> orderBy;
+    if (const auto name = run.args.value(QStringLiteral("order-by"))) {
+        if (*name == QLatin1String("last-name")) orderBy = toIndex(FieldId::LastName);
+        if (*name == QLatin1String("date")) orderBy = toIndex(FieldId::EntryDate);
+        if (!orderBy) orderBy = categoryField(*name, false);
+        if (!orderBy) {
+            return run.usage(QStringLiteral("--order-by takes last-name, date, division, "
+                                            "department or position, not %1")
+                                 .arg(*name));
+        }
+    }
+    std::optional<FieldSelection> fields;
+    if (const auto value = run.args.value(QStringLiteral("fields"))) {
+        fields = FieldSelection{};
+        for (const QString& name : value->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const std::optional<FieldId> field = fieldNamed(name);
+            if (!field) return run.usage(QStringLiteral("unknown field %1 in --fields").arg(name));
+            (*fields)[static_cast<size_t>(toIndex(*field))] = true;
+        }
+    }
+
+    Book book;
+    if (!readBook(run, book, run.args.operands[0], false)) return kFailure;
+    if (out != QLatin1String("-") &&
+        (sameFile(out, book.filePath()) || sameFile(out, backupPathFor(book.filePath())))) {
+        return run.fail(QStringLiteral("%1 is the book itself").arg(out));
+    }
+    const QString folder = folderOf(book.filePath());
+
+    // The print options: a template's, or those a run starts with.
+    ReportSettings settings;
+    settings.font = ReportFont::defaults(kReportResolution, kScreenResolution);
+    bool fromTemplate = false;
+    if (const auto name = run.args.value(QStringLiteral("template"))) {
+        const ReportTemplateList templates =
+            readReportTemplates(QDir(folder).filePath(QLatin1String(kReportTemplateFileName)));
+        bool ok = false;
+        const int index = templates.find(toAnsi(*name, &ok));
+        if (!ok || index < 0) {
+            return run.fail(QStringLiteral("no report template %1 in %2")
+                                .arg(*name, QLatin1String(kReportTemplateFileName)));
+        }
+        const ReportTemplate& chosen = templates.at(index);
+        settings.options = chosen.options;
+        settings.groupBy = chosen.group == kStoredGroupNone ? kGroupNone : chosen.group;
+        settings.orderBy = chosen.order;
+        settings.font = chosen.font;
+        fromTemplate = true;
+    }
+    ReportOptions& options = settings.options;
+    bool inColumns = options.flag(ReportOptions::kInColumns);
+    if (run.args.has(QStringLiteral("rows"))) inColumns = false;
+    if (run.args.has(QStringLiteral("columns"))) inColumns = true;
+    options.setFlag(ReportOptions::kInColumns, inColumns);
+    options.setFlag(ReportOptions::kInRows, !inColumns);
+    if (fields) {
+        for (int f = 0; f < kFieldCount; ++f) options.flags[f] = (*fields)[static_cast<size_t>(f)];
+    }
+    // As the print options dialog has them for the layout: columns never hold the description,
+    // always name the fields and never put records on pages of their own.
+    if (inColumns) {
+        options.flags[toIndex(FieldId::Description)] = false;
+        options.setFlag(ReportOptions::kPrintFieldNames, true);
+        options.setFlag(ReportOptions::kSeparatePages, false);
+    } else if (!fromTemplate) {
+        options.setFlag(ReportOptions::kPrintFieldNames, true);
+        options.setFlag(ReportOptions::kSeparatePages, false);
+    }
+    if (groupBy) settings.groupBy = *groupBy;
+    if (orderBy) settings.orderBy = *orderBy;
+
+    QBuffer pdfBytes;
+    pdfBytes.open(QIODevice::WriteOnly);
+    QPdfWriter device(&pdfBytes);
+    device.setResolution(kReportResolution);
+    device.setCreator(QStringLiteral("Quillary"));
+    device.setTitle(QString::fromLatin1(kReportTitle));
+    device.setPageOrientation(options.flag(ReportOptions::kLandscape) ? QPageLayout::Landscape
+                                                                      : QPageLayout::Portrait);
+    const int pageWidth = device.pageLayout().paintRectPixels(kReportResolution).width();
+    const DeviceTextMeasure measure(toQFont(settings.font, settings.font.height), &device);
+
+    if (!inColumns && std::none_of(options.flags.begin(), options.flags.begin() + kFieldCount,
+                                   [](bool b) { return b; })) {
+        return run.fail(noticeLine(noFieldsNotice()));
+    }
+    std::vector<ReportColumn> columns;
+    if (inColumns) {
+        ColumnsOutcome outcome = buildReportColumns(options, measure, pageWidth);
+        if (outcome.notice) return run.fail(noticeLine(*outcome.notice));
+        columns = std::move(outcome.columns);
+    }
+
+    const CategoryLists lists = listsFor(book);
+    run.progress(QStringLiteral("laying out the report"));
+    const std::vector<const PersonRecord*> printList =
+        buildPrintList(reportRecords(book), settings.groupBy, settings.orderBy);
+    ReportLayout layout;
+    layout.options = options;
+    layout.fields = fieldSelectionOf(options);
+    layout.groupBy = settings.groupBy;
+    if (layout.groupBy >= 3 && layout.groupBy <= 5) {
+        layout.groupItems = &lists.list(layout.groupBy - 2).items();
+    }
+    layout.measure = &measure;
+    layout.pageWidth = pageWidth;
+    std::unique_ptr<Printout> printout;
+    if (inColumns) {
+        printout = buildInColumnsReport(printList, layout, std::move(columns));
+    } else {
+        printout = buildInRowsReport(printList, layout);
+    }
+
+    QByteArray bytes;
+    if (pdf) {
+        PaintSteps steps;
+        steps.beforePage = [&](int page, int pages) {
+            run.progress(QStringLiteral("painting page %1 of %2").arg(page).arg(pages));
+            return true;
+        };
+        if (paintReport(device, kReportResolution, *printout, settings.font, steps) !=
+            PrintResult::Printed) {
+            return run.fail(
+                QStringLiteral("%1: %2").arg(out, noticeLine(couldNotCreateFileNotice())));
+        }
+        bytes = pdfBytes.data();
+    } else {
+        bytes = printout->text();
+    }
+    if (out == QLatin1String("-")) {
+        run.io.out += bytes;
+        return kSuccess;
+    }
+    if (!saveFileAtomically(out, bytes)) {
+        return run.fail(QStringLiteral("%1: %2").arg(out, noticeLine(couldNotCreateFileNotice())));
+    }
+    return kSuccess;
+}
+
+// --- the commands ----------------------------------------------------------------------------
+
+std::vector<OptionSpec> withOptions(std::vector<OptionSpec> specs,
+                                    const std::vector<OptionSpec>& more) {
+    specs.insert(specs.end(), more.begin(), more.end());
+    return specs;
+}
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> list{
+        {"check",
+         "Usage: quillary-tool check BOOK\n"
+         "Reads the book as the program opens it and prints its count of records and its sort\n"
+         "key. Exits with 1 and the program's message when the program would refuse it.\n",
+         {{QStringLiteral("help")}},
+         1,
+         runCheck},
+        {"lists",
+         "Usage: quillary-tool lists BOOK\n"
+         "Prints the category lists as the program holds them for the book (the list files of\n"
+         "its folder and the values of its records): one item a line, after its list's name and\n"
+         "a tab.\n",
+         {{QStringLiteral("help")}},
+         1,
+         runLists},
+        {"summary",
+         "Usage: quillary-tool summary BOOK --by division|department|position [--csv]\n"
+         "Prints the counts and percentages of the Summary window, one value a line (name, count\n"
+         "and percent separated by tabs), then the totals.\n"
+         "  --by FIELD   count by division, department or position\n"
+         "  --csv        comma-separated values with a heading line\n",
+         {{QStringLiteral("help")}, {QStringLiteral("by"), true}, {QStringLiteral("csv")}},
+         1,
+         runSummary},
+        {"export",
+         "Usage: quillary-tool export BOOK OUT [OPTION]...\n"
+         "Writes the book's records (those the filters let through) to OUT (- for standard\n"
+         "output) as the Export button does.\n"
+         "  --format txt|csv|vcf   delimited text, CSV or vCard (by default the one OUT's\n"
+         "                         extension names, .csv or .vcf, and delimited text otherwise)\n"
+         "  --separator tab|comma|C  between the fields of delimited text (default tab)\n"
+         "  --delimiter none|quote|C around each field of delimited text (default none)\n"
+         "  --fields LIST          comma-separated fields to write: first-name, last-name, date,\n"
+         "                         division, department, position, phone, fax, e-mail,\n"
+         "                         description (default all)\n"
+         "  --filter-division NAME, --filter-department NAME, --filter-position NAME\n"
+         "                         let only records with these values through (repeatable)\n"
+         "  --from DATE, --to DATE let only records entered in this period through, the dates\n"
+         "                         in the date format of the book's options\n",
+         withOptions(kExchangeOptions, {{QStringLiteral("filter-division"), true, true},
+                                        {QStringLiteral("filter-department"), true, true},
+                                        {QStringLiteral("filter-position"), true, true},
+                                        {QStringLiteral("from"), true},
+                                        {QStringLiteral("to"), true}}),
+         2, runExport},
+        {"import",
+         "Usage: quillary-tool import BOOK IN [OPTION]...\n"
+         "Adds the records of IN (delimited text, CSV or vCard, chosen as for export by --format "
+         "or\n"
+         "IN's extension) to the book as the Import button does, and saves the book\n"
+         "keeping its previous version as the backup. Refused while the program runs on the\n"
+         "book's folder. A missing BOOK is a new, empty book.\n"
+         "  --format, --separator, --delimiter, --fields  as for export\n"
+         "  --verbose              print the program's closing message\n",
+         withOptions(kExchangeOptions, {{QStringLiteral("verbose")}}), 2, runImport},
+        {"report",
+         "Usage: quillary-tool report BOOK OUT [OPTION]...\n"
+         "Writes the report of the book's records as Print does into a file: OUT ending in .pdf\n"
+         "gets the printed pages as PDF (an A4 page), any other OUT the report's text (- for\n"
+         "standard output).\n"
+         "  --template NAME        the print options of a report template of the book's folder\n"
+         "  --rows, --columns      the records in rows (the default) or in columns\n"
+         "  --group-by FIELD       none, division, department or position\n"
+         "  --order-by FIELD       last-name (the default), date, division, department or\n"
+         "                         position\n"
+         "  --fields LIST          the fields printed, as for export\n",
+         {{QStringLiteral("help")},
+          {QStringLiteral("template"), true},
+          {QStringLiteral("rows")},
+          {QStringLiteral("columns")},
+          {QStringLiteral("group-by"), true},
+          {QStringLiteral("order-by"), true},
+          {QStringLiteral("fields"), true}},
+         2,
+         runReport},
+    };
+    return list;
+}
+
+QByteArray programHelp() {
+    QByteArray text =
+        "Usage: quillary-tool COMMAND [OPTION]... ARGUMENT...\n"
+        "       quillary-tool --help | --version\n"
+        "The command-line companion of the Quillary personnel directory. BOOK is a data file,\n"
+        "or a folder whose DATA.dat is meant.\n"
+        "Commands:\n"
+        "  check BOOK             count the records and check that the book reads\n"
+        "  lists BOOK             print the category lists\n"
+        "  summary BOOK --by F    counts by division, department or position\n"
+        "  export BOOK OUT        write the records as delimited text, CSV or vCard\n"
+        "  import BOOK IN         add the records of such a file to the book\n"
+        "  report BOOK OUT        write a report as text or PDF\n"
+        "'quillary-tool COMMAND --help' tells more. Exit status: 0 done, 1 failed, 2 wrong "
+        "usage.\n";
+    return text;
+}
+
+}  // namespace
+
+int runTool(const QStringList& arguments, ToolIo& io) {
+    if (arguments.isEmpty()) {
+        io.err += "quillary-tool: no command given (see quillary-tool --help)\n";
+        return kUsage;
+    }
+    const QString& first = arguments.front();
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        io.out += programHelp();
+        return kSuccess;
+    }
+    if (first == QLatin1String("--version")) {
+        io.out += "quillary-tool " QUILLARY_VERSION "\n";
+        return kSuccess;
+    }
+    const auto& list = commands();
+    const auto command = std::find_if(
+        list.begin(), list.end(), [&](const Command& c) { return first == QLatin1String(c.name); });
+    if (command == list.end()) {
+        io.err += QStringLiteral("quillary-tool: unknown command %1 (see quillary-tool --help)\n")
+                      .arg(first)
+                      .toUtf8();
+        return kUsage;
+    }
+    Run run(*command, parseArguments(arguments.mid(1), command->options), io);
+    if (!run.args.error.isEmpty()) return run.usage(run.args.error);
+    if (run.args.has(QStringLiteral("help"))) {
+        io.out += command->help;
+        return kSuccess;
+    }
+    if (static_cast<size_t>(run.args.operands.size()) != command->operands) {
+        return run.usage(
+            command->operands == 1
+                ? QStringLiteral("needs BOOK")
+                : QStringLiteral("needs BOOK and %1")
+                      .arg(QLatin1String(first == QLatin1String("import") ? "IN" : "OUT")));
+    }
+    return command->run(run);
+}
+
+}  // namespace quillary

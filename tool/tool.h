@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace quillary {
+
+// What a run of the command-line companion says, kept apart from the process so that the
+// commands run alike in tests and in the program.
+struct ToolIo {
+    QByteArray out;  // standard output
+    QByteArray err;  // standard error: the usage or failure line
+    // Where the stages of long work go; set only when standard error is a terminal.
+    std::function<void(const QString& stage)> progress;
+};
+
+namespace tool_exit {
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kUsage = 2;
+}  // namespace tool_exit
+
+// Runs one command: `arguments` are those after the program's name. Returns the exit status.
+int runTool(const QStringList& arguments, ToolIo& io);
+
+}  // namespace quillary
