@@ -231,10 +231,10 @@ std::string_view unquoted(std::string_view v) {
 }
 
 std::string_view trimmed(std::string_view t) {
-    const size_t b = t.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    const size_t e = t.find_last_not_of(" \t");
-    return t.substr(b, e - b + 1);
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!t.empty() && blank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && blank(t.back())) t.remove_suffix(1);
+    return t;
 }
 
 // Calls `take` with each piece of `t` between the `sep`s outside double quotes.
@@ -638,8 +638,8 @@ ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add 
             if (!quoted && (c == ';' || c == ':')) break;
         }
         std::string_view name = line.substr(0, end);
-        if (const size_t dot = name.find('.'); dot != std::string_view::npos) {
-            name = name.substr(dot + 1);
+        if (const auto dot = std::find(name.begin(), name.end(), '.'); dot != name.end()) {
+            name = name.substr(static_cast<size_t>(dot - name.begin()) + 1);
         }
         const Kind kind = kindOf(name);
         if (kind == Kind::Other || (depth != 1 && kind != Kind::Begin && kind != Kind::End)) return;
