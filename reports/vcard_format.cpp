@@ -629,18 +629,19 @@ ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add 
     RecordFields f;
     auto handle = [&](std::string_view line) {
         // The property name: what comes before the first semicolon or colon outside quotes,
-        // without its group.
+        // without its group (up to the first dot).
         bool quoted = false;
         size_t end = 0;
+        size_t dot = std::string_view::npos;
         for (; end < line.size(); ++end) {
             const char c = line[end];
             if (c == '"') quoted = !quoted;
             if (!quoted && (c == ';' || c == ':')) break;
+            if (c == '.' && dot == std::string_view::npos) dot = end;
         }
-        std::string_view name = line.substr(0, end);
-        if (const auto dot = std::find(name.begin(), name.end(), '.'); dot != name.end()) {
-            name = name.substr(static_cast<size_t>(dot - name.begin()) + 1);
-        }
+        const std::string_view name = dot == std::string_view::npos
+                                          ? line.substr(0, end)
+                                          : line.substr(dot + 1, end - dot - 1);
         const Kind kind = kindOf(name);
         if (kind == Kind::Other || (depth != 1 && kind != Kind::Begin && kind != Kind::End)) return;
         if (!parseProperty(line, end, p)) return;
