@@ -4,7 +4,6 @@
 #include <QUuid>
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <functional>
 #include <unordered_map>
 
@@ -134,10 +133,11 @@ void appendCard(CardLines& lines, const PersonRecord& r, const ExchangeSettings&
     if (const std::string_view v = text(FieldId::EntryDate); !v.empty()) {
         lines.start("X-QUILLARY-DATE").text(v).end();
         if (const std::optional<QDate> date = calendarDateOf(v)) {
-            char digits[16];
-            std::snprintf(digits, sizeof digits, "%04d%02d%02d", date->year(), date->month(),
-                          date->day());
-            lines.start("ANNIVERSARY").raw(digits).end();
+            // YYYYMMDD: the year is from 1969 to 2068.
+            char digits[8];
+            int n = date->year() * 10000 + date->month() * 100 + date->day();
+            for (int i = 7; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
+            lines.start("ANNIVERSARY").raw(std::string_view(digits, sizeof digits)).end();
         }
     }
     if (!division.empty() || !department.empty() || !position.empty()) {
