@@ -162,13 +162,6 @@ const Goal kGoals[] = {{"Import", 3.0, "LoadSameRecords"},
 }  // namespace quillary
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    quillary::RatioReporter reporter(benchmark::CreateDefaultDisplayReporter(),
-                                     {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::cout.flush();
-    reporter.printRatios(std::cerr);
-    return 0;
+    return quillary::runBenchmarksWithGoals(argc, argv,
+                                            {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
 }

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -30,15 +31,21 @@ public:
             if (run.error_occurred) continue;
             // With repetitions the median stands for the benchmark; otherwise the single run.
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            std::string name = run.run_name.function_name;
             const double time = run.GetAdjustedRealTime() *
                                 benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                                 benchmark::GetTimeUnitMultiplier(run.time_unit);
-            if (run.run_type == Run::RT_Aggregate) {
-                m_times[name] = time;
-                m_aggregated[name] = true;
-            } else if (!m_aggregated.count(name)) {
-                m_times[name] = time;
+            // A goal names a benchmark alone, or with its argument ("Summary/3").
+            std::vector<std::string> names{run.run_name.function_name};
+            if (!run.run_name.args.empty()) {
+                names.push_back(run.run_name.function_name + "/" + run.run_name.args);
+            }
+            for (const std::string& name : names) {
+                if (run.run_type == Run::RT_Aggregate) {
+                    m_times[name] = time;
+                    m_aggregated[name] = true;
+                } else if (!m_aggregated.count(name)) {
+                    m_times[name] = time;
+                }
             }
         }
         m_inner->ReportRuns(runs);
@@ -74,5 +81,18 @@ private:
     std::map<std::string, double> m_times;
     std::map<std::string, bool> m_aggregated;
 };
+
+// The main of a benchmark program with goals: runs what the command line asks, then prints each
+// operation's ratio to its baseline beside its goal.
+inline int runBenchmarksWithGoals(int argc, char** argv, std::vector<Goal> goals) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter(benchmark::CreateDefaultDisplayReporter(), std::move(goals));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::cout.flush();
+    reporter.printRatios(std::cerr);
+    return 0;
+}
 
 }  // namespace quillary

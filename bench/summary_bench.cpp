@@ -4,6 +4,8 @@
 // well under a frame, 16 ms). The summary ratios are printed to stderr after the run.
 #include <benchmark/benchmark.h>
 
+#include "ratio_reporter.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -106,45 +108,10 @@ void PaintGraphWindow(benchmark::State& state) {
 }
 BENCHMARK(PaintGraphWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Passes everything to the usual reporter and keeps the time of each run.
-class RatioReporter : public benchmark::BenchmarkReporter {
-public:
-    explicit RatioReporter(benchmark::BenchmarkReporter* inner) : m_inner(inner) {}
-
-    bool ReportContext(const Context& context) override { return m_inner->ReportContext(context); }
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            const double time = run.GetAdjustedRealTime() *
-                                benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                                benchmark::GetTimeUnitMultiplier(run.time_unit);
-            std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            if (run.run_type == Run::RT_Aggregate || !m_times.count(name)) m_times[name] = time;
-        }
-        m_inner->ReportRuns(runs);
-    }
-    void Finalize() override { m_inner->Finalize(); }
-
-    void printRatios(std::ostream& out) const {
-        char line[160];
-        out << "\nOperation      time (ns)      baseline (ns)  ratio   goal   \n";
-        for (const char* kind : {"3", "4", "5"}) {
-            const auto op = m_times.find(std::string("Summary/") + kind);
-            const auto base = m_times.find(std::string("Summary_Baseline/") + kind);
-            if (op == m_times.end() || base == m_times.end() || base->second <= 0) continue;
-            const double ratio = op->second / base->second;
-            std::snprintf(line, sizeof line, "Summary/%-6s %-14.0f %-14.0f %-7.2f %-6.1f %s\n",
-                          kind, op->second, base->second, ratio, 2.0,
-                          ratio <= 2.0 ? "met" : "MISSED");
-            out << line;
-        }
-    }
-
-private:
-    std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
-    std::map<std::string, double> m_times;
-};
+// The summary by division, department and position, each beside its baseline.
+const Goal kGoals[] = {{"Summary/3", 2.0, "Summary_Baseline/3"},
+                       {"Summary/4", 2.0, "Summary_Baseline/4"},
+                       {"Summary/5", 2.0, "Summary_Baseline/5"}};
 
 }  // namespace
 }  // namespace quillary
@@ -153,12 +120,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    quillary::RatioReporter reporter(benchmark::CreateDefaultDisplayReporter());
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::cout.flush();
-    reporter.printRatios(std::cerr);
-    return 0;
+    return quillary::runBenchmarksWithGoals(argc, argv,
+                                            {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
 }

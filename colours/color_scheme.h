@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/rgb.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-
 #include <array>
 #include <cstdint>
+
+#include "core/rgb.h"
 
 namespace quillary {
 
@@ -49,7 +48,9 @@ public:
     static uint32_t defaultValue(int slot);
 
     uint32_t value(int slot) const { return m_values[static_cast<size_t>(slot)]; }
-    void setValue(int slot, uint32_t paletteNumber) { m_values[static_cast<size_t>(slot)] = paletteNumber; }
+    void setValue(int slot, uint32_t paletteNumber) {
+        m_values[static_cast<size_t>(slot)] = paletteNumber;
+    }
     Rgb colour(int slot) const { return paletteColour(value(slot)); }
     const std::array<uint32_t, kSlotCount>& values() const { return m_values; }
 

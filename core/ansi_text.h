@@ -29,5 +29,17 @@ inline bool equalsFoldedAZ(std::string_view a, std::string_view b) {
     }
     return true;
 }
+// Orders two texts byte by byte with a-z taken as A-Z, a text that begins another first:
+// negative, zero or positive. Inline, since sorting the book calls it for every comparison.
+inline int compareFoldedAZ(std::string_view a, std::string_view b) {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<unsigned char>(foldAZ(a[i]));
+        const auto cb = static_cast<unsigned char>(foldAZ(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
 
 }  // namespace quillary

@@ -12,17 +12,6 @@
 namespace quillary {
 namespace {
 
-int compareKeyTexts(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto ca = static_cast<unsigned char>(foldAZ(a[i]));
-        const auto cb = static_cast<unsigned char>(foldAZ(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-
 bool matchesFoldedAt(const char* p, std::string_view foldedNeedle) {
     for (size_t i = 0; i < foldedNeedle.size(); ++i) {
         if (foldAZ(p[i]) != foldedNeedle[i]) return false;
@@ -130,7 +119,7 @@ int Book::compare(const PersonRecord& a, const PersonRecord& b) const {
             break;
         }
         if (!b.hasText(i)) break;
-        r = compareKeyTexts(a.text(i), b.text(i));
+        r = compareFoldedAZ(a.text(i), b.text(i));
         if (r != 0) break;
         ++i;
     } while (i <= m_keys.lastKeyField);

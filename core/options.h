@@ -1,7 +1,5 @@
 #pragma once
 
-#include "notice.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -10,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "notice.h"
 #include "person_record.h"
 
 namespace quillary {

@@ -111,9 +111,10 @@ void CalendarDayCell::paintEvent(QPaintEvent*) {
     const qreal half = kFramePen / 2.0;
     p.drawRect(QRectF(half, half, width() - kFramePen, height() - kFramePen));
     if (m_style == CellStyle::Empty || m_text.isEmpty()) return;
-    // The digits take the platform's normal font smoothing, like every painted text.
-    p.setBackgroundMode(Qt::OpaqueMode);
-    p.setBackground(kGrey);
+    // The digits take the platform's normal font smoothing, like every painted text. Their grey
+    // cell is filled in whole window pixels, so that it meets the frame without a blended edge
+    // on a denser screen.
+    p.fillRect(QRect(2, 2, fontMetrics().horizontalAdvance(m_text), fontMetrics().height()), kGrey);
     p.setPen(look.text);
     p.drawText(QPoint(2, 2 + fontMetrics().ascent()), m_text);
 }

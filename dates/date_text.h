@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/notice.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/notice.h"
 
 namespace quillary {
 

@@ -1,6 +1,7 @@
 #include "call_dialog.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 #include "core/ansi_text.h"
 #include "kit/services.h"
@@ -54,6 +55,11 @@ void CallDialog::pickUp() {
     if (const auto notice = m_dialer.hangUp()) services().show(this, *notice);
 }
 
+CallDialog::~CallDialog() {
+    // Deleted before the prompt (its owner went): the modem is hung up all the same, silently.
+    if (m_tickPending) m_dialer.hangUp();
+}
+
 void CallDialog::done(int result) {
     // Closed before the prompt: the modem must not stay off-hook, holding the port.
     if (m_tickPending) {
@@ -64,8 +70,11 @@ void CallDialog::done(int result) {
 }
 
 void runCallDialog(QWidget* owner, const std::string& phone, const Options& options) {
-    CallDialog dialog(phone, options, ModemDialer::shared(), owner);
-    services().runModal(dialog);
+    // On the heap: the owner may be deleted while the dialog is open (the program closing with
+    // the dialog up), and it then deletes the dialog with its other children.
+    QPointer<CallDialog> dialog = new CallDialog(phone, options, ModemDialer::shared(), owner);
+    services().runModal(*dialog);
+    delete dialog.data();
 }
 
 }  // namespace quillary

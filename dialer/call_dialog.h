@@ -17,6 +17,7 @@ public:
     // The port and the dial method are those of `options` when the dialog is created.
     CallDialog(const std::string& phone, const Options& options, ModemDialer& dialer,
                QWidget* parent = nullptr);
+    ~CallDialog() override;
 
     std::string phoneText() const;
     void done(int result) override;

@@ -1,11 +1,10 @@
 // Any bytes given to the list file reader: it must never crash, leak or allocate beyond the
 // input's size, every item it reads must be bytes of the file, and a list taken from it comes
 // back the same when written out and read again.
-#include "allocation_budget.h"
-
-#include "lists/category_list.h"
-
 #include <cstdlib>
+
+#include "allocation_budget.h"
+#include "lists/category_list.h"
 
 using namespace quillary;
 

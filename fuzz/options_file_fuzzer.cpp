@@ -1,11 +1,10 @@
 // Any bytes given to the options file reader: it must never crash, leak or allocate beyond the
 // input's size; the options it reads come back the same when written out and read again, and
 // the scramble table taken from any setting text holds control bytes only.
-#include "allocation_budget.h"
-
-#include "core/options.h"
-
 #include <cstdlib>
+
+#include "allocation_budget.h"
+#include "core/options.h"
 
 using namespace quillary;
 
@@ -30,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const QByteArray written = serializeOptions(first, table);
     if (written.size() != options_file::kSize) std::abort();
-    if (written.at(options_file::kSize - 1) != 0) std::abort();  // the password's zero is always there
+    if (written.at(options_file::kSize - 1) != 0)
+        std::abort();  // the password's zero is always there
     const Options second = parseOptions(written, table);
     if (!sameOptions(first, second)) std::abort();
     if (serializeOptions(second, table) != written) std::abort();

@@ -1,5 +1,7 @@
 #include "chart_picture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 
 #include "bitmap_file.h"
@@ -14,6 +16,16 @@ qint64 largestChartFile() {
     // a pixel in the file (run-length coding at its worst takes 2); the extra MiB holds the
     // headers, a colour table and any gap before the pixels.
     return limit * kMiB + kMiB;
+}
+
+QString openingChartName() {
+    const QString name = QStringLiteral("chart1.bmp");
+    if (QFileInfo::exists(name)) return name;
+    const QStringList files = QDir::current().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& file : files) {
+        if (file.compare(name, Qt::CaseInsensitive) == 0) return file;
+    }
+    return name;
 }
 
 std::optional<QImage> loadChartPicture(const QString& path) {

@@ -41,7 +41,8 @@ ChartViewer* ChartViewer::open(QWidget* parent) {
     viewer->move(0, 0);
     viewer->show();
     viewer->fitOuterSize();
-    viewer->loadPicture(QStringLiteral("chart1.bmp"), QStringLiteral("chart1.bmp"));
+    const QString name = openingChartName();
+    viewer->loadPicture(name, name);
     return viewer;
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/notice.h"
-
 #include <QDate>
 #include <QString>
-
 #include <functional>
 #include <optional>
+
+#include "core/notice.h"
 
 class QDialog;
 class QObject;
@@ -22,7 +21,8 @@ public:
 
     // "\r" and "\n" in the text are line breaks.
     virtual MessageResult messageBox(QWidget* owner, const QString& text, const QString& caption,
-                                     MessageIcon icon, MessageButtons buttons = MessageButtons::Ok) = 0;
+                                     MessageIcon icon,
+                                     MessageButtons buttons = MessageButtons::Ok) = 0;
     // Full path of the chosen file, or nothing when cancelled. `pattern` is like "*.dat".
     virtual std::optional<QString> openFile(QWidget* owner, const QString& caption,
                                             const QString& pattern) = 0;

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/rgb.h"
-
 #include <QColor>
 #include <QWidget>
-
 #include <initializer_list>
+
+#include "core/rgb.h"
 
 namespace quillary {
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "category_list.h"
-#include "core/notice.h"
-
 #include <QString>
-
 #include <array>
 #include <string_view>
+
+#include "category_list.h"
+#include "core/notice.h"
 
 namespace quillary {
 

@@ -28,14 +28,8 @@ public:
     bool operator<(const QListWidgetItem& other) const override {
         const std::string a = bytesOf(*this);
         const std::string b = bytesOf(other);
-        const bool folded = std::lexicographical_compare(
-            a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                return static_cast<unsigned char>(foldAZ(x)) <
-                       static_cast<unsigned char>(foldAZ(y));
-            });
-        if (folded) return true;
-        if (upperAZ(a) != upperAZ(b)) return false;
-        return a < b;
+        const int folded = compareFoldedAZ(a, b);
+        return folded != 0 ? folded < 0 : a < b;
     }
 };
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/book.h"
-#include "core/notice.h"
-
 #include <array>
 #include <optional>
 #include <string>
+
+#include "core/book.h"
+#include "core/notice.h"
 
 namespace quillary {
 
@@ -64,7 +64,7 @@ public:
     int first();
     int pageUp();
     int pageDown();
-    int last();       // not for an empty book
+    int last();  // not for an empty book
     int newRecord();
     // Shows the spread of a search hit; the page holding that record.
     int showRecord(int index);

@@ -12,9 +12,7 @@ namespace quillary {
 
 // Two template names are the same when they are equal with a-z compared as capitals.
 inline bool templateNameLess(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(foldAZ(x)) < static_cast<unsigned char>(foldAZ(y));
-    });
+    return compareFoldedAZ(a, b) < 0;
 }
 
 // The messages of saving into and deleting from one template file; each file's owner words them.

@@ -10,16 +10,6 @@
 namespace quillary {
 namespace {
 
-int compareFolded(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(foldAZ(a[i]));
-        const auto y = static_cast<unsigned char>(foldAZ(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 const std::string kBlankLine = " ";
 const std::string kEmptyHeading = "<EMPTY>";
 
@@ -28,11 +18,11 @@ std::pair<size_t, size_t> groupRange(const std::vector<const PersonRecord*>& lis
                                      std::string_view item) {
     const auto lower = std::lower_bound(list.begin(), list.end(), item,
                                         [field](const PersonRecord* r, std::string_view v) {
-                                            return compareFolded(r->text(field), v) < 0;
+                                            return compareFoldedAZ(r->text(field), v) < 0;
                                         });
     const auto upper = std::upper_bound(lower, list.end(), item,
                                         [field](std::string_view v, const PersonRecord* r) {
-                                            return compareFolded(v, r->text(field)) < 0;
+                                            return compareFoldedAZ(v, r->text(field)) < 0;
                                         });
     return {static_cast<size_t>(lower - list.begin()), static_cast<size_t>(upper - list.begin())};
 }

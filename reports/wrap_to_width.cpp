@@ -21,6 +21,23 @@ size_t hardBreak(std::string_view text, size_t start, int available, const Repor
     return std::max(end, start + 1);
 }
 
+// The text with tabs as spaces and every line break (CR LF, a lone LF, a lone CR: imported text
+// brings any of them) as CR LF.
+std::string withCrLfBreaks(std::string_view value) {
+    std::string text;
+    text.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\r' || c == '\n') {
+            text.append("\r\n");
+            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+        } else {
+            text.push_back(c == '\t' ? ' ' : c);
+        }
+    }
+    return text;
+}
+
 bool isStop(std::string_view text, size_t i) {
     return i == text.size() || text[i] == ' ' || text[i] == '\r';
 }
@@ -29,8 +46,7 @@ bool isStop(std::string_view text, size_t i) {
 
 void wrapToWidth(std::string_view value, int n, const ReportMeasure& m, int pageWidth,
                  std::vector<std::string>& out) {
-    std::string text(value);
-    std::replace(text.begin(), text.end(), '\t', ' ');
+    const std::string text = withCrLfBreaks(value);
     const std::string_view t(text);
     const std::string indent(static_cast<size_t>(std::max(0, n)), ' ');
     const int available = pageWidth - m.textWidth(indent);

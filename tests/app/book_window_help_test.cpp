@@ -197,7 +197,8 @@ TEST_F(BookWindowHelpTest, F1ShowsTheWindowsBoxAndTheMenuKeyTheFocusedButtons) {
               "Search and choose the search scope there. If the text is found the record "
               "containing it is displayed.");
     // What the windowing system sends for the Menu key.
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2), QPoint(2, 2));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                              control(113)->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(control(113), &menuKey);
     EXPECT_EQ(script().modalsRun(), (std::vector<QString>{"QUILLARY", "SEARCH"}));
 }

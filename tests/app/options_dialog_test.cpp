@@ -1,17 +1,16 @@
 #include "app/options_dialog.h"
 
-#include "core/book.h"
-#include "app/password_dialogs.h"
-
-#include "support/grab.h"
-#include "support/test_support.h"
-
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include "app/password_dialogs.h"
+#include "core/book.h"
+#include "support/grab.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -30,7 +29,8 @@ std::unique_ptr<Book> unsortedBook() {
     auto book = std::make_unique<Book>();
     std::vector<RecordPtr> records;
     for (auto names : {std::pair{"Cy", "Ames"}, std::pair{"Al", "Zed"}, std::pair{"Bo", "Moe"}}) {
-        records.push_back(std::make_unique<PersonRecord>(std::vector<std::string>{names.first, names.second}));
+        records.push_back(
+            std::make_unique<PersonRecord>(std::vector<std::string>{names.first, names.second}));
     }
     book->setLoadedRecords(std::move(records));
     return book;
@@ -65,7 +65,8 @@ TEST_F(OptionsDialogTest, ControlIdsOfTheWords) {
 TEST_F(OptionsDialogTest, ShowsTheDefaultsAndCancelChangesNothing) {
     script().onNextModal([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "OPTIONS");
-        for (int id : {103, 101, 121, 125, 112, 115}) EXPECT_TRUE(find(dialog, id)->isChecked()) << id;
+        for (int id : {103, 101, 121, 125, 112, 115})
+            EXPECT_TRUE(find(dialog, id)->isChecked()) << id;
         for (int id : {104, 105, 106, 107, 108, 109, 100, 102, 117, 120, 122, 123, 124, 126, 111,
                        113, 114, 116}) {
             EXPECT_FALSE(find(dialog, id)->isChecked()) << id;

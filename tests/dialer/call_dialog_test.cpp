@@ -1,8 +1,10 @@
 #include "dialer/call_dialog.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -187,6 +189,31 @@ TEST_F(CallDialogTest, CancelBeforeThePromptHangsUp) {
     EXPECT_FALSE(dialer.portOpen());
     script().fireTimers();
     EXPECT_TRUE(script().messages().empty());
+}
+
+// Services that run dialogs for real and, once one is open, delete its owner: what closing the
+// program does to the record pages while the call dialog is up.
+class OwnerDeletingServices : public testing::ScriptedServices {
+public:
+    explicit OwnerDeletingServices(QWidget* owner) : m_owner(owner) {}
+    bool runModal(QDialog& dialog) override {
+        QTimer::singleShot(0, &dialog, [this] { delete m_owner; });
+        return dialog.exec() == QDialog::Accepted;
+    }
+
+private:
+    QWidget* m_owner;
+};
+
+TEST_F(CallDialogTest, OwnerDeletedWhileOpenEndsTheDialogCleanly) {
+    QPointer<QWidget> owner = new QWidget;
+    owner->show();
+    OwnerDeletingServices deleting(owner);
+    Services::install(&deleting);
+    runCallDialog(owner, "555", optionsFor(1, DialType::Tone));
+    Services::install(&script());
+    EXPECT_TRUE(owner.isNull());
+    EXPECT_TRUE(deleting.takeMessages().empty());
 }
 
 }  // namespace

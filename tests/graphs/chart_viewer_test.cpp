@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -133,6 +134,20 @@ struct RefusedCase {
     const char* name;
     std::function<QByteArray()> bytes;
 };
+
+// The opening file kept under another case of its name, as the message itself spells it.
+TEST_F(ChartViewerTest, OpensChartOneWhateverTheCaseOfItsName) {
+    for (const char* name : {"CHART1.BMP", "Chart1.Bmp"}) {
+        SCOPED_TRACE(name);
+        writeFile(path(QString::fromLatin1(name)), testing::bitmap24());
+        ChartViewer& viewer = open();
+        EXPECT_TRUE(script().takeMessages().empty());
+        EXPECT_EQ(pixels(), kFourByTwo);
+        EXPECT_EQ(viewer.windowTitle(), QStringLiteral("CHART WINDOW - ") + name);
+        delete m_viewer;
+        QFile::remove(path(QString::fromLatin1(name)));
+    }
+}
 
 class ChartRefusalTest : public ChartViewerTest,
                          public ::testing::WithParamInterface<RefusedCase> {};

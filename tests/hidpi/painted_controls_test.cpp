@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QTest>
 
 #include "dense_screen.h"
 #include "kit/bitmap_button.h"
+#include "kit/help_box.h"
 #include "kit/shaded_panel.h"
 #include "kit/spine.h"
 #include "kit/toc_button.h"
@@ -173,6 +175,33 @@ TEST_F(DenseScreenControls, SpineDiamondIsDrawnAtTheScreensPixels) {
     EXPECT_EQ(widest, 20);
     EXPECT_EQ(screenPixel(image, 30, 382), QColor(115, 41, 31));
     EXPECT_EQ(screenPixel(image, 31, 400), gold);
+}
+
+TEST_F(DenseScreenControls, HelpBoxKeepsItsPanelEdgesAndShadowsInWindowPixels) {
+    HelpBox box(QStringLiteral("LIST_HLP"));
+    box.move(100, 80);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const QImage image = grabAndKeep(box, QStringLiteral("dense_LIST_HLP"));
+    ASSERT_EQ(image.size(), box.size() * 2);
+    const QColor cyan(0, 255, 255);
+    const QRect panel = box.findChild<ShadedPanel*>()->geometry();
+    const QPoint middle = panel.center();
+    EXPECT_TRUE(fillsWindowPixel(image, {middle.x(), panel.top()}, kGrey));
+    EXPECT_TRUE(fillsWindowPixel(image, {middle.x(), panel.top() + 1}, cyan));
+    EXPECT_TRUE(fillsWindowPixel(image, {panel.left(), middle.y()}, kGrey));
+    // The light edges lie one window pixel inside the panel's bottom and right.
+    EXPECT_TRUE(fillsWindowPixel(image, {middle.x(), panel.bottom() - 1}, kWhite));
+    EXPECT_TRUE(fillsWindowPixel(image, {middle.x(), panel.bottom() - 2}, cyan));
+    EXPECT_TRUE(fillsWindowPixel(image, {panel.right() - 1, middle.y()}, kWhite));
+    EXPECT_TRUE(fillsWindowPixel(image, {panel.right() - 2, middle.y()}, cyan));
+    // The shadows stay ten window pixels deep.
+    EXPECT_EQ(box.bottomShadow()->height(), 10);
+    EXPECT_EQ(box.rightShadow()->width(), 10);
+    const QImage shadow = grabAndKeep(*box.bottomShadow(), QStringLiteral("dense_LIST_HLP_shadow"));
+    EXPECT_EQ(shadow.height(), 20);
+    EXPECT_TRUE(fillsWindowPixel(shadow, {shadow.width() / 4, 9}, kGrey));
+    box.reject();
 }
 
 }  // namespace

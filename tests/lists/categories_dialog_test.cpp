@@ -1,16 +1,15 @@
 #include "lists/categories_dialog.h"
 
-#include "core/book.h"
-
-#include "support/grab.h"
-#include "support/test_support.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValidator>
+
+#include "core/book.h"
+#include "support/grab.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"RightDeleteAsLeft", 138, "DELETE",
                 "Delete push button permanently deletes the selected transaction. A dialog box "
                 "will be displayed before the deletion asking the user to confirm the action."},
-        BoxCase{"DisabledLeftPrintAsRight", 150, "PRINT CURRENT RECORD",
+        BoxCase{"LeftPrintAsRight", 150, "PRINT CURRENT RECORD",
                 "Print push button sends the selected page to a printer. The Windows default "
                 "printer is used."},
         BoxCase{"PageDownAsTheBookWindows", 135, "PAGE DOWN",
@@ -136,7 +136,8 @@ TEST_F(DetailWindowHelpTest, TheMenuKeyShowsTheFocusedFieldsBoxAndF1TheWindows) 
     QWidget* phone = window->control(217);
     phone->setFocus();
     expectBox("PHONE NUMBER", "Enter the person phone number here.");
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2), QPoint(2, 2));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                              phone->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(phone, &menuKey);
     expectBox("DETAILS", kDetails);
     QTest::keyClick(phone, Qt::Key_F1);

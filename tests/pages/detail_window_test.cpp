@@ -68,7 +68,9 @@ TEST_F(DetailWindowTest, PrintOfTheRightPageReportsTheTextsItShows) {
         d.findChild<QPushButton*>("id1")->click();
     });
     script().answerNextSaveFile(path("page.txt"));
-    press(118);
+    EXPECT_TRUE(enabled(150));
+    ASSERT_TRUE(enabled(118));
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(window->control(118)), Qt::LeftButton);
     EXPECT_EQ(testing::readFile(path("page.txt")),
               QByteArray("First Name\r\n   F01\r\nLast Name\r\n   Edited\r\n"));
     reportSettings() = {};
