@@ -54,12 +54,4 @@ std::string upperAZ(std::string_view text) {
     return out;
 }
 
-bool equalsFoldedAZ(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (foldAZ(a[i]) != foldAZ(b[i])) return false;
-    }
-    return true;
-}
-
 }  // namespace quillary

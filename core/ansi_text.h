@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <string>
 #include <string_view>
 
@@ -22,7 +21,14 @@ bool isAnsiCharacter(QChar c);
 // Letter case is folded for a-z only, never through a locale.
 constexpr char foldAZ(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 std::string upperAZ(std::string_view text);
-bool equalsFoldedAZ(std::string_view a, std::string_view b);
+// Inline: readers compare every name of a file with it.
+inline bool equalsFoldedAZ(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (foldAZ(a[i]) != foldAZ(b[i])) return false;
+    }
+    return true;
+}
 // Orders two texts byte by byte with a-z taken as A-Z, a text that begins another first:
 // negative, zero or positive. Inline, since sorting the book calls it for every comparison.
 inline int compareFoldedAZ(std::string_view a, std::string_view b) {

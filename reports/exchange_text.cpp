@@ -104,26 +104,57 @@ std::string ansiOfUtf8(std::string_view utf8) {
 }
 
 std::string ansiOfValidUtf8(std::string_view utf8) {
-    static const HighCodePoints high;
     std::string out;
     out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
+    appendAnsiOfWellFormedUtf8(out, utf8);
+    return out;
+}
+
+bool appendAnsiOfWellFormedUtf8(std::string& out, std::string_view utf8) {
+    static const HighCodePoints high;
+    const size_t start = out.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
         // ASCII runs are copied whole.
-        size_t j = i;
-        while (j < utf8.size() && static_cast<unsigned char>(utf8[j]) < 0x80) ++j;
-        out.append(utf8.data() + i, j - i);
-        i = j;
-        if (i == utf8.size()) break;
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        const int n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+        const auto* run = p;
+        while (p < end && *p < 0x80) ++p;
+        out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+        if (p == end) break;
+        // The same rules as isValidUtf8.
+        const unsigned char b = *p;
+        int n;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            n = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 2;
+            if (b == 0xE0) lo = 0xA0;
+            if (b == 0xED) hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 3;
+            if (b == 0xF0) lo = 0x90;
+            if (b == 0xF4) hi = 0x8F;
+        } else {
+            out.resize(start);
+            return false;
+        }
+        if (end - p <= n || p[1] < lo || p[1] > hi) {
+            out.resize(start);
+            return false;
+        }
         char32_t cp = b & (0x3F >> n);
-        for (int k = 1; k <= n; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += static_cast<size_t>(n) + 1;
+        for (int k = 1; k <= n; ++k) {
+            if (k >= 2 && (p[k] & 0xC0) != 0x80) {
+                out.resize(start);
+                return false;
+            }
+            cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        p += n + 1;
         out.push_back(high.byteOf(cp));
     }
-    return out;
+    return true;
 }
 
 // Well-formed UTF-8 as RFC 3629 has it: no overlong forms, no surrogates, nothing above

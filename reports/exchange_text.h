@@ -23,6 +23,9 @@ std::string ansiOf(const QString& text);
 std::string ansiOfUtf8(std::string_view utf8);
 // The same for a text already known to be well-formed UTF-8.
 std::string ansiOfValidUtf8(std::string_view utf8);
+// Appends the code-page bytes of `utf8` to `out` where it is well-formed (as isValidUtf8 has
+// it); otherwise leaves `out` as it was and returns false.
+bool appendAnsiOfWellFormedUtf8(std::string& out, std::string_view utf8);
 bool isAscii(std::string_view bytes);
 bool isValidUtf8(QByteArrayView bytes);
 

@@ -4,7 +4,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <functional>
 #include <unordered_map>
 
 #include "core/ansi_text.h"
@@ -133,10 +133,11 @@ void appendCard(CardLines& lines, const PersonRecord& r, const ExchangeSettings&
     if (const std::string_view v = text(FieldId::EntryDate); !v.empty()) {
         lines.start("X-QUILLARY-DATE").text(v).end();
         if (const std::optional<QDate> date = calendarDateOf(v)) {
-            char digits[16];
-            std::snprintf(digits, sizeof digits, "%04d%02d%02d", date->year(), date->month(),
-                          date->day());
-            lines.start("ANNIVERSARY").raw(digits).end();
+            // YYYYMMDD: the year is from 1969 to 2068.
+            char digits[8];
+            int n = date->year() * 10000 + date->month() * 100 + date->day();
+            for (int i = 7; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
+            lines.start("ANNIVERSARY").raw(std::string_view(digits, sizeof digits)).end();
         }
     }
     if (!division.empty() || !department.empty() || !position.empty()) {
@@ -154,65 +155,101 @@ void appendCard(CardLines& lines, const PersonRecord& r, const ExchangeSettings&
 }
 
 // --- Reading ---------------------------------------------------------------------------------
-
-std::string upperAscii(std::string_view t) {
-    std::string out(t);
-    for (char& c : out) c = foldAZ(c);
-    return out;
-}
+// Every line is read where it lies in the file, through views: only folded lines are joined,
+// and the values taken are written into room that a card keeps from card to card.
 
 // The properties a card is read from; every other one is passed over unparsed.
 enum class Kind { Other, Begin, End, N, Fn, Org, Title, Note, Date, Anniversary, Tel, Email };
 
+// `name` is the property's name as written, without its group; its length picks the one or
+// two names it can be.
 Kind kindOf(std::string_view name) {
-    static constexpr std::pair<std::string_view, Kind> kKinds[] = {
-        {"BEGIN", Kind::Begin},
-        {"END", Kind::End},
-        {"N", Kind::N},
-        {"FN", Kind::Fn},
-        {"ORG", Kind::Org},
-        {"TITLE", Kind::Title},
-        {"NOTE", Kind::Note},
-        {"TEL", Kind::Tel},
-        {"EMAIL", Kind::Email},
-        {"X-QUILLARY-DATE", Kind::Date},
-        {"ANNIVERSARY", Kind::Anniversary}};
-    for (const auto& [text, kind] : kKinds) {
-        if (text == name) return kind;
+    auto is = [name](std::string_view known, Kind kind) {
+        return equalsFoldedAZ(name, known) ? kind : Kind::Other;
+    };
+    switch (name.size()) {
+        case 1:
+            return is("N", Kind::N);
+        case 2:
+            return is("FN", Kind::Fn);
+        case 3:
+            switch (foldAZ(name[0])) {
+                case 'E':
+                    return is("END", Kind::End);
+                case 'O':
+                    return is("ORG", Kind::Org);
+                case 'T':
+                    return is("TEL", Kind::Tel);
+                default:
+                    return Kind::Other;
+            }
+        case 4:
+            return is("NOTE", Kind::Note);
+        case 5:
+            switch (foldAZ(name[0])) {
+                case 'B':
+                    return is("BEGIN", Kind::Begin);
+                case 'T':
+                    return is("TITLE", Kind::Title);
+                case 'E':
+                    return is("EMAIL", Kind::Email);
+                default:
+                    return Kind::Other;
+            }
+        case 11:
+            return is("ANNIVERSARY", Kind::Anniversary);
+        case 15:
+            return is("X-QUILLARY-DATE", Kind::Date);
+        default:
+            return Kind::Other;
     }
-    return Kind::Other;
+}
+
+// What ENCODING (or 2.1's bare parameter) says: 7BIT, 8BIT and every other name change nothing.
+enum class Encoding { None, QuotedPrintable, Binary };
+
+Encoding encodingNamed(std::string_view name) {
+    if (equalsFoldedAZ(name, "QUOTED-PRINTABLE")) return Encoding::QuotedPrintable;
+    if (equalsFoldedAZ(name, "B") || equalsFoldedAZ(name, "BASE64")) return Encoding::Binary;
+    return Encoding::None;
 }
 
 struct Property {
     Kind kind = Kind::Other;
-    std::string name;                // capitals, without its group
-    std::vector<std::string> types;  // TYPE values in capitals (2.1's bare ones too)
-    std::string encoding;            // capitals
-    std::string charset;             // as given
-    std::string valueType;           // VALUE, in capitals
-    std::string value;               // the raw value, quoted-printable decoded
-    // Room for splitting the parameters, kept from line to line.
-    std::vector<std::string_view> parts, list;
+    Encoding encoding = Encoding::None;
+    bool uri = false;          // VALUE=uri
+    bool fax = false;          // TYPE=fax
+    bool work = false;         // TYPE=work
+    std::string_view charset;  // as given
+    std::string_view value;    // the raw value, quoted-printable decoded
+    std::string decoded;       // room for a quoted-printable value
 };
 
-// Splits at `sep` outside double quotes.
-void splitOutsideQuotes(std::string_view t, char sep, std::vector<std::string_view>& out) {
-    out.clear();
+std::string_view unquoted(std::string_view v) {
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    return v;
+}
+
+std::string_view trimmed(std::string_view t) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!t.empty() && blank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && blank(t.back())) t.remove_suffix(1);
+    return t;
+}
+
+// Calls `take` with each piece of `t` between the `sep`s outside double quotes.
+template <typename Take>
+void forEachOutsideQuotes(std::string_view t, char sep, Take take) {
     bool quoted = false;
     size_t from = 0;
     for (size_t i = 0; i < t.size(); ++i) {
         if (t[i] == '"') quoted = !quoted;
         if (t[i] == sep && !quoted) {
-            out.push_back(t.substr(from, i - from));
+            take(t.substr(from, i - from));
             from = i + 1;
         }
     }
-    out.push_back(t.substr(from));
-}
-
-std::string unquoted(std::string_view v) {
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-    return std::string(v);
+    take(t.substr(from));
 }
 
 int hexValue(char c) {
@@ -222,24 +259,50 @@ int hexValue(char c) {
     return -1;
 }
 
-std::string decodeQuotedPrintable(std::string_view v) {
-    std::string out;
+void decodeQuotedPrintable(std::string_view v, std::string& out) {
+    out.clear();
     for (size_t i = 0; i < v.size(); ++i) {
-        if (v[i] == '=' && i + 2 < v.size() && hexValue(v[i + 1]) >= 0 && hexValue(v[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hexValue(v[i + 1]) * 16 + hexValue(v[i + 2])));
+        int high, low;
+        if (v[i] == '=' && i + 2 < v.size() && (high = hexValue(v[i + 1])) >= 0 &&
+            (low = hexValue(v[i + 2])) >= 0) {
+            out.push_back(static_cast<char>(high * 16 + low));
             i += 2;
         } else {
             out.push_back(v[i]);
         }
     }
-    return out;
 }
 
-bool parseProperty(std::string_view line, std::string name, Property& p) {
+void takeParameter(std::string_view param, Property& p) {
+    const size_t eq = param.find('=');
+    const std::string_view key = eq == std::string_view::npos ? "TYPE" : param.substr(0, eq);
+    const std::string_view values = eq == std::string_view::npos ? param : param.substr(eq + 1);
+    if (equalsFoldedAZ(key, "ENCODING")) {
+        p.encoding = encodingNamed(unquoted(values));
+    } else if (equalsFoldedAZ(key, "VALUE")) {
+        p.uri = equalsFoldedAZ(unquoted(values), "URI");
+    } else if (equalsFoldedAZ(key, "CHARSET")) {
+        p.charset = unquoted(values);
+    } else if (equalsFoldedAZ(key, "TYPE")) {
+        forEachOutsideQuotes(unquoted(values), ',', [&p](std::string_view type) {
+            if (equalsFoldedAZ(type, "QUOTED-PRINTABLE") || equalsFoldedAZ(type, "BASE64") ||
+                equalsFoldedAZ(type, "8BIT") || equalsFoldedAZ(type, "7BIT")) {
+                p.encoding = encodingNamed(type);
+            } else if (equalsFoldedAZ(type, "FAX")) {
+                p.fax = true;
+            } else if (equalsFoldedAZ(type, "WORK")) {
+                p.work = true;
+            }
+        });
+    }
+}
+
+// Reads the parameters and the value of a line whose name ends at `nameEnd`, outside quotes.
+bool parseProperty(std::string_view line, size_t nameEnd, Property& p) {
     // The name and parameters end at the first colon outside quotes.
     bool quoted = false;
     size_t colon = std::string_view::npos;
-    for (size_t i = 0; i < line.size(); ++i) {
+    for (size_t i = nameEnd; i < line.size(); ++i) {
         if (line[i] == '"') quoted = !quoted;
         if (line[i] == ':' && !quoted) {
             colon = i;
@@ -247,74 +310,90 @@ bool parseProperty(std::string_view line, std::string name, Property& p) {
         }
     }
     if (colon == std::string_view::npos) return false;
-    // Most lines have no parameters: nothing to split then.
-    const std::string_view head = line.substr(0, colon);
-    std::vector<std::string_view>& parts = p.parts;
-    parts.clear();
-    if (head.find(';') != std::string_view::npos) splitOutsideQuotes(head, ';', parts);
-    p.name = std::move(name);
-    p.types.clear();
-    p.encoding.clear();
-    p.charset.clear();
-    p.valueType.clear();
-    for (size_t i = 1; i < parts.size(); ++i) {
-        const std::string_view param = parts[i];
-        const size_t eq = param.find('=');
-        const std::string key =
-            upperAscii(eq == std::string_view::npos ? "TYPE" : param.substr(0, eq));
-        const std::string_view values = eq == std::string_view::npos ? param : param.substr(eq + 1);
-        if (key == "ENCODING") {
-            p.encoding = upperAscii(unquoted(values));
-        } else if (key == "VALUE") {
-            p.valueType = upperAscii(unquoted(values));
-        } else if (key == "CHARSET") {
-            p.charset = unquoted(values);
-        } else if (key == "TYPE") {
-            const std::string list = unquoted(values);
-            splitOutsideQuotes(list, ',', p.list);
-            for (std::string_view t : p.list) {
-                const std::string type = upperAscii(t);
-                if (type == "QUOTED-PRINTABLE" || type == "BASE64" || type == "8BIT" ||
-                    type == "7BIT") {
-                    p.encoding = type;
-                } else {
-                    p.types.push_back(type);
-                }
-            }
-        }
-    }
-    const std::string_view value = line.substr(colon + 1);
-    if (p.encoding == "QUOTED-PRINTABLE") {
-        p.value = decodeQuotedPrintable(value);
-    } else {
-        p.value.assign(value);
+    p.encoding = Encoding::None;
+    p.uri = p.fax = p.work = false;
+    p.charset = {};
+    if (colon > nameEnd)
+        forEachOutsideQuotes(line.substr(nameEnd + 1, colon - nameEnd - 1), ';',
+                             [&p](std::string_view param) { takeParameter(param, p); });
+    p.value = line.substr(colon + 1);
+    if (p.encoding == Encoding::QuotedPrintable) {
+        decodeQuotedPrintable(p.value, p.decoded);
+        p.value = p.decoded;
     }
     return true;
 }
 
-// The value's characters in code-page bytes: read in its CHARSET, else as UTF-8 where it is
-// valid, else as code-page bytes already.
-std::string ansiText(const Property& p) {
-    const std::string charset = upperAscii(p.charset);
-    if (charset.empty() || charset == "UTF-8") {
-        if (isAscii(p.value)) return p.value;
-        if (isValidUtf8(QByteArrayView(p.value.data(), static_cast<qsizetype>(p.value.size())))) {
-            return ansiOfValidUtf8(p.value);
-        }
-        return p.value;
-    }
-    if (charset == "WINDOWS-1252" || charset == "CP1252") return p.value;
-    const QByteArrayView bytes(p.value.data(), static_cast<qsizetype>(p.value.size()));
-    if (charset == "ISO-8859-1" || charset == "LATIN1") return ansiOf(QString::fromLatin1(bytes));
-    QStringDecoder decoder(charset.c_str());
-    if (decoder.isValid()) return ansiOf(decoder.decode(bytes));
-    return isValidUtf8(bytes) ? ansiOfUtf8(p.value) : p.value;
+// What a value's bytes hold, found in one pass without a branch per byte.
+enum : unsigned char { kHigh = 1, kEscape = 2, kBreak = 4 };
+
+constexpr auto kByteKinds = [] {
+    std::array<unsigned char, 256> t{};
+    t['\\'] = kEscape;
+    t['\r'] = t['\n'] = kBreak;
+    for (int b = 0x80; b < 0x100; ++b) t[static_cast<size_t>(b)] = kHigh;
+    return t;
+}();
+
+unsigned char byteKindsOf(std::string_view v) {
+    unsigned char kinds = 0;
+    for (const char c : v) kinds |= kByteKinds[static_cast<unsigned char>(c)];
+    return kinds;
 }
 
-// Undoes the escapes of a TEXT value; a line break becomes `lineBreak`.
-std::string unescaped(std::string_view t, std::string_view lineBreak) {
+// The value's characters in code-page bytes: read in its CHARSET, else as UTF-8 where it is
+// valid, else as code-page bytes already. Only a text that needs converting is written to
+// `room`; `ascii` says the value has no byte from 0x80 up.
+std::string_view ansiText(const Property& p, bool ascii, std::string& room) {
+    const std::string_view value = p.value;
+    if (p.charset.empty() || equalsFoldedAZ(p.charset, "UTF-8")) {
+        if (ascii) return value;
+        room.clear();
+        if (!appendAnsiOfWellFormedUtf8(room, value)) return value;
+        return room;
+    }
+    if (equalsFoldedAZ(p.charset, "WINDOWS-1252") || equalsFoldedAZ(p.charset, "CP1252")) {
+        return value;
+    }
+    const QByteArrayView bytes(value.data(), static_cast<qsizetype>(value.size()));
+    if (equalsFoldedAZ(p.charset, "ISO-8859-1") || equalsFoldedAZ(p.charset, "LATIN1")) {
+        room = ansiOf(QString::fromLatin1(bytes));
+        return room;
+    }
+    const std::string charset = upperAZ(p.charset);
+    QStringDecoder decoder(charset.c_str());
+    if (decoder.isValid()) {
+        room = ansiOf(decoder.decode(bytes));
+        return room;
+    }
+    if (!isValidUtf8(bytes)) return value;
+    room = ansiOfUtf8(value);
+    return room;
+}
+
+// Line breaks a value holds as they are (quoted-printable ones): CR LF in a note, a space in
+// any other text, as their escaped forms read.
+std::string_view rawLineBreaks(std::string_view text, std::string_view lineBreak,
+                               std::string& room) {
+    if (text.find('\r') == std::string_view::npos && text.find('\n') == std::string_view::npos) {
+        return text;
+    }
     std::string out;
-    out.reserve(t.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out.append(lineBreak);
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    room = std::move(out);
+    return room;
+}
+
+// Writes a TEXT value to `out` with its escapes undone; a line break becomes `lineBreak`.
+void unescapeTo(std::string& out, std::string_view t, std::string_view lineBreak) {
+    out.clear();
     size_t from = 0;
     for (size_t i; (i = t.find('\\', from)) != std::string_view::npos;) {
         out.append(t.substr(from, i - from));
@@ -331,161 +410,288 @@ std::string unescaped(std::string_view t, std::string_view lineBreak) {
         from = i + 2;
     }
     out.append(t.substr(from));
-    return out;
 }
 
-// The components of a structured value (N, ORG), split at semicolons that are not escaped.
-std::vector<std::string> components(std::string_view t) {
-    std::vector<std::string> out;
-    std::string current;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '\\' && i + 1 < t.size()) {
-            current.push_back(t[i]);
-            current.push_back(t[++i]);
-        } else if (t[i] == ';') {
-            out.push_back(unescaped(current, " "));
-            current.clear();
-        } else {
-            current.push_back(t[i]);
-        }
-    }
-    out.push_back(unescaped(current, " "));
-    return out;
-}
-
-bool hasType(const Property& p, std::string_view type) {
-    for (const std::string& t : p.types) {
-        if (t == type) return true;
-    }
-    return false;
-}
-
-std::string trimmed(std::string t) {
-    const size_t b = t.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    const size_t e = t.find_last_not_of(" \t");
-    return t.substr(b, e - b + 1);
-}
-
-// The values of one card as they are read, in code-page bytes.
-struct Card {
-    std::optional<std::vector<std::string>> n, org;
-    std::optional<std::string> fn, title, note, date, anniversary;
-    std::optional<std::string> phone, workPhone, fax, email, workEmail;
+// A value read once per card: the first of its property wins.
+struct Slot {
+    bool has = false;
+    std::string_view text;  // in the file's bytes, or in `own`
+    std::string own;
 };
 
-// Line breaks a value holds as they are (quoted-printable ones): CR LF in a note, a space in
-// any other text, as their escaped forms read.
-std::string rawLineBreaks(std::string text, std::string_view lineBreak) {
-    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; })) {
-        return text;
-    }
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out.append(lineBreak);
-        } else {
-            out.push_back(text[i]);
+// The components of a structured value (N, ORG), split at semicolons that are not escaped:
+// the first three and how many there are.
+struct Components {
+    bool has = false;
+    size_t count = 0;
+    std::array<std::string, 3> parts;
+
+    std::string_view at(size_t i) const { return has && i < count ? parts[i] : std::string_view(); }
+};
+
+void splitComponents(std::string_view t, Components& out) {
+    out.has = true;
+    out.count = 1;
+    for (std::string& part : out.parts) part.clear();
+    std::string* part = &out.parts[0];
+    size_t from = 0;
+    auto flush = [&](size_t to) {
+        if (part) part->append(t.data() + from, to - from);
+    };
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '\\' && i + 1 < t.size()) {
+            flush(i);
+            const char n = t[++i];
+            if (part) part->push_back(n == 'n' || n == 'N' ? ' ' : n);
+            from = i + 1;
+        } else if (c == ';') {
+            flush(i);
+            part = out.count < out.parts.size() ? &out.parts[out.count] : nullptr;
+            ++out.count;
+            from = i + 1;
         }
     }
-    return out;
+    flush(t.size());
 }
 
-void takeProperty(Card& card, Property& p) {
-    if (p.encoding == "B" || p.encoding == "BASE64") return;  // pictures, sounds, keys
-    const Kind n = p.kind;
-    // A value in plain ASCII without escapes or line breaks is taken as it is.
-    const bool plain = p.charset.empty() && isAscii(p.value) &&
-                       std::none_of(p.value.begin(), p.value.end(),
-                                    [](char c) { return c == '\\' || c == '\r' || c == '\n'; });
-    std::string text =
-        plain ? std::move(p.value) : rawLineBreaks(ansiText(p), n == Kind::Note ? "\r\n" : " ");
-    auto textValue = [&](std::string_view lineBreak) {
-        return plain ? std::move(text) : unescaped(text, lineBreak);
-    };
-    if (n == Kind::N) {
-        if (!card.n) card.n = components(text);
-    } else if (n == Kind::Fn) {
-        if (!card.fn) card.fn = textValue(" ");
-    } else if (n == Kind::Org) {
-        if (!card.org) card.org = components(text);
-    } else if (n == Kind::Title) {
-        if (!card.title) card.title = textValue(" ");
-    } else if (n == Kind::Note) {
-        if (!card.note) card.note = textValue("\r\n");
-    } else if (n == Kind::Date) {
-        if (!card.date) card.date = textValue(" ");
-    } else if (n == Kind::Anniversary) {
-        // Only read where the card has no date of the program's own.
-        if (!card.anniversary && !card.date) card.anniversary = storedDateOfIso(text);
-    } else if (n == Kind::Tel) {
-        std::string number = textValue(" ");
-        if (p.valueType == "URI" && number.rfind("tel:", 0) == 0) number.erase(0, 4);
-        if (hasType(p, "FAX")) {
-            if (!card.fax) card.fax = std::move(number);
-        } else if (hasType(p, "WORK")) {
-            if (!card.workPhone) card.workPhone = std::move(number);
-        } else if (!card.phone) {
-            card.phone = std::move(number);
-        }
-    } else if (n == Kind::Email) {
-        std::string address = textValue(" ");
-        if (hasType(p, "WORK")) {
-            if (!card.workEmail) card.workEmail = std::move(address);
-        } else if (!card.email) {
-            card.email = std::move(address);
+// The values of one card as they are read, in code-page bytes; the room is kept for the next.
+struct Card {
+    Components n, org;
+    Slot fn, title, note, date, anniversary;
+    Slot phone, workPhone, fax, email, workEmail;
+
+    void clear() {
+        n.has = org.has = false;
+        for (Slot* s : {&fn, &title, &note, &date, &anniversary, &phone, &workPhone, &fax, &email,
+                        &workEmail}) {
+            s->has = false;
         }
     }
-}
+};
+
+class PropertyTaker {
+public:
+    explicit PropertyTaker(std::string_view file) : m_file(file) {}
+
+    void take(Card& card, const Property& p) {
+        if (p.encoding == Encoding::Binary) return;  // pictures, sounds, keys
+        const Kind n = p.kind;
+        const unsigned char kinds = byteKindsOf(p.value);
+        // A value in plain ASCII without escapes or line breaks is taken as it is.
+        const bool isPlain = p.charset.empty() && kinds == 0;
+        Slot* slot = nullptr;
+        switch (n) {
+            case Kind::N:
+            case Kind::Org: {
+                Components& c = n == Kind::N ? card.n : card.org;
+                if (!c.has) splitComponents(text(p, kinds, " "), c);
+                return;
+            }
+            case Kind::Fn:
+                slot = &card.fn;
+                break;
+            case Kind::Title:
+                slot = &card.title;
+                break;
+            case Kind::Note:
+                slot = &card.note;
+                break;
+            case Kind::Date:
+                slot = &card.date;
+                break;
+            case Kind::Anniversary:
+                // Only read where the card has no date of the program's own.
+                if (!card.anniversary.has && !card.date.has) {
+                    card.anniversary.own = storedDateOfIso(text(p, kinds, " "));
+                    card.anniversary.text = card.anniversary.own;
+                    card.anniversary.has = true;
+                }
+                return;
+            case Kind::Tel:
+                slot = p.fax ? &card.fax : p.work ? &card.workPhone : &card.phone;
+                break;
+            case Kind::Email:
+                slot = p.work ? &card.workEmail : &card.email;
+                break;
+            default:
+                return;
+        }
+        if (slot->has) return;
+        slot->has = true;
+        const std::string_view lineBreak = n == Kind::Note ? "\r\n" : " ";
+        if (isPlain && inFile(p.value)) {
+            slot->text = p.value;  // the file outlives the card
+        } else {
+            if (isPlain) {
+                slot->own.assign(p.value);
+            } else {
+                unescapeTo(slot->own, text(p, kinds, lineBreak), lineBreak);
+            }
+            slot->text = slot->own;
+        }
+        if (n == Kind::Tel && p.uri && slot->text.starts_with("tel:")) slot->text.remove_prefix(4);
+    }
+
+private:
+    bool inFile(std::string_view v) const {
+        const std::less_equal<const char*> atMost;
+        return atMost(m_file.data(), v.data()) &&
+               atMost(v.data() + v.size(), m_file.data() + m_file.size());
+    }
+    // The value in code-page bytes with its raw line breaks as `lineBreak`, escapes still in.
+    std::string_view text(const Property& p, unsigned char kinds, std::string_view lineBreak) {
+        if (p.charset.empty() && kinds == 0) return p.value;
+        const std::string_view ansi = ansiText(p, !(kinds & kHigh), m_converted);
+        // Converting from UTF-8 keeps every line break where it was.
+        if (p.charset.empty() && !(kinds & kBreak)) return ansi;
+        return rawLineBreaks(ansi, lineBreak, m_broken);
+    }
+
+    std::string_view m_file;
+    std::string m_converted, m_broken;
+};
 
 // The card's record; false when it has no first name.
-bool recordOf(Card& card, const ExchangeSettings& s, RecordFields& f) {
-    f = RecordFields{};
-    auto set = [&f](FieldId id, std::optional<std::string>& v) {
-        if (v) f[static_cast<size_t>(toIndex(id))] = std::move(*v);
+bool recordOf(const Card& card, const ExchangeSettings& s, RecordFields& f) {
+    auto set = [&f](FieldId id, const Slot& v) {
+        std::string& field = f[static_cast<size_t>(toIndex(id))];
+        if (v.has) {
+            field.assign(v.text);
+        } else {
+            field.clear();
+        }
     };
-    auto component = [](const std::optional<std::vector<std::string>>& v, size_t i) {
-        return v && i < v->size() ? (*v)[i] : std::string();
-    };
-    std::string first = component(card.n, 1);
-    std::string last = component(card.n, 0);
-    if (card.fn && (first.empty() || (last.empty() && !card.n))) {
-        const std::string full = trimmed(*card.fn);
+    std::string_view first = card.n.at(1);
+    std::string_view last = card.n.at(0);
+    if (card.fn.has && (first.empty() || (last.empty() && !card.n.has))) {
+        const std::string_view full = trimmed(card.fn.text);
         const size_t space = full.find(' ');
         if (first.empty()) {
             first = full.substr(0, space);
             // A name of one word that is the family name too is not given twice.
-            if (first == last && s.isIncluded(FieldId::FirstName)) last.clear();
+            if (first == last && s.isIncluded(FieldId::FirstName)) last = {};
         }
-        if (last.empty() && !card.n && space != std::string::npos) {
+        if (last.empty() && !card.n.has && space != std::string_view::npos) {
             last = trimmed(full.substr(space + 1));
         }
     }
-    f[0] = first;
-    f[1] = last;
-    set(FieldId::EntryDate, card.date ? card.date : card.anniversary);
+    f[0].assign(first);
+    f[1].assign(last);
+    set(FieldId::EntryDate, card.date.has ? card.date : card.anniversary);
     // An organisation's name with units: the units are the division and department; a name
     // alone is the division.
-    if (card.org) {
-        const bool units = card.org->size() > 1;
-        f[3] = component(card.org, units ? 1 : 0);
-        if (units) f[4] = component(card.org, 2);
-    }
+    const bool units = card.org.has && card.org.count > 1;
+    f[3].assign(card.org.at(units ? 1 : 0));
+    f[4].assign(units ? card.org.at(2) : std::string_view());
     set(FieldId::Position, card.title);
-    set(FieldId::Phone, card.workPhone ? card.workPhone : card.phone);
+    set(FieldId::Phone, card.workPhone.has ? card.workPhone : card.phone);
     set(FieldId::Fax, card.fax);
-    set(FieldId::EMail, card.workEmail ? card.workEmail : card.email);
-    if (card.note) f[9] = std::move(*card.note);
+    set(FieldId::EMail, card.workEmail.has ? card.workEmail : card.email);
+    set(FieldId::Description, card.note);
     for (int i = 0; i < kFieldCount; ++i) cutToFieldLimit(f[static_cast<size_t>(i)], i);
     if (s.isIncluded(FieldId::FirstName) && f[0].empty()) return false;
     completeRecordFields(f, s);
     return true;
 }
 
+// Whether the name and parameters of a line (what comes before its first colon) say
+// QUOTED-PRINTABLE, in any letter case.
 bool isQuotedPrintable(std::string_view line) {
-    const size_t colon = line.find(':');
-    return upperAscii(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+    constexpr std::string_view kName = "QUOTED-PRINTABLE";
+    const std::string_view head = line.substr(0, line.find(':'));
+    for (size_t i = 0; i + kName.size() <= head.size(); ++i) {
+        if (equalsFoldedAZ(head.substr(i, kName.size()), kName)) return true;
+    }
+    return false;
+}
+
+// Cuts the line at `at` from the text without its line end and moves `at` past it.
+std::string_view nextPhysicalLine(std::string_view all, size_t& at) {
+    size_t end = all.find('\n', at);
+    if (end == std::string_view::npos) end = all.size();
+    std::string_view line = all.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+// Reads the cards of `bytes` and hands each record to `add` as soon as its card ends.
+template <typename Add>
+ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add add) {
+    ReadTally tally;
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
+    int depth = 0;
+    Card card;
+    Property p;
+    const std::string_view all(bytes.data(), static_cast<size_t>(bytes.size()));
+    PropertyTaker taker(all);
+    RecordFields f;
+    auto handle = [&](std::string_view line) {
+        // The property name: what comes before the first semicolon or colon outside quotes,
+        // without its group (up to the first dot).
+        bool quoted = false;
+        size_t end = 0;
+        size_t dot = std::string_view::npos;
+        for (; end < line.size(); ++end) {
+            const char c = line[end];
+            if (c == '"') quoted = !quoted;
+            if (!quoted && (c == ';' || c == ':')) break;
+            if (c == '.' && dot == std::string_view::npos) dot = end;
+        }
+        const std::string_view name = dot == std::string_view::npos
+                                          ? line.substr(0, end)
+                                          : line.substr(dot + 1, end - dot - 1);
+        const Kind kind = kindOf(name);
+        if (kind == Kind::Other || (depth != 1 && kind != Kind::Begin && kind != Kind::End)) return;
+        if (!parseProperty(line, end, p)) return;
+        p.kind = kind;
+        if (kind == Kind::Begin && equalsFoldedAZ(trimmed(p.value), "VCARD")) {
+            if (depth++ == 0) card.clear();
+        } else if (kind == Kind::End && equalsFoldedAZ(trimmed(p.value), "VCARD")) {
+            if (depth > 0 && --depth == 0) {
+                if (recordOf(card, settings, f)) {
+                    add(f);
+                } else {
+                    ++tally.withoutFirstName;
+                }
+            }
+        } else if (depth == 1) {
+            taker.take(card, p);
+        }
+    };
+    // Logical lines: a line that starts with a space or a tab continues the one before, and so
+    // does every line after a quoted-printable one that ends with "="; empty lines are none.
+    std::string joined;
+    std::string_view current;
+    bool have = false;
+    bool inJoined = false;
+    auto join = [&] {
+        if (!inJoined) joined.assign(current);
+        inJoined = true;
+    };
+    size_t at = 0;
+    while (at < all.size()) {
+        const std::string_view line = nextPhysicalLine(all, at);
+        if (have && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+            join();
+            joined.append(line.substr(1));
+            current = joined;
+        } else if (have && !current.empty() && current.back() == '=' &&
+                   isQuotedPrintable(current)) {
+            join();
+            joined.pop_back();
+            joined.append(line);
+            current = joined;
+        } else if (!line.empty()) {
+            if (have) handle(current);
+            current = line;
+            have = true;
+            inJoined = false;
+        }
+    }
+    if (have) handle(current);
+    return tally;
 }
 
 class VCardReader : public RecordReader {
@@ -499,10 +705,8 @@ public:
                        std::min<qsizetype>(room, static_cast<qsizetype>(bytes.size())));
     }
     void finish() override {
-        VCardContent content = parseVCards(m_bytes, m_settings);
+        m_tally = readCards(m_bytes, m_settings, [this](const RecordFields& f) { m_sink(f); });
         m_bytes.clear();
-        m_tally = content.skipped;
-        for (const RecordFields& r : content.records) m_sink(r);
     }
     ReadTally tally() const override { return m_tally; }
 
@@ -550,96 +754,10 @@ QByteArray writeVCards(const std::vector<const PersonRecord*>& records,
     return QByteArray::fromStdString(out);
 }
 
-namespace {
-
-// The property name of a content line, in capitals and without its group: what comes before
-// the first semicolon or colon outside quotes.
-std::string propertyName(std::string_view line) {
-    bool quoted = false;
-    size_t end = 0;
-    for (; end < line.size(); ++end) {
-        const char c = line[end];
-        if (c == '"') quoted = !quoted;
-        if (!quoted && (c == ';' || c == ':')) break;
-    }
-    std::string_view name = line.substr(0, end);
-    if (const size_t dot = name.find('.'); dot != std::string_view::npos) {
-        name = name.substr(dot + 1);
-    }
-    return upperAscii(name);
-}
-
-// Cuts the line at `at` from the text without its line end and moves `at` past it.
-std::string_view nextPhysicalLine(std::string_view all, size_t& at) {
-    size_t end = all.find('\n', at);
-    if (end == std::string_view::npos) end = all.size();
-    std::string_view line = all.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-}
-
-}  // namespace
-
 VCardContent parseVCards(QByteArrayView bytes, const ExchangeSettings& settings) {
     VCardContent content;
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
-    int depth = 0;
-    Card card;
-    Property p;
-    auto handle = [&](std::string_view line) {
-        std::string name = propertyName(line);
-        const Kind kind = kindOf(name);
-        if (kind == Kind::Other || (depth != 1 && kind != Kind::Begin && kind != Kind::End)) return;
-        if (!parseProperty(line, std::move(name), p)) return;
-        p.kind = kind;
-        if (kind == Kind::Begin && upperAscii(trimmed(p.value)) == "VCARD") {
-            if (depth++ == 0) card = Card{};
-        } else if (kind == Kind::End && upperAscii(trimmed(p.value)) == "VCARD") {
-            if (depth > 0 && --depth == 0) {
-                RecordFields f;
-                if (recordOf(card, settings, f)) {
-                    content.records.push_back(std::move(f));
-                } else {
-                    ++content.skipped.withoutFirstName;
-                }
-            }
-        } else if (depth == 1) {
-            takeProperty(card, p);
-        }
-    };
-    // Logical lines: a line that starts with a space or a tab continues the one before, and so
-    // does every line after a quoted-printable one that ends with "="; empty lines are none.
-    const std::string_view all(bytes.data(), static_cast<size_t>(bytes.size()));
-    std::string joined;
-    std::string_view current;
-    bool have = false;
-    bool inJoined = false;
-    auto join = [&] {
-        if (!inJoined) joined.assign(current);
-        inJoined = true;
-    };
-    size_t at = 0;
-    while (at < all.size()) {
-        const std::string_view line = nextPhysicalLine(all, at);
-        if (have && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-            join();
-            joined.append(line.substr(1));
-            current = joined;
-        } else if (have && !current.empty() && current.back() == '=' &&
-                   isQuotedPrintable(current)) {
-            join();
-            joined.pop_back();
-            joined.append(line);
-            current = joined;
-        } else if (!line.empty()) {
-            if (have) handle(current);
-            current = line;
-            have = true;
-            inJoined = false;
-        }
-    }
-    if (have) handle(current);
+    content.skipped = readCards(
+        bytes, settings, [&content](const RecordFields& f) { content.records.push_back(f); });
     return content;
 }
 
