@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QString>
+
 #include "colours/color_scheme.h"
 #include "core/options.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
 #include "pages/search.h"
-
-#include <QString>
 
 namespace quillary {
 

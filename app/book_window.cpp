@@ -1,8 +1,8 @@
 #include "book_window.h"
 
-#include "options_dialog.h"
-#include "reports/exchange_dialog.h"
-#include "session.h"
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 
 #include "colours/colors_dialog.h"
 #include "core/ansi_text.h"
@@ -18,26 +18,32 @@
 #include "kit/toc_button.h"
 #include "kit/window_colours.h"
 #include "lists/filters_dialog.h"
+#include "options_dialog.h"
 #include "pages/search_dialog.h"
+#include "reports/exchange_dialog.h"
 #include "reports/report_runs.h"
 #include "reports/summary_dialog.h"
-
-#include <QKeyEvent>
-#include <QLabel>
-#include <QPushButton>
+#include "session.h"
 
 namespace quillary {
 namespace {
 
 QString headerFor(FieldId field) {
     switch (field) {
-        case FieldId::Division: return QStringLiteral("Division");
-        case FieldId::Position: return QStringLiteral("Position");
-        case FieldId::EMail: return QStringLiteral("E-Mail");
-        case FieldId::EntryDate: return QStringLiteral("Date");
-        case FieldId::Fax: return QStringLiteral("Fax");
-        case FieldId::Phone: return QStringLiteral("Phone");
-        default: return QStringLiteral("Department");
+        case FieldId::Division:
+            return QStringLiteral("Division");
+        case FieldId::Position:
+            return QStringLiteral("Position");
+        case FieldId::EMail:
+            return QStringLiteral("E-Mail");
+        case FieldId::EntryDate:
+            return QStringLiteral("Date");
+        case FieldId::Fax:
+            return QStringLiteral("Fax");
+        case FieldId::Phone:
+            return QStringLiteral("Phone");
+        default:
+            return QStringLiteral("Department");
     }
 }
 
@@ -56,20 +62,21 @@ QChar mnemonicOf(const QString& text) {
 
 }  // namespace
 
-BookWindow::BookWindow(AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context) {
+BookWindow::BookWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("BOOK_DLG"));
     // The table-of-contents buttons are painted by the program; everything else is standard.
-    m_controls = buildControls(*this, dialogTemplate(QStringLiteral("BOOK_DLG")),
-                               [](const ControlTemplate& c, QWidget* host) -> QWidget* {
-                                   if (c.id >= kFirstTocButton && c.id < kFirstTocButton + kButtonsPerPair) {
-                                       return new TocButton(host);
-                                   }
-                                   return nullptr;
-                               });
+    m_controls =
+        buildControls(*this, dialogTemplate(QStringLiteral("BOOK_DLG")),
+                      [](const ControlTemplate& c, QWidget* host) -> QWidget* {
+                          if (c.id >= kFirstTocButton && c.id < kFirstTocButton + kButtonsPerPair) {
+                              return new TocButton(host);
+                          }
+                          return nullptr;
+                      });
     setWindowTitle(QString());
     for (int k = 0; k < kButtonsPerPair; ++k) {
-        m_toc[static_cast<size_t>(k)] = qobject_cast<TocButton*>(m_controls.value(kFirstTocButton + k));
+        m_toc[static_cast<size_t>(k)] =
+            qobject_cast<TocButton*>(m_controls.value(kFirstTocButton + k));
     }
     applyColours(m_context.colours);
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
@@ -92,8 +99,9 @@ void BookWindow::setUp() {
     const QWidget* left = control(ids::BookDlg::kLeftPage);
     const QWidget* right = control(ids::BookDlg::kRightPage);
     if (auto* spine = qobject_cast<Spine*>(control(ids::BookDlg::kSpine)); spine && left && right) {
-        spine->setDrawingRect(QRect(QPoint(left->geometry().right() + 1, right->geometry().top()),
-                                    QPoint(right->geometry().left() - 1, left->geometry().bottom())));
+        spine->setDrawingRect(
+            QRect(QPoint(left->geometry().right() + 1, right->geometry().top()),
+                  QPoint(right->geometry().left() - 1, left->geometry().bottom())));
     }
     applyColumnChoices();
 }
@@ -173,11 +181,12 @@ void BookWindow::fill(int from) {
 void BookWindow::applyColours(const ColorScheme& scheme) {
     m_context.colours = scheme;
     auto colour = [&](int slot) { return toQColor(scheme.colour(slot)); };
-    applyWindowColours(*this,
-                       {colour(ColorScheme::TocWindowBackground), colour(ColorScheme::TocLabelsText),
-                        colour(ColorScheme::TocLabelsBackground), colour(ColorScheme::TocPages),
-                        colour(ColorScheme::TocToolBar)},
-                       {control(ids::BookDlg::kLeftPage), control(ids::BookDlg::kRightPage)});
+    applyWindowColours(
+        *this,
+        {colour(ColorScheme::TocWindowBackground), colour(ColorScheme::TocLabelsText),
+         colour(ColorScheme::TocLabelsBackground), colour(ColorScheme::TocPages),
+         colour(ColorScheme::TocToolBar)},
+        {control(ids::BookDlg::kLeftPage), control(ids::BookDlg::kRightPage)});
     for (TocButton* button : m_toc) {
         if (button) {
             button->setColours(colour(ColorScheme::TocButtonText),
@@ -203,15 +212,23 @@ void BookWindow::command(int id) {
         int id;
         void (BookWindow::*handler)();
     } kCommands[] = {
-        {kNew, &BookWindow::newRecord},       {kFirst, &BookWindow::firstPage},
-        {kPageUp, &BookWindow::pageUp},       {kPageDown, &BookWindow::pageDown},
-        {kLast, &BookWindow::lastPage},       {kLoad, &BookWindow::loadAnotherFile},
-        {kAbout, &BookWindow::about},         {kSearch, &BookWindow::search},
-        {kOptions, &BookWindow::showOptions}, {kFilters, &BookWindow::setFilters},
-        {kExit, &BookWindow::exit},           {kPrint, &BookWindow::print},
-        {kExport, &BookWindow::exportFile},   {kImport, &BookWindow::importFile},
+        {kNew, &BookWindow::newRecord},
+        {kFirst, &BookWindow::firstPage},
+        {kPageUp, &BookWindow::pageUp},
+        {kPageDown, &BookWindow::pageDown},
+        {kLast, &BookWindow::lastPage},
+        {kLoad, &BookWindow::loadAnotherFile},
+        {kAbout, &BookWindow::about},
+        {kSearch, &BookWindow::search},
+        {kOptions, &BookWindow::showOptions},
+        {kFilters, &BookWindow::setFilters},
+        {kExit, &BookWindow::exit},
+        {kPrint, &BookWindow::print},
+        {kExport, &BookWindow::exportFile},
+        {kImport, &BookWindow::importFile},
         {kSummary, &BookWindow::summary},
-        {kColors, &BookWindow::editColours},  {kChart, &BookWindow::openChartViewer},
+        {kColors, &BookWindow::editColours},
+        {kChart, &BookWindow::openChartViewer},
         {kHelp, &BookWindow::help},
     };
     for (const auto& entry : kCommands) {
@@ -289,7 +306,8 @@ void BookWindow::loadAnotherFile() {
         m_book->restoreHidden();
         refresh();
     }
-    if (const auto path = services().openFile(this, QStringLiteral("Load"), QStringLiteral("*.dat"))) {
+    if (const auto path =
+            services().openFile(this, QStringLiteral("Load"), QStringLiteral("*.dat"))) {
         for (const Notice& n : loadOtherBook(*m_book, *path)) services().show(this, n);
         m_topIndex = 0;
         refresh();

@@ -15,11 +15,39 @@ std::vector<std::string> numbered(const char* stem, const std::vector<const char
 constexpr char kVowels[] = "aeiouy";
 constexpr char kConsonants[] = "bcdfghjklmnprstvwz";
 constexpr unsigned char kAccented[] = {0xE9, 0xE8, 0xFC, 0xF6, 0xE4, 0xDF, 0xE7, 0xF1};
-const char* const kWords[] = {
-    "project", "manager", "sales", "report", "customer", "quarterly", "training", "budget",
-    "meeting", "northern", "office", "contract", "review", "team", "lead", "support", "new",
-    "senior", "junior", "planning", "quality", "delivery", "the", "and", "of", "for", "with",
-    "caf\xE9", "na\xEFve", "\x80" "500", "\x96", "r\xE9sum\xE9"};
+const char* const kWords[] = {"project",
+                              "manager",
+                              "sales",
+                              "report",
+                              "customer",
+                              "quarterly",
+                              "training",
+                              "budget",
+                              "meeting",
+                              "northern",
+                              "office",
+                              "contract",
+                              "review",
+                              "team",
+                              "lead",
+                              "support",
+                              "new",
+                              "senior",
+                              "junior",
+                              "planning",
+                              "quality",
+                              "delivery",
+                              "the",
+                              "and",
+                              "of",
+                              "for",
+                              "with",
+                              "caf\xE9",
+                              "na\xEFve",
+                              "\x80"
+                              "500",
+                              "\x96",
+                              "r\xE9sum\xE9"};
 
 std::string twoDigits(uint32_t n) {
     return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
@@ -35,17 +63,17 @@ std::string lowerAZ(std::string text) {
 }  // namespace
 
 const std::vector<std::string>& BookGenerator::divisions() {
-    static const std::vector<std::string> list = numbered(
-        "", {"North", "South", "East", "West", "Central", "Overseas", "Research", "Production",
-             "Logistics", "Finance", "Services", "Head Office"});
+    static const std::vector<std::string> list =
+        numbered("", {"North", "South", "East", "West", "Central", "Overseas", "Research",
+                      "Production", "Logistics", "Finance", "Services", "Head Office"});
     return list;
 }
 
 const std::vector<std::string>& BookGenerator::departments() {
     static const std::vector<std::string> list = [] {
         std::vector<std::string> out;
-        const char* const bases[] = {"Accounts", "Purchasing", "Sales", "Marketing", "Personnel",
-                                     "Legal", "Engineering", "Design", "Testing", "Shipping"};
+        const char* const bases[] = {"Accounts", "Purchasing",  "Sales",  "Marketing", "Personnel",
+                                     "Legal",    "Engineering", "Design", "Testing",   "Shipping"};
         for (const char* suffix : {"", " I", " II"}) {
             for (const char* b : bases) out.push_back(std::string(b) + suffix);
         }
@@ -57,7 +85,7 @@ const std::vector<std::string>& BookGenerator::departments() {
 const std::vector<std::string>& BookGenerator::positions() {
     static const std::vector<std::string> list = [] {
         std::vector<std::string> out;
-        const char* const roles[] = {"Clerk", "Assistant", "Engineer", "Analyst", "Manager",
+        const char* const roles[] = {"Clerk",    "Assistant", "Engineer",   "Analyst",    "Manager",
                                      "Director", "Secretary", "Technician", "Consultant", "Driver"};
         for (const char* grade : {"", "Senior ", "Junior ", "Chief "}) {
             for (const char* r : roles) out.push_back(std::string(grade) + r);
@@ -96,8 +124,8 @@ std::vector<std::string> BookGenerator::nextTexts() {
     std::vector<std::string> t(kFieldCount);
     t[0] = name();
     t[1] = name();
-    t[2] = twoDigits(60 + below(40)) + "/" + twoDigits(1 + below(12)) + "/" +
-           twoDigits(1 + below(28));
+    t[2] =
+        twoDigits(60 + below(40)) + "/" + twoDigits(1 + below(12)) + "/" + twoDigits(1 + below(28));
     t[3] = divisions()[below(12)];
     t[4] = departments()[below(30)];
     t[5] = positions()[below(40)];

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "core/book.h"
-
 #include <QByteArray>
-
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "core/book.h"
 
 namespace quillary {
 

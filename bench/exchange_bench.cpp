@@ -162,6 +162,6 @@ const Goal kGoals[] = {{"Import", 3.0, "LoadSameRecords"},
 }  // namespace quillary
 
 int main(int argc, char** argv) {
-    return quillary::runBenchmarksWithGoals(argc, argv,
-                                            {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
+    return quillary::runBenchmarksWithGoals(
+        argc, argv, {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
 }

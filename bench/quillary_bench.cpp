@@ -1,30 +1,28 @@
 // Each operation of the book and its file on a full book of 16,380 generated records, beside a
 // baseline that does the least possible same work. After the run the ratio of each pair is
 // printed to stderr (stdout stays the reporter's, so --benchmark_format=json stays valid).
-#include "book_generator.h"
-#include "ratio_reporter.h"
-
-#include "core/data_file.h"
-#include "lists/category_lists.h"
-#include "lists/filter.h"
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
-#include <unistd.h>
+
+#include "book_generator.h"
+#include "core/data_file.h"
+#include "lists/category_lists.h"
+#include "lists/filter.h"
+#include "ratio_reporter.h"
 
 namespace quillary {
 namespace {
@@ -196,7 +194,10 @@ void Insert(benchmark::State& state) {
         int lo = 0, hi = book.count();
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
-            if (book.compare(book.at(mid), *raw) < 0) lo = mid + 1; else hi = mid;
+            if (book.compare(book.at(mid), *raw) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
         r = book.detach(lo);
         if (r.get() != raw) state.SkipWithError("inserted record not found");
@@ -347,7 +348,8 @@ void AddMissingValues_Baseline(benchmark::State& state) {
     for (auto _ : state) {
         std::array<std::set<std::string>, 3> sets;
         for (size_t i = 0; i < values.size(); i += 3) {
-            for (size_t list = 0; list < 3; ++list) sets[list].insert(std::string(values[i + list]));
+            for (size_t list = 0; list < 3; ++list)
+                sets[list].insert(std::string(values[i + list]));
         }
         benchmark::DoNotOptimize(sets.data());
     }
@@ -356,14 +358,14 @@ BENCHMARK(AddMissingValues_Baseline)->Unit(benchmark::kMicrosecond);
 
 // --- Ratios -----------------------------------------------------------------------------------
 
-constexpr Goal kGoals[] = {{"Load", 2.5},   {"Save", 1.5},     {"Resort", 1.5},
-                           {"Insert", 1.5}, {"FindText", 3.0}, {"ApplyFilter", 2.0},
-                           {"AddMissingValues", 1.5}};
+constexpr Goal kGoals[] = {
+    {"Load", 2.5},     {"Save", 1.5},        {"Resort", 1.5},          {"Insert", 1.5},
+    {"FindText", 3.0}, {"ApplyFilter", 2.0}, {"AddMissingValues", 1.5}};
 
 }  // namespace
 }  // namespace quillary
 
 int main(int argc, char** argv) {
-    return quillary::runBenchmarksWithGoals(argc, argv,
-                                            {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
+    return quillary::runBenchmarksWithGoals(
+        argc, argv, {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
 }

@@ -1,19 +1,17 @@
 // Peak resident memory of a process holding a full book of 16,380 generated records against the
 // same process holding an empty book. Each book is loaded in a fresh child process (this program
 // started again with --hold FILE), which reports its peak resident set (VmHWM).
-#include "book_generator.h"
-
-#include "core/data_file.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+
+#include "book_generator.h"
+#include "core/data_file.h"
 
 namespace {
 
@@ -61,7 +59,8 @@ int main(int argc, char** argv) {
     const QByteArray emptyBytes = generatedDataFile(0, 20240611);
     const QString fullPath = dir.filePath(QStringLiteral("FULL.dat"));
     const QString emptyPath = dir.filePath(QStringLiteral("EMPTY.dat"));
-    for (const auto& [path, bytes] : {std::pair{fullPath, fullBytes}, std::pair{emptyPath, emptyBytes}}) {
+    for (const auto& [path, bytes] :
+         {std::pair{fullPath, fullBytes}, std::pair{emptyPath, emptyBytes}}) {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return 1;
     }
@@ -73,9 +72,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double ratio = double(fullKb - emptyKb) * 1024.0 / double(fullBytes.size());
-    std::printf("data file         %lld bytes (%d records)\n", static_cast<long long>(fullBytes.size()), full);
+    std::printf("data file         %lld bytes (%d records)\n",
+                static_cast<long long>(fullBytes.size()), full);
     std::printf("peak, empty book  %ld kB\n", emptyKb);
     std::printf("peak, full book   %ld kB\n", fullKb);
-    std::printf("Memory ratio      %.2f (goal at most 2.5) %s\n", ratio, ratio <= 2.5 ? "met" : "MISSED");
+    std::printf("Memory ratio      %.2f (goal at most 2.5) %s\n", ratio,
+                ratio <= 2.5 ? "met" : "MISSED");
     return 0;
 }

@@ -1,19 +1,17 @@
 // Opening the record pages and paging through them on a full book of 16,380 generated records,
 // beside a baseline that fills 20 line edits with the same texts. The goal is one frame (16 ms)
 // per operation; the times are printed by the usual reporter.
-#include "book_generator.h"
-
-#include "core/ansi_text.h"
-#include "pages/detail_window.h"
-#include "kit/qt_services.h"
+#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QLineEdit>
-
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <vector>
+
+#include "book_generator.h"
+#include "core/ansi_text.h"
+#include "kit/qt_services.h"
+#include "pages/detail_window.h"
 
 namespace quillary {
 namespace {
@@ -80,8 +78,8 @@ BENCHMARK(FillTwentyEdits_Baseline)->Unit(benchmark::kMillisecond);
 }  // namespace quillary
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     quillary::QtServices services;
     quillary::Services::install(&services);

@@ -133,6 +133,6 @@ const Goal kGoals[] = {{"InRows", 3.0}, {"InColumns", 2.0}};
 }  // namespace quillary
 
 int main(int argc, char** argv) {
-    return quillary::runBenchmarksWithGoals(argc, argv,
-                                            {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
+    return quillary::runBenchmarksWithGoals(
+        argc, argv, {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
 }

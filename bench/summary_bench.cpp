@@ -4,8 +4,6 @@
 // well under a frame, 16 ms). The summary ratios are printed to stderr after the run.
 #include <benchmark/benchmark.h>
 
-#include "ratio_reporter.h"
-
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -21,6 +19,7 @@
 
 #include "book_generator.h"
 #include "graphs/graph_window.h"
+#include "ratio_reporter.h"
 #include "reports/summary_list.h"
 
 namespace quillary {
@@ -120,6 +119,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    return quillary::runBenchmarksWithGoals(argc, argv,
-                                            {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
+    return quillary::runBenchmarksWithGoals(
+        argc, argv, {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
 }

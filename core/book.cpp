@@ -1,9 +1,9 @@
 #include "book.h"
 
-#include "ansi_text.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "ansi_text.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -65,7 +65,8 @@ const char* findFolded(const char* begin, const char* end, const FoldedNeedle& n
     const __m128i vMask = _mm_set1_epi8(orMask);
     while (stop - p >= 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, vMask), vTarget)));
+        auto bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(x, vMask), vTarget)));
         while (bits) {
             const char* start = p + __builtin_ctz(bits) - anchor;
             if (matchesFoldedAt(start, foldedNeedle)) return start;
@@ -86,13 +87,20 @@ const char* findFolded(const char* begin, const char* end, const FoldedNeedle& n
 
 SortKeyRange sortKeyRangeForChoice(int sortChoice) {
     switch (sortChoice) {
-        case 1: return {0, 1};
-        case 2: return {1, 1};
-        case 3: return {2, 1};
-        case 4: return {3, 1};
-        case 5: return {4, 1};
-        case 6: return {5, 1};
-        default: return {6, 1};
+        case 1:
+            return {0, 1};
+        case 2:
+            return {1, 1};
+        case 3:
+            return {2, 1};
+        case 4:
+            return {3, 1};
+        case 5:
+            return {4, 1};
+        case 6:
+            return {5, 1};
+        default:
+            return {6, 1};
     }
 }
 
@@ -309,9 +317,10 @@ void Book::restoreHidden() {
     if (isTotalOrder(m_records) && isTotalOrder(source)) {
         std::vector<PersonRecord*> merged;
         merged.reserve(m_records.size() + source.size());
-        std::merge(m_records.begin(), m_records.end(), source.begin(), source.end(),
-                   std::back_inserter(merged),
-                   [this](const PersonRecord* a, const PersonRecord* b) { return compare(*a, *b) < 0; });
+        std::merge(
+            m_records.begin(), m_records.end(), source.begin(), source.end(),
+            std::back_inserter(merged),
+            [this](const PersonRecord* a, const PersonRecord* b) { return compare(*a, *b) < 0; });
         m_records = std::move(merged);
     } else {
         insertOneByOne(m_records, std::move(source));
@@ -322,8 +331,9 @@ void Book::hideFailing(const std::function<bool(const PersonRecord&)>& passes) {
     restoreHidden();
     m_filterActive = true;
     std::vector<PersonRecord*> failing;
-    const auto kept = std::stable_partition(m_records.begin(), m_records.end(),
-                                            [&passes](const PersonRecord* r) { return passes(*r); });
+    const auto kept =
+        std::stable_partition(m_records.begin(), m_records.end(),
+                              [&passes](const PersonRecord* r) { return passes(*r); });
     failing.assign(kept, m_records.end());
     m_records.erase(kept, m_records.end());
     // The failing records come in book order, which is already the hidden collection's order
@@ -360,7 +370,8 @@ std::vector<const PersonRecord*> Book::allRecordsInKeyOrder() const {
 void Book::prefetchAhead(int index) const {
     constexpr int kObjectsAhead = 8;
     constexpr int kTextsAhead = 4;
-    if (index + kObjectsAhead < count()) __builtin_prefetch(m_records[static_cast<size_t>(index + kObjectsAhead)]);
+    if (index + kObjectsAhead < count())
+        __builtin_prefetch(m_records[static_cast<size_t>(index + kObjectsAhead)]);
     if (index + kTextsAhead < count()) {
         const PersonRecord& ahead = at(index + kTextsAhead);
         const char* texts = ahead.buffer().data();
@@ -403,7 +414,8 @@ bool Book::findText(std::string_view text, int firstField, int lastField, int& r
             if (offset + needle.text.size() <= rec.textEnd(hitField)) {
                 record = r;
                 field = hitField;
-                position = static_cast<int>(offset - (hitField == 0 ? 0 : rec.textEnd(hitField - 1)));
+                position =
+                    static_cast<int>(offset - (hitField == 0 ? 0 : rec.textEnd(hitField - 1)));
                 return true;
             }
             from = hit + 1;  // the match ran over into the next field

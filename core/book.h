@@ -1,15 +1,14 @@
 #pragma once
 
-#include "person_record.h"
-
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "person_record.h"
 
 namespace quillary {
 

@@ -1,7 +1,6 @@
 #include "byte_io.h"
 
 #include <QIODevice>
-
 #include <cstring>
 
 namespace quillary {
@@ -15,7 +14,9 @@ bool ByteReader::u8(uint8_t& out) {
 
 bool ByteReader::u16(uint16_t& out) {
     if (remaining() < 2) return false;
-    auto b = [&](size_t i) { return static_cast<uint16_t>(static_cast<uint8_t>(m_data[m_pos + i])); };
+    auto b = [&](size_t i) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(m_data[m_pos + i]));
+    };
     out = static_cast<uint16_t>(b(0) | (b(1) << 8));
     m_pos += 2;
     return true;
@@ -30,7 +31,9 @@ bool ByteReader::i16(int16_t& out) {
 
 bool ByteReader::u32(uint32_t& out) {
     if (remaining() < 4) return false;
-    auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(m_data[m_pos + i])); };
+    auto b = [&](size_t i) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(m_data[m_pos + i]));
+    };
     out = b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
     m_pos += 4;
     return true;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "byte_io.h"
-
 #include <cstdint>
 #include <string>
+
+#include "byte_io.h"
 
 namespace quillary {
 

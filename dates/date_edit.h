@@ -1,13 +1,12 @@
 #pragma once
 
-#include "page_line_edit.h"
-
 #include <QLineEdit>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "kit/dialog_template.h"
+#include "page_line_edit.h"
 
 namespace quillary {
 

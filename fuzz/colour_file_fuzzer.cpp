@@ -1,11 +1,10 @@
 // Any bytes given to the colour file reader: it must never crash, leak or allocate, every slot
 // it reads is a palette number, and the scheme comes back the same when written out and read
 // again.
-#include "allocation_budget.h"
-
-#include "colours/color_scheme.h"
-
 #include <cstdlib>
+
+#include "allocation_budget.h"
+#include "colours/color_scheme.h"
 
 using namespace quillary;
 

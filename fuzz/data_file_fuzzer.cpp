@@ -1,10 +1,10 @@
 // Any bytes given to the data file reader: it must never crash, leak, read out of bounds or
 // allocate beyond what the bytes can hold, and a file it accepts must come back the same when
 // written out and read again.
+#include <cstdlib>
+
 #include "allocation_budget.h"
 #include "core/data_file.h"
-
-#include <cstdlib>
 
 using namespace quillary;
 

@@ -7,7 +7,8 @@ namespace quillary {
 CharacterFilter::CharacterFilter(QLineEdit* edit, Accepts accepts)
     : QValidator(edit), m_accepts(std::move(accepts)), m_previous(edit->text()) {
     // The edit's own text already holds the change while it is validated: remember the last one.
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_previous = text; });
+    connect(edit, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_previous = text; });
 }
 
 bool CharacterFilter::ansi(QChar c) { return isAnsiCharacter(c); }

@@ -2,7 +2,6 @@
 
 #include <QLineEdit>
 #include <QValidator>
-
 #include <functional>
 
 namespace quillary {

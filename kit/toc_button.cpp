@@ -1,9 +1,9 @@
 #include "toc_button.h"
 
-#include "core/ansi_text.h"
-
 #include <QPainter>
 #include <QStringList>
+
+#include "core/ansi_text.h"
 
 namespace quillary {
 

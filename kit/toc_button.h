@@ -1,10 +1,10 @@
 #pragma once
 
-#include "painted_button.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "painted_button.h"
 
 namespace quillary {
 

@@ -1,11 +1,10 @@
 #include "window_colours.h"
 
-#include "shaded_panel.h"
-
 #include <QLabel>
 #include <QPalette>
-
 #include <algorithm>
+
+#include "shaded_panel.h"
 
 namespace quillary {
 
@@ -23,7 +22,8 @@ void applyWindowColours(QWidget& window, const WindowColours& colours,
         label->setAutoFillBackground(true);
     }
     for (ShadedPanel* panel : window.findChildren<ShadedPanel*>(Qt::FindDirectChildrenOnly)) {
-        const bool page = std::find(pagePanels.begin(), pagePanels.end(), panel) != pagePanels.end();
+        const bool page =
+            std::find(pagePanels.begin(), pagePanels.end(), panel) != pagePanels.end();
         panel->setFillColour(page ? colours.pages : colours.toolBar);
     }
 }

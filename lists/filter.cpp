@@ -1,9 +1,9 @@
 #include "filter.h"
 
+#include <string_view>
+
 #include "category_lists.h"
 #include "core/book.h"
-
-#include <string_view>
 
 namespace quillary {
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "core/ansi_text.h"
-
 #include <QByteArray>
 #include <QListWidgetItem>
-
 #include <algorithm>
 #include <string>
+
+#include "core/ansi_text.h"
 
 namespace quillary {
 

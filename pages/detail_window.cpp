@@ -1,24 +1,5 @@
 #include "detail_window.h"
 
-#include "core/ansi_text.h"
-#include "core/data_file.h"
-#include "dates/date_text.h"
-#include "dates/calendar_dialog.h"
-#include "dates/date_edit.h"
-#include "dialer/call_dialog.h"
-#include "page_fields.h"
-#include "search_dialog.h"
-#include "kit/limited_line_edit.h"
-#include "kit/bitmap_button.h"
-#include "kit/dialog_template.h"
-#include "kit/right_click_help.h"
-#include "kit/services.h"
-#include "kit/shaded_panel.h"
-#include "kit/spine.h"
-#include "kit/window_colours.h"
-#include "lists/categories_dialog.h"
-#include "reports/report_runs.h"
-
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -30,6 +11,25 @@
 #include <QShortcut>
 #include <QTextCursor>
 
+#include "core/ansi_text.h"
+#include "core/data_file.h"
+#include "dates/calendar_dialog.h"
+#include "dates/date_edit.h"
+#include "dates/date_text.h"
+#include "dialer/call_dialog.h"
+#include "kit/bitmap_button.h"
+#include "kit/dialog_template.h"
+#include "kit/limited_line_edit.h"
+#include "kit/right_click_help.h"
+#include "kit/services.h"
+#include "kit/shaded_panel.h"
+#include "kit/spine.h"
+#include "kit/window_colours.h"
+#include "lists/categories_dialog.h"
+#include "page_fields.h"
+#include "reports/report_runs.h"
+#include "search_dialog.h"
+
 namespace quillary {
 namespace {
 
@@ -38,7 +38,9 @@ constexpr int kDescription = toIndex(FieldId::Description);
 constexpr int kPhone = toIndex(FieldId::Phone);
 constexpr int kFax = toIndex(FieldId::Fax);
 
-bool isDropDown(int k) { return k >= toIndex(FieldId::Division) && k <= toIndex(FieldId::Position); }
+bool isDropDown(int k) {
+    return k >= toIndex(FieldId::Division) && k <= toIndex(FieldId::Position);
+}
 
 // The first occurrence of `needle` in `hay` at or after `from`, a-z folded; -1 when none.
 int findFolded(std::string_view hay, std::string_view needle, int from) {
@@ -143,9 +145,11 @@ void DetailWindow::buildFields() {
 void DetailWindow::placeSpine() {
     const QWidget* left = m_controls.value(ids::DetailDlg::kLeftPage);
     const QWidget* right = m_controls.value(ids::DetailDlg::kRightPage);
-    if (auto* spine = qobject_cast<Spine*>(m_controls.value(ids::DetailDlg::kSpine)); spine && left && right) {
-        spine->setDrawingRect(QRect(QPoint(left->geometry().right() + 1, right->geometry().top()),
-                                    QPoint(right->geometry().left() - 1, left->geometry().bottom())));
+    if (auto* spine = qobject_cast<Spine*>(m_controls.value(ids::DetailDlg::kSpine));
+        spine && left && right) {
+        spine->setDrawingRect(
+            QRect(QPoint(left->geometry().right() + 1, right->geometry().top()),
+                  QPoint(right->geometry().left() - 1, left->geometry().bottom())));
     }
 }
 
@@ -155,13 +159,15 @@ void DetailWindow::applyColours(const ColorScheme& scheme) {
                        {colour(ColorScheme::DwWindowBackground), colour(ColorScheme::DwLabelsText),
                         colour(ColorScheme::DwLabelsBackground), colour(ColorScheme::DwPages),
                         colour(ColorScheme::DwToolBar)},
-                       {m_controls.value(ids::DetailDlg::kLeftPage), m_controls.value(ids::DetailDlg::kRightPage)});
+                       {m_controls.value(ids::DetailDlg::kLeftPage),
+                        m_controls.value(ids::DetailDlg::kRightPage)});
     for (int position = 0; position < 2 * kFieldCount; ++position) {
         const int k = position % kFieldsPerPage;
         const bool topLine = k == toIndex(FieldId::FirstName) || k == toIndex(FieldId::LastName);
-        const QColor text = colour(topLine ? ColorScheme::DwTopLineText : ColorScheme::DwOtherFieldsText);
-        const QColor base =
-            colour(topLine ? ColorScheme::DwTopLineBackground : ColorScheme::DwOtherFieldsBackground);
+        const QColor text =
+            colour(topLine ? ColorScheme::DwTopLineText : ColorScheme::DwOtherFieldsText);
+        const QColor base = colour(topLine ? ColorScheme::DwTopLineBackground
+                                           : ColorScheme::DwOtherFieldsBackground);
         QWidget* w = field(position);
         QPalette p = w->palette();
         p.setColor(QPalette::Text, text);
@@ -185,7 +191,8 @@ void DetailWindow::fillDropDowns() {
             auto* combo = qobject_cast<QComboBox*>(
                 field(page * kFieldsPerPage + toIndex(FieldId::Division) + list - 1));
             QStringList items;
-            for (const std::string& item : m_context.lists.list(list).items()) items << fromAnsi(item);
+            for (const std::string& item : m_context.lists.list(list).items())
+                items << fromAnsi(item);
             combo->addItems(items);
         }
     }
@@ -264,8 +271,8 @@ void DetailWindow::addTypedValues() {
 
 bool DetailWindow::leavePages() {
     addTypedValues();
-    const auto result = m_pages.commitPages({readPage(RecordPages::kLeft),
-                                             readPage(RecordPages::kRight)});
+    const auto result =
+        m_pages.commitPages({readPage(RecordPages::kLeft), readPage(RecordPages::kRight)});
     if (result.full) {
         services().beep();
         services().show(this, RecordPages::fullNotice());
@@ -273,8 +280,7 @@ bool DetailWindow::leavePages() {
     }
     if (result.accepted) return true;
     services().beep();
-    if (services().show(this, RecordPages::incompleteNotice()) ==
-        MessageResult::Yes) {
+    if (services().show(this, RecordPages::incompleteNotice()) == MessageResult::Yes) {
         m_pages.discardRefused();
         return true;
     }
@@ -321,49 +327,74 @@ void DetailWindow::endForSession() {
 
 void DetailWindow::command(int id) {
     switch (id) {
-    case kFirst:
-    case kPageUp:
-    case kPageDown:
-    case kNew: {
-        if (!leavePages()) return;
-        const int page = id == kFirst      ? m_pages.first()
-                         : id == kPageUp   ? m_pages.pageUp()
-                         : id == kPageDown ? m_pages.pageDown()
-                                           : m_pages.newRecord();
-        showPages();
-        focusFirstName(page);
-        return;
-    }
-    case kLast: {
-        if (m_book.count() == 0) return;
-        if (!leavePages()) return;
-        const int page = m_pages.last();
-        showPages();
-        focusFirstName(page);
-        return;
-    }
-    case kDeleteLeft: deletePage(RecordPages::kLeft); return;
-    case kDeleteRight: deletePage(RecordPages::kRight); return;
-    case kCalendarLeft: runCalendar(RecordPages::kLeft); return;
-    case kCalendarRight: runCalendar(RecordPages::kRight); return;
-    case kDialLeft:
-    case kDialRight: {
-        const int page = id == kDialLeft ? RecordPages::kLeft : RecordPages::kRight;
-        runCallDialog(this, fieldText(page * kFieldsPerPage + kPhone), m_context.options);
-        return;
-    }
-    case kLists: runCategoriesDialog(this, m_context.lists, m_book); return;
-    case kTodayLeft: putToday(RecordPages::kLeft); return;
-    case kTodayRight: putToday(RecordPages::kRight); return;
-    case kSearch: search(); return;
-    case kFindNext: findNext(); return;
-    case kSave:
-        if (auto failed = saveBook(m_book)) services().show(this, *failed);
-        return;
-    case kTableOfContents: closePages(); return;
-    case kPrintLeft: printRecordPage(this, m_book, readPage(RecordPages::kLeft)); return;
-    case kPrintRight: printRecordPage(this, m_book, readPage(RecordPages::kRight)); return;
-    default: return;
+        case kFirst:
+        case kPageUp:
+        case kPageDown:
+        case kNew: {
+            if (!leavePages()) return;
+            const int page = id == kFirst      ? m_pages.first()
+                             : id == kPageUp   ? m_pages.pageUp()
+                             : id == kPageDown ? m_pages.pageDown()
+                                               : m_pages.newRecord();
+            showPages();
+            focusFirstName(page);
+            return;
+        }
+        case kLast: {
+            if (m_book.count() == 0) return;
+            if (!leavePages()) return;
+            const int page = m_pages.last();
+            showPages();
+            focusFirstName(page);
+            return;
+        }
+        case kDeleteLeft:
+            deletePage(RecordPages::kLeft);
+            return;
+        case kDeleteRight:
+            deletePage(RecordPages::kRight);
+            return;
+        case kCalendarLeft:
+            runCalendar(RecordPages::kLeft);
+            return;
+        case kCalendarRight:
+            runCalendar(RecordPages::kRight);
+            return;
+        case kDialLeft:
+        case kDialRight: {
+            const int page = id == kDialLeft ? RecordPages::kLeft : RecordPages::kRight;
+            runCallDialog(this, fieldText(page * kFieldsPerPage + kPhone), m_context.options);
+            return;
+        }
+        case kLists:
+            runCategoriesDialog(this, m_context.lists, m_book);
+            return;
+        case kTodayLeft:
+            putToday(RecordPages::kLeft);
+            return;
+        case kTodayRight:
+            putToday(RecordPages::kRight);
+            return;
+        case kSearch:
+            search();
+            return;
+        case kFindNext:
+            findNext();
+            return;
+        case kSave:
+            if (auto failed = saveBook(m_book)) services().show(this, *failed);
+            return;
+        case kTableOfContents:
+            closePages();
+            return;
+        case kPrintLeft:
+            printRecordPage(this, m_book, readPage(RecordPages::kLeft));
+            return;
+        case kPrintRight:
+            printRecordPage(this, m_book, readPage(RecordPages::kRight));
+            return;
+        default:
+            return;
     }
 }
 
@@ -379,12 +410,12 @@ void DetailWindow::deletePage(int page) {
 void DetailWindow::runCalendar(int page) {
     CalendarDialog calendar(this, page == RecordPages::kLeft ? CalendarDialog::kLeftOrFrom
                                                              : CalendarDialog::kRightOrTo);
-    connect(&calendar, &CalendarDialog::dateSent, this,
-            [this](int target, const std::string& stored) {
-                const int page = target == CalendarDialog::kLeftOrFrom ? RecordPages::kLeft
-                                                                       : RecordPages::kRight;
-                setFieldText(page * kFieldsPerPage + kDate, stored);
-            });
+    connect(
+        &calendar, &CalendarDialog::dateSent, this, [this](int target, const std::string& stored) {
+            const int page =
+                target == CalendarDialog::kLeftOrFrom ? RecordPages::kLeft : RecordPages::kRight;
+            setFieldText(page * kFieldsPerPage + kDate, stored);
+        });
     services().runModal(calendar);
     focusField(page * kFieldsPerPage + kDate);
 }

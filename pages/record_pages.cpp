@@ -77,12 +77,15 @@ RecordPages::CommitResult RecordPages::commitPages(const std::array<PageTexts, 2
         }
         PersonRecord* raw = record.get();
         switch (m_book.insert(record)) {
-        case Book::InsertResult::Inserted: binding.inBook = raw; break;
-        case Book::InsertResult::Disposed: break;  // a blank page: its record is gone
-        case Book::InsertResult::Full:
-            binding.held = std::move(record);
-            result.full = true;
-            break;
+            case Book::InsertResult::Inserted:
+                binding.inBook = raw;
+                break;
+            case Book::InsertResult::Disposed:
+                break;  // a blank page: its record is gone
+            case Book::InsertResult::Full:
+                binding.held = std::move(record);
+                result.full = true;
+                break;
         }
     }
     return result;

@@ -6,10 +6,14 @@ namespace quillary {
 
 std::optional<ScopeFields> scopeFields(int scope) {
     switch (scope) {
-    case 1: return ScopeFields{toIndex(FieldId::FirstName), toIndex(FieldId::Description)};
-    case 2: return ScopeFields{toIndex(FieldId::LastName), toIndex(FieldId::LastName)};
-    case 3: return ScopeFields{toIndex(FieldId::Description), toIndex(FieldId::Description)};
-    default: return std::nullopt;
+        case 1:
+            return ScopeFields{toIndex(FieldId::FirstName), toIndex(FieldId::Description)};
+        case 2:
+            return ScopeFields{toIndex(FieldId::LastName), toIndex(FieldId::LastName)};
+        case 3:
+            return ScopeFields{toIndex(FieldId::Description), toIndex(FieldId::Description)};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -37,9 +41,12 @@ Notice notFoundNotice() {
 
 std::optional<Notice> searchOutcomeNotice(SearchOutcome outcome) {
     switch (outcome) {
-        case SearchOutcome::NoText: return noTextNotice();
-        case SearchOutcome::NotFound: return notFoundNotice();
-        default: return std::nullopt;
+        case SearchOutcome::NoText:
+            return noTextNotice();
+        case SearchOutcome::NotFound:
+            return notFoundNotice();
+        default:
+            return std::nullopt;
     }
 }
 

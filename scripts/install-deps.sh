@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libmspack-dev
     fonts-liberation
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     socat mscompress poppler-utils desktop-file-utils appstream lintian dpkg-dev fakeroot file
     cups printer-driver-cups-pdf xdg-utils librsvg2-bin qt6-svg-dev
     python3 python3-vobject abook sqlite3 miller

@@ -336,8 +336,7 @@ TEST_F(BookWindowTest, ColorsButtonRecoloursAtOnceAndThePagesWhenNextOpened) {
     script().onNextModal(choose(6, 5, 1));  // TofC - Window Background: red
     button(147)->click();
     EXPECT_EQ(m_context.colours.value(ColorScheme::TocWindowBackground), 5u);
-    EXPECT_EQ(grabAndKeep(*m_frame, "book_window_colours_red").pixelColor(2, 2),
-              QColor(255, 0, 0));
+    EXPECT_EQ(grabAndKeep(*m_frame, "book_window_colours_red").pixelColor(2, 2), QColor(255, 0, 0));
 
     script().onNextModal(choose(15, 10, 1));  // DW - Window Background: dark green
     button(147)->click();

@@ -1,8 +1,8 @@
 #include "colours/color_scheme.h"
 
-#include "support/test_support.h"
-
 #include <QFile>
+
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -18,8 +18,22 @@ QByteArray slotBytes(std::initializer_list<uint32_t> values) {
 }
 
 const QByteArray kDefaultBytes = QByteArray::fromHex(
-    "0f000000" "0b000000" "0f000000" "03000000" "01000000" "01000000" "01000000" "0f000000"
-    "02000000" "0f000000" "00000000" "0c000000" "01000000" "01000000" "01000000" "01000000");
+    "0f000000"
+    "0b000000"
+    "0f000000"
+    "03000000"
+    "01000000"
+    "01000000"
+    "01000000"
+    "0f000000"
+    "02000000"
+    "0f000000"
+    "00000000"
+    "0c000000"
+    "01000000"
+    "01000000"
+    "01000000"
+    "01000000");
 
 TEST(ColorScheme, DefaultsNamesAndPalette) {
     const ColorScheme scheme;

@@ -1,11 +1,10 @@
 // The book's fast routes (sorting and merging when the order is total, the block scan of
 // findText) against the plain ones: records inserted one by one, and a byte-by-byte search.
-#include "core/ansi_text.h"
-#include "core/book.h"
+#include <gtest/gtest.h>
 
 #include "bench/book_generator.h"
-
-#include <gtest/gtest.h>
+#include "core/ansi_text.h"
+#include "core/book.h"
 
 namespace quillary {
 namespace {
@@ -181,16 +180,18 @@ TEST(BookRoutes, FindTextFindsEveryHitThePlainSearchFinds) {
     Book book;
     BookGenerator(5).fill(book, 200);
     // Texts that straddle fields, sixteen-byte blocks and bytes above 0x7F.
-    for (const Texts& t : std::vector<Texts>{
-             {"Edge", "abcdefghijklmnopqrstuvwxyzABCDEF", "", "caf\xC9" "caf\xE9", "x y", "Q"},
-             {"Zz", "tail-q", "quartz 0123456789abcdef-QUARTZ"}}) {
+    for (const Texts& t : std::vector<Texts>{{"Edge", "abcdefghijklmnopqrstuvwxyzABCDEF", "",
+                                              "caf\xC9"
+                                              "caf\xE9",
+                                              "x y", "Q"},
+                                             {"Zz", "tail-q", "quartz 0123456789abcdef-QUARTZ"}}) {
         RecordPtr r = book.createRecord();
         r->setTexts(t);
         book.insert(r);
     }
-    for (const char* needle : {"quartz", "q", "Q", "yq", "PQRSTUVW", "caf\xE9", "caf\xC9", "x y",
-                               " ", "0123456789ABCDEF-", "-q", "@example.com", "\r\n", "e.com",
-                               "nothing like this"}) {
+    for (const char* needle :
+         {"quartz", "q", "Q", "yq", "PQRSTUVW", "caf\xE9", "caf\xC9", "x y", " ",
+          "0123456789ABCDEF-", "-q", "@example.com", "\r\n", "e.com", "nothing like this"}) {
         int r1 = 0, f1 = 0, p1 = 0;
         int r2 = 0, f2 = 0, p2 = 0;
         for (int hits = 0; hits < 5000; ++hits) {

@@ -61,8 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{"UnsignedBytes", {1, 1}, {"x", "\xE9"}, {"x", "z"}, 1},
         CompareCase{"EmptyBeforeNonEmpty", {1, 1}, {"x", "b"}, {"x", ""}, 1},
         CompareCase{"PrefixFirst", {1, 1}, {"x", "Smithson"}, {"x", "Smith"}, 1},
-        CompareCase{"RangeFourOneComparesDepartmentOnly", {4, 1},
-                    {"a", "a", "", "", "Sales"}, {"b", "b", "", "", "Admin"}, 1},
+        CompareCase{"RangeFourOneComparesDepartmentOnly",
+                    {4, 1},
+                    {"a", "a", "", "", "Sales"},
+                    {"b", "b", "", "", "Admin"},
+                    1},
         CompareCase{"RangeZeroOneComparesTwoFields", {0, 1}, {"a", "b"}, {"a", "a"}, 1},
         CompareCase{"MissingTextInFirstAfterPresent", {2, 2}, {"a", "b"}, {"a", "b", "93"}, 1},
         CompareCase{"MissingTextInSecondBeforeMissing", {2, 2}, {"a", "b", "93"}, {"a", "b"}, -1},
@@ -165,7 +168,8 @@ TEST(Book, ResortMatchesOneByOneInsertion) {
         for (int i = 0; i < 60; ++i) {
             Texts t;
             const int n = shortRecords ? static_cast<int>(rng() % 4) + 1 : 10;
-            for (int f = 0; f < n; ++f) t.push_back(std::string(1, static_cast<char>('a' + rng() % 3)));
+            for (int f = 0; f < n; ++f)
+                t.push_back(std::string(1, static_cast<char>('a' + rng() % 3)));
             loaded.push_back(std::make_unique<PersonRecord>(t));
         }
         book.setLoadedRecords(std::move(loaded));
@@ -182,14 +186,18 @@ TEST(Book, ResortMatchesOneByOneInsertion) {
             size_t lo = 0, hi = expected.size();
             while (lo < hi) {
                 const size_t mid = (lo + hi) / 2;
-                if (reference.compare(*expected[mid], *r) < 0) lo = mid + 1; else hi = mid;
+                if (reference.compare(*expected[mid], *r) < 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
             }
             expected.insert(expected.begin() + static_cast<long>(lo), r);
         }
         book.resort(first, last);
         ASSERT_EQ(book.count(), static_cast<int>(expected.size()));
         for (int i = 0; i < book.count(); ++i) {
-            ASSERT_EQ(&book.at(i), expected[static_cast<size_t>(i)]) << "round " << round << " at " << i;
+            ASSERT_EQ(&book.at(i), expected[static_cast<size_t>(i)])
+                << "round " << round << " at " << i;
         }
     }
 }

@@ -1,12 +1,12 @@
 #include "core/data_file.h"
 
-#include "support/test_support.h"
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -43,14 +43,25 @@ TEST_F(DataFileTest, WritesTheExactLayout) {
     addRecord({"Bo", "", "93/09/29"});
     book.trailerBlock() = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     const QByteArray expected = QByteArray::fromHex(
-        "effe"                      // magic
-        "08" "5175696c6c617279"     // "Quillary"
-        "0000"                      // key range
-        "0100" "0100" "0100"        // count, limit, delta
-        "0727" "0300" "0300" "0100" // record type 9991, three texts
-        "0200" "426f" "0000" "0800" "39332f30392f3239"
-        "01"                        // duplicates allowed
-        "1294" "0102030405060708090a");
+        "effe"  // magic
+        "08"
+        "5175696c6c617279"  // "Quillary"
+        "0000"              // key range
+        "0100"
+        "0100"
+        "0100"  // count, limit, delta
+        "0727"
+        "0300"
+        "0300"
+        "0100"  // record type 9991, three texts
+        "0200"
+        "426f"
+        "0000"
+        "0800"
+        "39332f30392f3239"
+        "01"  // duplicates allowed
+        "1294"
+        "0102030405060708090a");
     EXPECT_EQ(hex(serializeBook(book)), hex(expected));
     ASSERT_FALSE(saveBook(book));
     EXPECT_EQ(hex(readFile(path("DATA.dat"))), hex(expected));
@@ -58,14 +69,21 @@ TEST_F(DataFileTest, WritesTheExactLayout) {
 }
 
 TEST_F(DataFileTest, RoundTripKeepsRecordsKeysAndTrailer) {
-    const QByteArray file = Bytes()
-                                .dataHeader(1, 1)
-                                .u16(3).u16(8).u16(4)
-                                .record({"Ann", "Adams", "93/01/02", "N", "S", "P", "1", "2", "e", "d\r\nx"})
-                                .record({"Few", "Texts"})
-                                .record({"Lots", "of", "", "", "", "", "", "", "", "", "eleventh", "twelfth"})
-                                .u8(0)
-                                .u16(0x9412).u16(0xAAAA).u16(0xBBBB).u16(0xCCCC).u32(0xDDDDDDDD);
+    const QByteArray file =
+        Bytes()
+            .dataHeader(1, 1)
+            .u16(3)
+            .u16(8)
+            .u16(4)
+            .record({"Ann", "Adams", "93/01/02", "N", "S", "P", "1", "2", "e", "d\r\nx"})
+            .record({"Few", "Texts"})
+            .record({"Lots", "of", "", "", "", "", "", "", "", "", "eleventh", "twelfth"})
+            .u8(0)
+            .u16(0x9412)
+            .u16(0xAAAA)
+            .u16(0xBBBB)
+            .u16(0xCCCC)
+            .u32(0xDDDDDDDD);
     writeFile(path("DATA.dat"), file);
     EXPECT_TRUE(loadBook(book).empty());
     EXPECT_EQ(book.state(), BookState::Idle);
@@ -86,10 +104,13 @@ TEST_F(DataFileTest, TextBeyondWhatItsLengthWordHoldsIsCutAndTheNextTextsFollow)
     const QByteArray bytes = serializeBook(book);
     const QByteArray expected = Bytes()
                                     .dataHeader()
-                                    .u16(1).u16(1).u16(1)
+                                    .u16(1)
+                                    .u16(1)
+                                    .u16(1)
                                     .record({"Long", std::string(65535, 'x'), "after"})
                                     .u8(1)
-                                    .u16(0x9412).raw(std::string(10, '\0'));
+                                    .u16(0x9412)
+                                    .raw(std::string(10, '\0'));
     EXPECT_EQ(bytes.size(), expected.size());
     EXPECT_TRUE(bytes == expected);
 }
@@ -113,9 +134,10 @@ TEST_F(DataFileTest, CreatorNameMustMatchExactly) {
     writeFile(path("DATA.dat"), Bytes().dataHeader(0, 0, "QuillarY").u16(0).u16(0).u16(1).u8(1));
     const auto notices = loadBook(book);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0], (Notice{"You are trying to open a data file created by QuillarY. A new file "
-                                  "(with the same name) is created.",
-                                  "ERROR", MessageIcon::Exclamation}));
+    EXPECT_EQ(notices[0],
+              (Notice{"You are trying to open a data file created by QuillarY. A new file "
+                      "(with the same name) is created.",
+                      "ERROR", MessageIcon::Exclamation}));
     EXPECT_EQ(book.count(), 0);
     EXPECT_EQ(book.state(), BookState::Idle);
 }
@@ -139,7 +161,8 @@ TEST_P(DataFileFailures, ShowTheirMessageAndLeaveAnEmptyBook) {
     EXPECT_EQ(book.state(), c.state);
 }
 
-const QByteArray kGood = Bytes().dataHeader().u16(2).u16(2).u16(1).record({"A", "B"}).record({"C"}).u8(1);
+const QByteArray kGood =
+    Bytes().dataHeader().u16(2).u16(2).u16(1).record({"A", "B"}).record({"C"}).u8(1);
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DataFileFailures,
@@ -149,15 +172,29 @@ INSTANTIATE_TEST_SUITE_P(
                 kCorruptedHeader, BookState::Idle},
         BadFile{"CreatorCutShort", Bytes().u16(0xFEEF).u8(8).raw("Quil"), kCorruptedHeader,
                 BookState::Loading},
-        BadFile{"WrongRecordType", Bytes().dataHeader().u16(1).u16(1).u16(1).u16(9992).u16(0).u16(0).u16(1).u8(1),
+        BadFile{"WrongRecordType",
+                Bytes().dataHeader().u16(1).u16(1).u16(1).u16(9992).u16(0).u16(0).u16(1).u8(1),
                 kCorruptedRecords, BookState::Loading},
-        BadFile{"CountBeyondTheFile", Bytes().dataHeader().u16(16000).u16(16000).u16(1).record({"A"}).u8(1),
+        BadFile{"CountBeyondTheFile",
+                Bytes().dataHeader().u16(16000).u16(16000).u16(1).record({"A"}).u8(1),
                 kCorruptedRecords, BookState::Loading},
         BadFile{"NegativeCount", Bytes().dataHeader().u16(0xFFFF).u16(0).u16(1).u8(1),
                 kCorruptedRecords, BookState::Loading},
-        BadFile{"TextLongerThanTheFile", Bytes().dataHeader().u16(1).u16(1).u16(1).u16(9991).u16(1).u16(1).u16(1).u16(0xFFFF).raw("abc"),
+        BadFile{"TextLongerThanTheFile",
+                Bytes()
+                    .dataHeader()
+                    .u16(1)
+                    .u16(1)
+                    .u16(1)
+                    .u16(9991)
+                    .u16(1)
+                    .u16(1)
+                    .u16(1)
+                    .u16(0xFFFF)
+                    .raw("abc"),
                 kCorruptedRecords, BookState::Loading},
-        BadFile{"RecordTextCountBeyondTheFile", Bytes().dataHeader().u16(1).u16(1).u16(1).u16(9991).u16(30000).u16(1).u16(1),
+        BadFile{"RecordTextCountBeyondTheFile",
+                Bytes().dataHeader().u16(1).u16(1).u16(1).u16(9991).u16(30000).u16(1).u16(1),
                 kCorruptedRecords, BookState::Loading},
         BadFile{"MissingDuplicatesByte", Bytes().dataHeader().u16(0).u16(0).u16(1),
                 kCorruptedRecords, BookState::Loading}),

@@ -1,9 +1,9 @@
 #include "core/options.h"
 
-#include "support/test_support.h"
-
 #include <QDir>
 #include <QSettings>
+
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -66,7 +66,8 @@ TEST_F(OptionsFileTest, UnreadableFileGivesTheDefaultsAndAFailedSaveReportsFalse
 TEST_F(OptionsFileTest, EveryWordSurvivesARoundTrip) {
     Options options;
     Options::Words words;
-    for (int w = 0; w < Options::kWordCount; ++w) words[w] = static_cast<uint16_t>(0x0100 * w + w + 1);
+    for (int w = 0; w < Options::kWordCount; ++w)
+        words[w] = static_cast<uint16_t>(0x0100 * w + w + 1);
     options.setWords(words);
     options.setPassword("pw");
     const QByteArray bytes = serializeOptions(options, kTable);
@@ -154,9 +155,19 @@ TEST(Options, DerivedValuesAndTheirFallBacks) {
         {{{0, 0}, {12, 0}, {16, 0}, {19, 0}, {22, 0}}, 7, 4, 3, 4, DialType::Tone, false},
         // The first member set wins; only 1 selects.
         {{{0, 0}, {4, 1}, {5, 1}, {12, 2}, {13, 1}, {16, 0}, {15, 1}, {19, 0}, {20, 1}},
-         5, 3, 1, 3, DialType::Tone, false},
-        {{{0, 0}, {6, 1}, {12, 0}, {14, 1}, {16, 0}, {17, 1}, {19, 0}, {18, 1}}, 7, 4, 3, 1,
-         DialType::Tone, false},
+         5,
+         3,
+         1,
+         3,
+         DialType::Tone,
+         false},
+        {{{0, 0}, {6, 1}, {12, 0}, {14, 1}, {16, 0}, {17, 1}, {19, 0}, {18, 1}},
+         7,
+         4,
+         3,
+         1,
+         DialType::Tone,
+         false},
         // Pulse whenever its word is not 0; the password switch only when 1.
         {{{23, 2}, {10, 1}}, 1, 2, 2, 2, DialType::Pulse, true},
         {{{10, 2}}, 1, 2, 2, 2, DialType::Tone, false},

@@ -1,16 +1,16 @@
 #include "core/save_file.h"
 
-#include "support/test_support.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -26,8 +26,10 @@ protected:
                            bool ignoreSignal) {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            if (ignoreSignal) ::signal(SIGXFSZ, SIG_IGN);
-            else ::signal(SIGXFSZ, SIG_DFL);
+            if (ignoreSignal)
+                ::signal(SIGXFSZ, SIG_IGN);
+            else
+                ::signal(SIGXFSZ, SIG_DFL);
             rlimit rl{limit, limit};
             ::setrlimit(RLIMIT_FSIZE, &rl);
             const bool ok = saveFileAtomically(file, content, file + ".bak");
@@ -138,9 +140,15 @@ TEST_F(SaveFileTest, AFileNamedLikeItsOwnBackupLeavesNothingBehind) {
 }
 
 TEST_F(SaveFileTest, LeftoversOfAKilledSaveAreRemovedAndNothingElse) {
-    const QStringList removed{"DATA.dat.a1B2c3", "DATA.dat-Zz09Qq", "DATA.$$$.lnk~", "LIST1.cmb.QWERTY"};
-    const QStringList kept{"DATA.dat", "DATA.$$$", "DATA.dat.backup", "DATA.dat.a1B2c3d",
-                           "DATA.dat.a1B2", "OTHER.dat.a1B2c3", "DATA.dat.refused-20261222-031500",
+    const QStringList removed{"DATA.dat.a1B2c3", "DATA.dat-Zz09Qq", "DATA.$$$.lnk~",
+                              "LIST1.cmb.QWERTY"};
+    const QStringList kept{"DATA.dat",
+                           "DATA.$$$",
+                           "DATA.dat.backup",
+                           "DATA.dat.a1B2c3d",
+                           "DATA.dat.a1B2",
+                           "OTHER.dat.a1B2c3",
+                           "DATA.dat.refused-20261222-031500",
                            "LIST1.cmb"};
     for (const QString& name : removed + kept) writeFile(path(name), "x");
     ASSERT_TRUE(QFile::link(path("DATA.dat"), path("DATA.dat.Link99")));

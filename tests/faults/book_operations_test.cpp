@@ -1,10 +1,9 @@
-#include "core/ansi_text.h"
-#include "core/data_file.h"
+#include <algorithm>
 
 #include "bench/book_generator.h"
+#include "core/ansi_text.h"
+#include "core/data_file.h"
 #include "support/test_support.h"
-
-#include <algorithm>
 
 namespace quillary {
 namespace {
@@ -32,11 +31,10 @@ bool modelLess(const ModelRecord& a, const ModelRecord& b, SortKeyRange keys) {
         const std::string fa = upperAZ(a.texts[static_cast<size_t>(i)]);
         const std::string fb = upperAZ(b.texts[static_cast<size_t>(i)]);
         if (fa != fb) {
-            return std::lexicographical_compare(fa.begin(), fa.end(), fb.begin(), fb.end(),
-                                                [](char x, char y) {
-                                                    return static_cast<unsigned char>(x) <
-                                                           static_cast<unsigned char>(y);
-                                                });
+            return std::lexicographical_compare(
+                fa.begin(), fa.end(), fb.begin(), fb.end(), [](char x, char y) {
+                    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+                });
         }
     }
     return a.loadOrder < b.loadOrder;
@@ -56,7 +54,8 @@ protected:
         }
         ASSERT_EQ(book.count(), static_cast<int>(visible.size())) << "step " << step;
         for (int i = 0; i < book.count(); ++i) {
-            ASSERT_EQ(book.at(i).texts(), visible[static_cast<size_t>(i)]->texts) << "step " << step << " index " << i;
+            ASSERT_EQ(book.at(i).texts(), visible[static_cast<size_t>(i)]->texts)
+                << "step " << step << " index " << i;
         }
         EXPECT_EQ(book.totalCount(), static_cast<int>(model.size()));
     }
@@ -85,21 +84,27 @@ TEST_P(BookOperations, FileAlwaysHoldsTheModelsRecordsHiddenOnesIncluded) {
             if (generator.below(10) == 0) r->setText(0, "");
             ModelRecord m{r->texts(), r->loadOrder()};
             const bool insertable = !m.texts[0].empty();
-            ASSERT_EQ(book.insert(r), insertable ? Book::InsertResult::Inserted : Book::InsertResult::Disposed);
+            ASSERT_EQ(book.insert(r),
+                      insertable ? Book::InsertResult::Inserted : Book::InsertResult::Disposed);
             if (insertable) model.push_back(m);
         } else if (op < 50) {  // an edit: out of the book, changed, back in
-            const int index = static_cast<int>(generator.below(static_cast<uint32_t>(book.count())));
+            const int index =
+                static_cast<int>(generator.below(static_cast<uint32_t>(book.count())));
             RecordPtr r = book.detach(index);
             const int field = static_cast<int>(generator.below(kFieldCount));
-            const std::string text = generator.below(8) == 0 ? std::string() : generator.nextTexts()[static_cast<size_t>(field) % 2];
+            const std::string text = generator.below(8) == 0
+                                         ? std::string()
+                                         : generator.nextTexts()[static_cast<size_t>(field) % 2];
             r->setText(field, text);
             ModelRecord& m = model[static_cast<size_t>(visibleModelIndex(index))];
             m.texts = r->texts();
             const bool insertable = !m.texts[0].empty();
-            EXPECT_EQ(book.insert(r), insertable ? Book::InsertResult::Inserted : Book::InsertResult::Disposed);
+            EXPECT_EQ(book.insert(r),
+                      insertable ? Book::InsertResult::Inserted : Book::InsertResult::Disposed);
             if (!insertable) model.erase(model.begin() + visibleModelIndex(index));
         } else if (op < 60) {
-            const int index = static_cast<int>(generator.below(static_cast<uint32_t>(book.count())));
+            const int index =
+                static_cast<int>(generator.below(static_cast<uint32_t>(book.count())));
             model.erase(model.begin() + visibleModelIndex(index));
             book.deleteAt(index);
         } else if (op < 70) {  // a filter on one division
@@ -111,7 +116,8 @@ TEST_P(BookOperations, FileAlwaysHoldsTheModelsRecordsHiddenOnesIncluded) {
             book.restoreHidden();
             for (auto& m : model) m.hidden = false;
         } else if (op < 82) {
-            const SortKeyRange keys = sortKeyRangeForChoice(1 + static_cast<int>(generator.below(7)));
+            const SortKeyRange keys =
+                sortKeyRangeForChoice(1 + static_cast<int>(generator.below(7)));
             book.resort(keys.firstKeyField, keys.lastKeyField);
         } else if (op < 94) {
             ASSERT_FALSE(saveBook(book)) << "step " << step;
@@ -120,7 +126,8 @@ TEST_P(BookOperations, FileAlwaysHoldsTheModelsRecordsHiddenOnesIncluded) {
             ASSERT_EQ(file.outcome, ReadOutcome::Read);
             ASSERT_EQ(file.records.size(), model.size()) << "step " << step;
             for (size_t i = 0; i < model.size(); ++i) {
-                ASSERT_EQ(file.records[i]->texts(), model[i].texts) << "step " << step << " record " << i;
+                ASSERT_EQ(file.records[i]->texts(), model[i].texts)
+                    << "step " << step << " record " << i;
             }
             saved = model;
             savedKeys = book.sortKeys();

@@ -1,15 +1,14 @@
-#include "core/data_file.h"
-
-#include "bench/book_generator.h"
-#include "support/test_support.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
-
 #include <csignal>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "bench/book_generator.h"
+#include "core/data_file.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {

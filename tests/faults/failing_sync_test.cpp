@@ -1,14 +1,13 @@
-#include "core/data_file.h"
-#include "core/save_file.h"
-
-#include "support/test_support.h"
-
-#include <QFile>
-
-#include <atomic>
-#include <cerrno>
 #include <dlfcn.h>
 #include <unistd.h>
+
+#include <QFile>
+#include <atomic>
+#include <cerrno>
+
+#include "core/data_file.h"
+#include "core/save_file.h"
+#include "support/test_support.h"
 
 // This test program's own fsync: the saves linked into it call it in place of the C library's,
 // so that a disk that reports a failed sync can be played without one.

@@ -1,16 +1,16 @@
 #include "fault_support.h"
 
-#include <QDir>
-#include <QFile>
-
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 namespace quillary::testing {
 
@@ -26,8 +26,8 @@ std::string runOnSmallTmpfs(const QString& mountPoint,
         std::string report;
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0,
-                    "size=64k") != 0) {
+            ::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k") !=
+                0) {
             report = std::string("SKIP: cannot mount a small tmpfs here (") + std::strerror(errno) +
                      "); needs root or CAP_SYS_ADMIN";
         } else {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QString>
+#include <sys/resource.h>
 
+#include <QString>
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
 
 namespace quillary::testing {
 

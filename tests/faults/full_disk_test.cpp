@@ -1,14 +1,13 @@
-#include "core/data_file.h"
-
-#include "bench/book_generator.h"
-#include "fault_support.h"
-#include "support/test_support.h"
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
-
 #include <csignal>
-#include <sys/resource.h>
+
+#include "bench/book_generator.h"
+#include "core/data_file.h"
+#include "fault_support.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {

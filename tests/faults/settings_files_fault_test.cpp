@@ -1,17 +1,16 @@
 // The options, list and colour files are written at shutdown and their saves stay silent: a
 // save that cannot complete on a full disk or beyond the file-size limit must leave every file
 // as it was, byte for byte.
+#include <QDir>
+#include <csignal>
+#include <functional>
+#include <map>
+
 #include "colours/color_scheme.h"
 #include "core/options.h"
 #include "fault_support.h"
 #include "lists/category_lists.h"
 #include "support/test_support.h"
-
-#include <QDir>
-
-#include <csignal>
-#include <functional>
-#include <map>
 
 namespace quillary {
 namespace {
@@ -55,12 +54,11 @@ CategoryLists listsVersion(int version) {
 const SettingsFiles kOptions{"options", {"quillary.opt"}, [](const QString& dir, int version) {
                                  return saveOptionsFile(optionsVersion(version), dir);
                              }};
-const SettingsFiles kLists{"lists",
-                           {"LIST1.cmb", "LIST2.cmb", "LIST3.cmb"},
-                           [](const QString& dir, int version) {
-                               listsVersion(version).saveLists(dir);
-                               return true;
-                           }};
+const SettingsFiles kLists{
+    "lists", {"LIST1.cmb", "LIST2.cmb", "LIST3.cmb"}, [](const QString& dir, int version) {
+        listsVersion(version).saveLists(dir);
+        return true;
+    }};
 const SettingsFiles kColours{"colours", {"color.lst"}, [](const QString& dir, int version) {
                                  return saveColorScheme(coloursVersion(version), dir);
                              }};
@@ -143,9 +141,8 @@ TEST_P(SettingsFilesSizeLimit, SavesBeyondTheLimitChangeNothing) {
     ASSERT_NE(first, second);
     const rlim_t size = static_cast<rlim_t>(second.begin()->second.size());
     for (rlim_t limit : {rlim_t(0), rlim_t(1), size - 1, size}) {
-        const int result = testing::runUnderSizeLimit(limit, ignoreSignal, [&] {
-            return files.save(dirPath(), 1) ? 0 : 1;
-        });
+        const int result = testing::runUnderSizeLimit(
+            limit, ignoreSignal, [&] { return files.save(dirPath(), 1) ? 0 : 1; });
         if (limit >= size) {
             EXPECT_EQ(result, 0) << "limit " << limit;
             EXPECT_EQ(contentsOf(files, dirPath()), second) << "limit " << limit;

@@ -1,12 +1,11 @@
+#include <QSignalSpy>
+#include <QTest>
+
 #include "kit/bitmap_button.h"
 #include "kit/spine.h"
 #include "kit/toc_button.h"
-
 #include "support/grab.h"
 #include "support/test_support.h"
-
-#include <QSignalSpy>
-#include <QTest>
 
 namespace quillary {
 namespace {
@@ -55,10 +54,10 @@ TEST_F(TocButtonTest, PaintsFrameRaisedEdgeAndColumnsAtTheirPlaces) {
     const int w = image.width(), h = image.height();
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(w - 1, h - 1), QColor(Qt::black));
-    EXPECT_EQ(image.pixelColor(1, h / 2), QColor(Qt::white));       // raised: light left edge
-    EXPECT_EQ(image.pixelColor(w / 2, 1), QColor(Qt::white));       // and top edge
-    EXPECT_EQ(image.pixelColor(w - 2, h / 2), kGrey);               // dark right edge
-    EXPECT_EQ(image.pixelColor(w / 2, h - 2), kGrey);               // and bottom edge
+    EXPECT_EQ(image.pixelColor(1, h / 2), QColor(Qt::white));  // raised: light left edge
+    EXPECT_EQ(image.pixelColor(w / 2, 1), QColor(Qt::white));  // and top edge
+    EXPECT_EQ(image.pixelColor(w - 2, h / 2), kGrey);          // dark right edge
+    EXPECT_EQ(image.pixelColor(w / 2, h - 2), kGrey);          // and bottom edge
     EXPECT_EQ(image.pixelColor(3, h / 2), kTeal);
     EXPECT_TRUE(m_button->usedSmallFont()) << "a 20-pixel button takes the shared small font";
 
@@ -72,7 +71,8 @@ TEST_F(TocButtonTest, PaintsFrameRaisedEdgeAndColumnsAtTheirPlaces) {
     EXPECT_LE(second, 54);
     // The long last column stops 3 pixels inside the inner edge.
     for (int y = 2; y < h - 2; ++y) {
-        for (int x = w - 4; x < w - 2; ++x) EXPECT_EQ(image.pixelColor(x, y), kTeal) << x << "," << y;
+        for (int x = w - 4; x < w - 2; ++x)
+            EXPECT_EQ(image.pixelColor(x, y), kTeal) << x << "," << y;
     }
 }
 

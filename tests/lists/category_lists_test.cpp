@@ -1,10 +1,9 @@
 #include "lists/category_lists.h"
 
-#include "core/book.h"
-
-#include "support/test_support.h"
-
 #include <QFile>
+
+#include "core/book.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {
@@ -17,9 +16,7 @@ using Items = std::vector<std::string>;
 
 Items itemsOf(const ItemSet& set) { return Items(set.begin(), set.end()); }
 
-CategoryList divisionList() {
-    return CategoryList(1, FieldId::Division, "LIST1.cmb", "Division");
-}
+CategoryList divisionList() { return CategoryList(1, FieldId::Division, "LIST1.cmb", "Division"); }
 
 TEST(CategoryList, OrdersByUnsignedBytesCaseSensitiveShorterFirstWithoutDuplicates) {
     CategoryList list = divisionList();
@@ -164,8 +161,8 @@ TEST(CategoryLists, AddMissingValuesAddsAndSelectsTheVisibleRecordsValues) {
 
 TEST(CategoryLists, AddMissingValuesGivesWhatAddingEachRecordsValuesInTurnGives) {
     const std::vector<std::vector<std::string>> texts = {
-        {"A", "a", "", "North", "Sales", "Clerk"},  {"B", "b", "", "North", "sales", "Clerk"},
-        {"C", "c", "", "South", "Sales", "Chief"},  {"D", "d", "", "North ", "", "Clerk"},
+        {"A", "a", "", "North", "Sales", "Clerk"},   {"B", "b", "", "North", "sales", "Clerk"},
+        {"C", "c", "", "South", "Sales", "Chief"},   {"D", "d", "", "North ", "", "Clerk"},
         {"E", "e", "", "Unknown", "Legal", "Chief"}, {"F", "f", "", "South", "Sales", "Clerk"},
     };
     auto start = [] {
@@ -191,8 +188,10 @@ TEST(CategoryLists, AddMissingValuesGivesWhatAddingEachRecordsValuesInTurnGives)
             << n;
         EXPECT_EQ(fast.list(n).capacity(), oneByOne.list(n).capacity()) << n;
     }
-    EXPECT_EQ(itemsOf(fast.list(1).items()), (Items{"North", "North ", "South", "Unknown", "West"}));
-    EXPECT_EQ(itemsOf(fast.list(1).selectedItems()), (Items{"North", "North ", "South", "Unknown"}));
+    EXPECT_EQ(itemsOf(fast.list(1).items()),
+              (Items{"North", "North ", "South", "Unknown", "West"}));
+    EXPECT_EQ(itemsOf(fast.list(1).selectedItems()),
+              (Items{"North", "North ", "South", "Unknown"}));
 }
 
 TEST(CategoryLists, AddTypedValueTellsWhetherTheValueWasNew) {

@@ -1,18 +1,16 @@
 // The filter as the book window runs it: the Filters button, and hidden records kept by every
 // way the book reaches its file.
-#include "core/data_file.h"
-#include "lists/filters_dialog.h"
-#include "app/book_window.h"
-#include "app/main_frame.h"
-#include "kit/toc_button.h"
-
-#include "support/test_support.h"
-
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-
 #include <memory>
+
+#include "app/book_window.h"
+#include "app/main_frame.h"
+#include "core/data_file.h"
+#include "kit/toc_button.h"
+#include "lists/filters_dialog.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {

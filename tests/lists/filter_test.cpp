@@ -1,14 +1,14 @@
 #include "lists/filter.h"
 
-#include "core/book.h"
-#include "lists/category_lists.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/book.h"
+#include "lists/category_lists.h"
 
 namespace quillary {
 namespace {

@@ -1,16 +1,15 @@
 #include "lists/filters_dialog.h"
 
-#include "core/book.h"
-#include "dates/date_edit.h"
-
-#include "support/grab.h"
-#include "support/test_support.h"
-
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include "core/book.h"
+#include "dates/date_edit.h"
+#include "support/grab.h"
+#include "support/test_support.h"
 
 namespace quillary {
 

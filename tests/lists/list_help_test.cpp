@@ -1,13 +1,11 @@
-#include "kit/help_box.h"
-
-#include "kit/shaded_panel.h"
-
-#include "support/grab.h"
-#include "support/test_support.h"
-
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include "kit/help_box.h"
+#include "kit/shaded_panel.h"
+#include "support/grab.h"
+#include "support/test_support.h"
 
 namespace quillary {
 namespace {

@@ -3,8 +3,8 @@
 #include <QPushButton>
 
 #include "core/data_file.h"
-#include "reports/report_options.h"
 #include "detail_window_fixture.h"
+#include "reports/report_options.h"
 
 namespace quillary {
 namespace {
@@ -356,9 +356,15 @@ namespace quillary {
 namespace {
 
 TEST_F(DetailWindowTest, TextsFromTheFileLongerThanTheTypingLimitsAreShownAndKeptWhole) {
-    const Texts stored{std::string(90, 'a'),   std::string(100, 'b'), "93/09/29",
-                       std::string(90, 'd'),   "Sales",               "Clerk",
-                       std::string(25, '5'),   "",                    std::string(80, 'e'),
+    const Texts stored{std::string(90, 'a'),
+                       std::string(100, 'b'),
+                       "93/09/29",
+                       std::string(90, 'd'),
+                       "Sales",
+                       "Clerk",
+                       std::string(25, '5'),
+                       "",
+                       std::string(80, 'e'),
                        std::string(2100, 'x')};
     fill({stored});
     open(0);

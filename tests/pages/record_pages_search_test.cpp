@@ -1,6 +1,6 @@
-#include "detail_window_fixture.h"
-
 #include <QRadioButton>
+
+#include "detail_window_fixture.h"
 
 namespace quillary {
 namespace {
@@ -24,9 +24,10 @@ protected:
         for (const auto& m : script().takeMessages()) out.push_back(m.notice());
         return out;
     }
-    const Notice kNotFound{"Text not found (End of File reached). Next search will start from the "
-                           "beginning of file.",
-                           "INFORMATION", MessageIcon::Information};
+    const Notice kNotFound{
+        "Text not found (End of File reached). Next search will start from the "
+        "beginning of file.",
+        "INFORMATION", MessageIcon::Information};
     const Notice kNoText{"No text specified!", "INFORMATION", MessageIcon::Information};
 };
 

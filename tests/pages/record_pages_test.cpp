@@ -51,16 +51,17 @@ TEST_P(PageAcceptance, NeedsNameAndDateOrBlank) {
     EXPECT_EQ(isPageAcceptable(page(GetParam().texts)), GetParam().acceptable);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, PageAcceptance,
-    ::testing::Values(AcceptCase{"Complete", {"Ann", "Lee", "93/09/29"}, true},
-                      AcceptCase{"Blank", {}, true},
-                      AcceptCase{"SpacesAreText", {" ", " ", " "}, true},
-                      AcceptCase{"NoLastName", {"Ann", "", "93/09/29"}, false},
-                      AcceptCase{"NoDate", {"Ann", "Lee", ""}, false},
-                      AcceptCase{"OnlyDescription", {"", "", "", "", "", "", "", "", "", "x"}, false},
-                      AcceptCase{"SpaceFirstNameOnly", {" "}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, PageAcceptance,
+                         ::testing::Values(AcceptCase{"Complete", {"Ann", "Lee", "93/09/29"}, true},
+                                           AcceptCase{"Blank", {}, true},
+                                           AcceptCase{"SpacesAreText", {" ", " ", " "}, true},
+                                           AcceptCase{"NoLastName", {"Ann", "", "93/09/29"}, false},
+                                           AcceptCase{"NoDate", {"Ann", "Lee", ""}, false},
+                                           AcceptCase{"OnlyDescription",
+                                                      {"", "", "", "", "", "", "", "", "", "x"},
+                                                      false},
+                                           AcceptCase{"SpaceFirstNameOnly", {" "}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordPages, OpensOnTheEvenIndexAndGivesTenTexts) {
     Book book;

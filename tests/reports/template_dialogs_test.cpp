@@ -22,10 +22,11 @@ protected:
         t.order = order;
         return t;
     }
-    const TemplateListNotices kNotices{{"Replace it?", "Q", MessageIcon::Question, MessageButtons::YesNo},
-                                       {"Not saved!", "E", MessageIcon::Information},
-                                       {"Delete it?", "Q", MessageIcon::Question, MessageButtons::YesNo},
-                                       {"Not deleted!", "E", MessageIcon::Stop}};
+    const TemplateListNotices kNotices{
+        {"Replace it?", "Q", MessageIcon::Question, MessageButtons::YesNo},
+        {"Not saved!", "E", MessageIcon::Information},
+        {"Delete it?", "Q", MessageIcon::Question, MessageButtons::YesNo},
+        {"Not deleted!", "E", MessageIcon::Stop}};
 };
 
 TEST_F(TemplateDialogsTest, TheNameDialogGivesTheNameOrNothingWhenCancelledOrEmpty) {

@@ -68,7 +68,9 @@ public:
     // Captions of the modal dialogs run so far (their window titles), in order.
     const std::vector<QString>& modalsRun() const { return m_modalsRun; }
     // Caption and pattern of each file dialog asked so far, in order.
-    const std::vector<std::pair<QString, QString>>& fileDialogsRun() const { return m_fileDialogsRun; }
+    const std::vector<std::pair<QString, QString>>& fileDialogsRun() const {
+        return m_fileDialogsRun;
+    }
 
 private:
     struct Timer;

@@ -55,9 +55,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-std::string hex(const QByteArray& bytes) {
-    return bytes.toHex(' ').toUpper().toStdString();
-}
+std::string hex(const QByteArray& bytes) { return bytes.toHex(' ').toUpper().toStdString(); }
 
 qint64 FailingDevice::writeData(const char* data, qint64 len) {
     const qint64 room = m_limit - m_written.size();

@@ -1,25 +1,25 @@
 #pragma once
 
-#include "scripted_services.h"
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <ostream>
+#include "scripted_services.h"
 
 // Readable values in test failures.
 inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
     *os << "[" << bytes.toHex(' ').toUpper().toStdString() << "]";
 }
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace quillary {
 inline void PrintTo(const Notice& n, std::ostream* os) {
