@@ -734,6 +734,7 @@ public:
     VCardReader(const ExchangeSettings& settings, Sink sink)
         : m_settings(settings), m_sink(std::move(sink)) {}
 
+    void expect(qint64 bytes) override { m_bytes.reserve(std::clamp<qint64>(bytes, 0, kMaxBytes)); }
     void feed(std::string_view bytes) override {
         const qsizetype room = kMaxBytes - m_bytes.size();
         m_bytes.append(bytes.data(),
