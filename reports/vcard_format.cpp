@@ -5,6 +5,8 @@
 #include <QUuid>
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 
@@ -371,8 +373,23 @@ constexpr auto kByteKinds = [] {
 }();
 
 unsigned char byteKindsOf(std::string_view v) {
+    // Eight bytes at a time: a byte equal to `b` is a zero byte of the word XOR b in each byte.
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kTops = 0x8080808080808080u;
+    auto holds = [](uint64_t word, unsigned char b) {
+        const uint64_t x = word ^ (kOnes * b);
+        return ((x - kOnes) & ~x & kTops) != 0;
+    };
     unsigned char kinds = 0;
-    for (const char c : v) kinds |= kByteKinds[static_cast<unsigned char>(c)];
+    size_t i = 0;
+    for (; i + 8 <= v.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, v.data() + i, sizeof word);
+        kinds |= static_cast<unsigned char>((word & kTops) != 0 ? kHigh : 0);
+        kinds |= static_cast<unsigned char>(holds(word, '\\') ? kEscape : 0);
+        kinds |= static_cast<unsigned char>(holds(word, '\r') || holds(word, '\n') ? kBreak : 0);
+    }
+    for (; i < v.size(); ++i) kinds |= kByteKinds[static_cast<unsigned char>(v[i])];
     return kinds;
 }
 
