@@ -7,15 +7,18 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <map>
 
 #include "core/book.h"
 #include "lists/category_lists.h"
@@ -171,7 +174,14 @@ TEST_F(CupsPrintTest, ASmallBookPrintsOnTheDefaultQueueAndReadsBack) {
     }
     CategoryLists lists;
     const QString out = cupsPdfOutput();
-    const QStringList before = QDir(out).entryList({"*.pdf"}, QDir::Files);
+    // cups-pdf names a file by the job's title and number, which every private server starts
+    // afresh, so a job may replace an older file of the same name: only files unchanged since
+    // now are passed over.
+    auto stamp = [](const QFileInfo& f) { return std::pair{f.lastModified(), f.size()}; };
+    std::map<QString, std::pair<QDateTime, qint64>> before;
+    for (const QFileInfo& f : QDir(out).entryInfoList({"*.pdf"}, QDir::Files)) {
+        before[f.fileName()] = stamp(f);
+    }
 
     script().onNextModal([](QDialog& d) {
         d.findChild<QPushButton*>("id133")->click();
@@ -187,8 +197,10 @@ TEST_F(CupsPrintTest, ASmallBookPrintsOnTheDefaultQueueAndReadsBack) {
     const QDeadlineTimer deadline(90000);
     while (found.isEmpty() && !deadline.hasExpired()) {
         QThread::msleep(200);
-        for (const QString& name : QDir(out).entryList({"*.pdf"}, QDir::Files)) {
-            if (before.contains(name)) continue;
+        for (const QFileInfo& f : QDir(out).entryInfoList({"*.pdf"}, QDir::Files)) {
+            const QString name = f.fileName();
+            const auto old = before.find(name);
+            if (old != before.end() && old->second == stamp(f)) continue;
             const QString t = pdfText(out + "/" + name);
             if (t.contains(marker)) {
                 found = out + "/" + name;
