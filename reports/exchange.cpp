@@ -82,6 +82,7 @@ ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSetti
     constexpr qint64 kChunk = 64 * 1024;
     QByteArray chunk(kChunk, Qt::Uninitialized);
     bool failed = false;
+    reader->expect(file.size());
     while (!full) {
         const qint64 n = file.read(chunk.data(), kChunk);
         if (n < 0) {

@@ -32,6 +32,8 @@ public:
     using Sink = std::function<void(const RecordFields&)>;
     virtual ~RecordReader() = default;
 
+    // How many bytes the file holds, told before the first feed; a reader may keep room for them.
+    virtual void expect(qint64 bytes) { (void)bytes; }
     virtual void feed(std::string_view bytes) = 0;
     // The end of the file.
     virtual void finish() = 0;

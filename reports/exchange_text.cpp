@@ -118,6 +118,12 @@ bool appendAnsiOfWellFormedUtf8(std::string& out, std::string_view utf8) {
     while (p < end) {
         // ASCII runs are copied whole.
         const auto* run = p;
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (word & 0x8080808080808080u) break;
+            p += 8;
+        }
         while (p < end && *p < 0x80) ++p;
         out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
         if (p == end) break;

@@ -1,9 +1,12 @@
 #include "vcard_format.h"
 
+#include <QCryptographicHash>
 #include <QStringDecoder>
 #include <QUuid>
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 
@@ -66,43 +69,77 @@ void appendLine(std::string& out, std::string_view line) {
     out.append(line.substr(at)).append("\r\n");
 }
 
-// Builds each content line in one buffer and appends it folded.
+// Writes each content line straight into the output; only a line longer than the fold is
+// taken out again and appended folded.
 class CardLines {
 public:
     explicit CardLines(std::string& out) : m_out(out) {}
 
     CardLines& start(const char* nameAndParameters) {
-        m_line.clear();
-        m_line.append(nameAndParameters).push_back(':');
+        m_start = m_out.size();
+        m_out.append(nameAndParameters).push_back(':');
         return *this;
     }
     CardLines& text(std::string_view ansi) {
-        appendEscaped(m_line, ansi);
+        appendEscaped(m_out, ansi);
         return *this;
     }
     CardLines& raw(std::string_view bytes) {
-        m_line.append(bytes);
+        m_out.append(bytes);
         return *this;
     }
-    void end() { appendLine(m_out, m_line); }
+    void end() {
+        if (m_out.size() - m_start <= size_t(kFoldAt)) {
+            m_out.append("\r\n");
+            return;
+        }
+        m_line.assign(m_out, m_start);
+        m_out.resize(m_start);
+        appendLine(m_out, m_line);
+    }
 
 private:
     std::string& m_out;
     std::string m_line;
+    size_t m_start = 0;
+};
+
+// Name-based (version 5) UUIDs in the cards' namespace, written as 36 lowercase characters.
+class UidMaker {
+public:
+    UidMaker() : m_namespace(kUidNamespace.toRfc4122()) {}
+
+    std::string_view uidOf(std::string_view name) {
+        m_hash.reset();
+        m_hash.addData(m_namespace);
+        m_hash.addData(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
+        const QByteArrayView sha1 = m_hash.resultView();
+        static constexpr char kHex[] = "0123456789abcdef";
+        size_t at = 0;
+        for (int i = 0; i < 16; ++i) {
+            auto b = static_cast<unsigned char>(sha1[i]);
+            if (i == 6) b = static_cast<unsigned char>((b & 0x0F) | 0x50);
+            if (i == 8) b = static_cast<unsigned char>((b & 0x3F) | 0x80);
+            if (i == 4 || i == 6 || i == 8 || i == 10) m_text[at++] = '-';
+            m_text[at++] = kHex[b >> 4];
+            m_text[at++] = kHex[b & 0x0F];
+        }
+        return std::string_view(m_text.data(), m_text.size());
+    }
+
+private:
+    QByteArray m_namespace;
+    QCryptographicHash m_hash{QCryptographicHash::Sha1};
+    std::array<char, 36> m_text{};
 };
 
 void appendCard(CardLines& lines, const PersonRecord& r, const ExchangeSettings& s,
-                const QByteArray& uidName) {
+                std::string_view uid) {
     auto text = [&](FieldId f) { return included(s, f) ? r.text(f) : std::string_view(); };
     lines.start("BEGIN").raw("VCARD").end();
     lines.start("VERSION").raw("4.0").end();
     lines.start("PRODID").raw("-//Quillary//Quillary 1.0//EN").end();
-    lines.start("UID")
-        .raw("urn:uuid:")
-        .raw(QUuid::createUuidV5(kUidNamespace, uidName)
-                 .toByteArray(QUuid::WithoutBraces)
-                 .toStdString())
-        .end();
+    lines.start("UID").raw("urn:uuid:").raw(uid).end();
     const std::string_view first = text(FieldId::FirstName);
     const std::string_view last = text(FieldId::LastName);
     lines.start("FN").text(first);
@@ -336,8 +373,23 @@ constexpr auto kByteKinds = [] {
 }();
 
 unsigned char byteKindsOf(std::string_view v) {
+    // Eight bytes at a time: a byte equal to `b` is a zero byte of the word XOR b in each byte.
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kTops = 0x8080808080808080u;
+    auto holds = [](uint64_t word, unsigned char b) {
+        const uint64_t x = word ^ (kOnes * b);
+        return ((x - kOnes) & ~x & kTops) != 0;
+    };
     unsigned char kinds = 0;
-    for (const char c : v) kinds |= kByteKinds[static_cast<unsigned char>(c)];
+    size_t i = 0;
+    for (; i + 8 <= v.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, v.data() + i, sizeof word);
+        kinds |= static_cast<unsigned char>((word & kTops) != 0 ? kHigh : 0);
+        kinds |= static_cast<unsigned char>(holds(word, '\\') ? kEscape : 0);
+        kinds |= static_cast<unsigned char>(holds(word, '\r') || holds(word, '\n') ? kBreak : 0);
+    }
+    for (; i < v.size(); ++i) kinds |= kByteKinds[static_cast<unsigned char>(v[i])];
     return kinds;
 }
 
@@ -699,6 +751,7 @@ public:
     VCardReader(const ExchangeSettings& settings, Sink sink)
         : m_settings(settings), m_sink(std::move(sink)) {}
 
+    void expect(qint64 bytes) override { m_bytes.reserve(std::clamp<qint64>(bytes, 0, kMaxBytes)); }
     void feed(std::string_view bytes) override {
         const qsizetype room = kMaxBytes - m_bytes.size();
         m_bytes.append(bytes.data(),
@@ -741,15 +794,19 @@ QByteArray writeVCards(const std::vector<const PersonRecord*>& records,
     CardLines lines(out);
     // The UID is named by the names and the date, and by how many records before it share them.
     std::unordered_map<std::string, int> seen;
+    seen.reserve(records.size());
+    UidMaker uids;
+    std::string key;
     for (const PersonRecord* r : records) {
-        std::string key(r->text(FieldId::FirstName));
+        key.assign(r->text(FieldId::FirstName));
         key += '\x1f';
         key += r->text(FieldId::LastName);
         key += '\x1f';
         key += r->text(FieldId::EntryDate);
         const int occurrence = seen[key]++;
-        key += '\x1f' + std::to_string(occurrence);
-        appendCard(lines, *r, settings, QByteArray(key.data(), static_cast<qsizetype>(key.size())));
+        key += '\x1f';
+        key += std::to_string(occurrence);
+        appendCard(lines, *r, settings, uids.uidOf(key));
     }
     return QByteArray::fromStdString(out);
 }
