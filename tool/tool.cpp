@@ -74,7 +74,7 @@ private:
 struct Command {
     const char* name;
     const char* help;  // the usage lines and the options, as --help prints them
-    std::vector<OptionSpec> options;
+    std::vector<OptionRule> options;
     size_t operands;
     int (*run)(Run&);
 };
@@ -225,7 +225,7 @@ std::optional<FieldId> fieldNamed(QString name) {
     return std::nullopt;
 }
 
-const std::vector<OptionSpec> kExchangeOptions{{QStringLiteral("help")},
+const std::vector<OptionRule> kExchangeOptions{{QStringLiteral("help")},
                                                {QStringLiteral("format"), true},
                                                {QStringLiteral("separator"), true},
                                                {QStringLiteral("delimiter"), true},
@@ -586,10 +586,10 @@ int runReport(Run& run) {
 
 // --- the commands ----------------------------------------------------------------------------
 
-std::vector<OptionSpec> withOptions(std::vector<OptionSpec> specs,
-                                    const std::vector<OptionSpec>& more) {
-    specs.insert(specs.end(), more.begin(), more.end());
-    return specs;
+std::vector<OptionRule> withOptions(std::vector<OptionRule> rules,
+                                    const std::vector<OptionRule>& more) {
+    rules.insert(rules.end(), more.begin(), more.end());
+    return rules;
 }
 
 const std::vector<Command>& commands() {

@@ -15,7 +15,7 @@ QStringList ParsedArguments::values(const QString& name) const {
     return found == options.end() ? QStringList() : found->second;
 }
 
-ParsedArguments parseArguments(const QStringList& arguments, const std::vector<OptionSpec>& specs) {
+ParsedArguments parseArguments(const QStringList& arguments, const std::vector<OptionRule>& rules) {
     ParsedArguments parsed;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -44,18 +44,18 @@ ParsedArguments parseArguments(const QStringList& arguments, const std::vector<O
             parsed.error = QStringLiteral("unknown option %1").arg(argument);
             return parsed;
         }
-        const auto spec = std::find_if(specs.begin(), specs.end(),
-                                       [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == specs.end()) {
+        const auto rule = std::find_if(rules.begin(), rules.end(),
+                                       [&](const OptionRule& s) { return s.name == name; });
+        if (rule == rules.end()) {
             parsed.error = QStringLiteral("unknown option --%1").arg(name);
             return parsed;
         }
-        if (!spec->repeatable && parsed.has(name)) {
+        if (!rule->repeatable && parsed.has(name)) {
             parsed.error = QStringLiteral("--%1 given twice").arg(name);
             return parsed;
         }
         QStringList& values = parsed.options[name];
-        if (!spec->takesValue) {
+        if (!rule->takesValue) {
             if (inlineValue) {
                 parsed.error = QStringLiteral("--%1 takes no value").arg(name);
                 return parsed;

@@ -9,7 +9,7 @@
 namespace quillary {
 
 // One long option of a command: --name, or --name VALUE / --name=VALUE when it takes a value.
-struct OptionSpec {
+struct OptionRule {
     QString name;
     bool takesValue = false;
     bool repeatable = false;
@@ -27,6 +27,6 @@ struct ParsedArguments {
     QStringList values(const QString& name) const;
 };
 
-ParsedArguments parseArguments(const QStringList& arguments, const std::vector<OptionSpec>& specs);
+ParsedArguments parseArguments(const QStringList& arguments, const std::vector<OptionRule>& rules);
 
 }  // namespace quillary

@@ -6,18 +6,18 @@
 namespace quillary {
 namespace {
 
-const std::vector<OptionSpec> kSpecs{
+const std::vector<OptionRule> kRules{
     {QStringLiteral("help")}, {QStringLiteral("by"), true}, {QStringLiteral("name"), true, true}};
 
 TEST(ToolArguments, OptionsAndOperandsInAnyOrder) {
     const ParsedArguments p = parseArguments(
-        {"BOOK", "--by", "division", "--name=A", "-", "--name", "B", "--", "--help"}, kSpecs);
+        {"BOOK", "--by", "division", "--name=A", "-", "--name", "B", "--", "--help"}, kRules);
     EXPECT_EQ(p.error, QString());
     EXPECT_EQ(p.operands, (QStringList{"BOOK", "-", "--help"}));
     EXPECT_EQ(p.value("by"), QStringLiteral("division"));
     EXPECT_EQ(p.values("name"), (QStringList{"A", "B"}));
     EXPECT_FALSE(p.has("help"));
-    EXPECT_TRUE(parseArguments({"-h"}, kSpecs).has("help"));
+    EXPECT_TRUE(parseArguments({"-h"}, kRules).has("help"));
 }
 
 struct BadCase {
@@ -28,7 +28,7 @@ struct BadCase {
 class ToolArgumentErrors : public testing::TestWithParam<BadCase> {};
 
 TEST_P(ToolArgumentErrors, SayWhatIsWrong) {
-    EXPECT_EQ(parseArguments(GetParam().arguments, kSpecs).error,
+    EXPECT_EQ(parseArguments(GetParam().arguments, kRules).error,
               QString::fromLatin1(GetParam().error));
 }
 
