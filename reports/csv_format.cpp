@@ -9,9 +9,6 @@
 namespace quillary {
 namespace {
 
-// The most bytes of a file the reader takes: far more than a full book's CSV.
-constexpr qsizetype kMaxBytes = qsizetype(256) << 20;
-
 void appendValue(QByteArray& out, std::string_view ansi) {
     if (ansi.find_first_of(",\"\r\n") == std::string_view::npos) {
         appendUtf8(out, ansi);
@@ -144,29 +141,17 @@ const std::unordered_map<std::string, int>& headingFields() {
     return table;
 }
 
-class CsvReader : public RecordReader {
+class CsvReader : public WholeFileReader {
 public:
-    CsvReader(const ExchangeSettings& settings, Sink sink)
-        : m_settings(settings), m_sink(std::move(sink)) {}
+    using WholeFileReader::WholeFileReader;
 
-    void feed(std::string_view bytes) override {
-        const qsizetype room = kMaxBytes - m_bytes.size();
-        m_bytes.append(bytes.data(),
-                       std::min<qsizetype>(room, static_cast<qsizetype>(bytes.size())));
+protected:
+    ReadTally parse(const QByteArray& bytes, const ExchangeSettings& settings,
+                    const Sink& sink) override {
+        const CsvContent content = parseCsv(bytes, settings);
+        for (const RecordFields& r : content.records) sink(r);
+        return content.skipped;
     }
-    void finish() override {
-        CsvContent content = parseCsv(m_bytes, m_settings);
-        m_bytes.clear();
-        m_tally = content.skipped;
-        for (const RecordFields& r : content.records) m_sink(r);
-    }
-    ReadTally tally() const override { return m_tally; }
-
-private:
-    ExchangeSettings m_settings;
-    Sink m_sink;
-    QByteArray m_bytes;
-    ReadTally m_tally;
 };
 
 class CsvFormat : public ExchangeFormat {

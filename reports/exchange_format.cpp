@@ -1,5 +1,7 @@
 #include "exchange_format.h"
 
+#include <algorithm>
+
 namespace quillary {
 
 void completeRecordFields(RecordFields& fields, const ExchangeSettings& settings) {
@@ -25,6 +27,20 @@ const ExchangeFormat& formatForPath(const QString& path) {
     if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) return csvFormat();
     if (path.endsWith(QStringLiteral(".vcf"), Qt::CaseInsensitive)) return vCardFormat();
     return delimitedTextFormat();
+}
+
+void WholeFileReader::expect(qint64 bytes) {
+    m_bytes.reserve(static_cast<qsizetype>(std::clamp<qint64>(bytes, 0, kMaxBytes)));
+}
+
+void WholeFileReader::feed(std::string_view bytes) {
+    const qsizetype room = kMaxBytes - m_bytes.size();
+    m_bytes.append(bytes.data(), std::min<qsizetype>(room, static_cast<qsizetype>(bytes.size())));
+}
+
+void WholeFileReader::finish() {
+    m_tally = parse(m_bytes, m_settings, m_sink);
+    m_bytes.clear();
 }
 
 }  // namespace quillary

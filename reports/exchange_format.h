@@ -40,6 +40,32 @@ public:
     virtual ReadTally tally() const { return {}; }
 };
 
+// A reader of a format that is parsed in one piece: it keeps the file's bytes, at most kMaxBytes
+// (far more than a full book's file; the rest is left unread), and parses them at the end.
+class WholeFileReader : public RecordReader {
+public:
+    static constexpr qsizetype kMaxBytes = qsizetype(256) << 20;
+
+    WholeFileReader(const ExchangeSettings& settings, Sink sink)
+        : m_settings(settings), m_sink(std::move(sink)) {}
+
+    void expect(qint64 bytes) override;
+    void feed(std::string_view bytes) override;
+    void finish() override;
+    ReadTally tally() const override { return m_tally; }
+
+protected:
+    // Hands every record of the bytes to the sink; what was left out.
+    virtual ReadTally parse(const QByteArray& bytes, const ExchangeSettings& settings,
+                            const Sink& sink) = 0;
+
+private:
+    ExchangeSettings m_settings;
+    Sink m_sink;
+    QByteArray m_bytes;
+    ReadTally m_tally;
+};
+
 // One file format of export and import: how records become bytes and bytes records.
 class ExchangeFormat {
 public:

@@ -17,7 +17,6 @@
 namespace quillary {
 namespace {
 
-constexpr qsizetype kMaxBytes = qsizetype(256) << 20;
 constexpr int kFoldAt = 75;
 
 // The namespace of the cards' name-based UIDs.
@@ -746,28 +745,15 @@ ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add 
     return tally;
 }
 
-class VCardReader : public RecordReader {
+class VCardReader : public WholeFileReader {
 public:
-    VCardReader(const ExchangeSettings& settings, Sink sink)
-        : m_settings(settings), m_sink(std::move(sink)) {}
+    using WholeFileReader::WholeFileReader;
 
-    void expect(qint64 bytes) override { m_bytes.reserve(std::clamp<qint64>(bytes, 0, kMaxBytes)); }
-    void feed(std::string_view bytes) override {
-        const qsizetype room = kMaxBytes - m_bytes.size();
-        m_bytes.append(bytes.data(),
-                       std::min<qsizetype>(room, static_cast<qsizetype>(bytes.size())));
+protected:
+    ReadTally parse(const QByteArray& bytes, const ExchangeSettings& settings,
+                    const Sink& sink) override {
+        return readCards(bytes, settings, [&sink](const RecordFields& f) { sink(f); });
     }
-    void finish() override {
-        m_tally = readCards(m_bytes, m_settings, [this](const RecordFields& f) { m_sink(f); });
-        m_bytes.clear();
-    }
-    ReadTally tally() const override { return m_tally; }
-
-private:
-    ExchangeSettings m_settings;
-    Sink m_sink;
-    QByteArray m_bytes;
-    ReadTally m_tally;
 };
 
 class VCardFormat : public ExchangeFormat {
