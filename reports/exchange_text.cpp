@@ -73,6 +73,27 @@ std::string ansiOf(const QString& text) { return toAnsi(text); }
 
 namespace {
 
+// A lead byte of well-formed UTF-8 as RFC 3629 has it (no overlong forms, no surrogates,
+// nothing above U+10FFFF): how many bytes follow it, and the range its first follower must lie in.
+bool utf8Lead(unsigned char b, int& n, unsigned& lo, unsigned& hi) {
+    lo = 0x80;
+    hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 2;
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 3;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // The byte of each code point the code page holds above U+007F: the same number from U+00A0
 // to U+00FF, and the table for the rest.
 struct HighCodePoints {
@@ -127,21 +148,10 @@ bool appendAnsiOfWellFormedUtf8(std::string& out, std::string_view utf8) {
         while (p < end && *p < 0x80) ++p;
         out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
         if (p == end) break;
-        // The same rules as isValidUtf8.
         const unsigned char b = *p;
         int n;
-        unsigned lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            n = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            n = 2;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            n = 3;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        } else {
+        unsigned lo, hi;
+        if (!utf8Lead(b, n, lo, hi)) {
             out.resize(start);
             return false;
         }
@@ -181,20 +191,8 @@ bool isValidUtf8(QByteArrayView bytes) {
             continue;
         }
         int n;
-        unsigned lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            n = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            n = 2;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            n = 3;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
+        unsigned lo, hi;
+        if (!utf8Lead(b, n, lo, hi)) return false;
         if (end - p <= n) return false;
         if (p[1] < lo || p[1] > hi) return false;
         for (int k = 2; k <= n; ++k) {
