@@ -13,7 +13,7 @@ using namespace quillary;
 
 namespace {
 
-void checkLimits(const RecordFields& f, const ExchangeSettings& s) {
+void checkLimits(const FieldViews& f, const ExchangeSettings& s) {
     for (int i = 0; i < kFieldCount; ++i) {
         if (f[static_cast<size_t>(i)].size() > importLimit(i)) std::abort();
         if (!s.included[static_cast<size_t>(i)] && i > 2 && !f[static_cast<size_t>(i)].empty())
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         // Only the record under construction is held: bounded by the field limits.
         fuzz::AllocationBudget budget(input.size(), 16, 64 * 1024);
-        DelimitedTextParser parser(s, [&](const RecordFields& f) {
+        DelimitedTextParser parser(s, [&](const FieldViews& f) {
             checkLimits(f, s);
             ++count;
         });
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<RecordFields> whole = parseDelimitedText(input, s);
     if (whole.size() != count) std::abort();
     std::vector<RecordFields> pieces;
-    DelimitedTextParser parser(s, [&](const RecordFields& f) { pieces.push_back(std::move(f)); });
+    DelimitedTextParser parser(s, [&](const FieldViews& f) { pieces.push_back(fieldsOf(f)); });
     for (size_t at = 0, step = 1; at < input.size(); at += step, step = step * 3 % 17 + 1) {
         parser.feed(input.substr(at, step));
     }

@@ -149,7 +149,7 @@ protected:
     ReadTally parse(const QByteArray& bytes, const ExchangeSettings& settings,
                     const Sink& sink) override {
         const CsvContent content = parseCsv(bytes, settings);
-        for (const RecordFields& r : content.records) sink(r);
+        for (const RecordFields& r : content.records) sink(viewsOf(r));
         return content.skipped;
     }
 };

@@ -119,7 +119,7 @@ void DelimitedTextParser::restart() {
 
 void DelimitedTextParser::completeRecord() {
     completeRecordFields(m_slots, m_settings);
-    m_sink(m_slots);
+    m_sink(viewsOf(m_slots));
 }
 
 // Stores the gathered text and moves on; after the last included field the record is complete
@@ -233,7 +233,8 @@ void DelimitedTextParser::finish() {
 std::vector<RecordFields> parseDelimitedText(std::string_view bytes,
                                              const ExchangeSettings& settings) {
     std::vector<RecordFields> out;
-    DelimitedTextParser parser(settings, [&out](const RecordFields& f) { out.push_back(f); });
+    DelimitedTextParser parser(settings,
+                               [&out](const FieldViews& f) { out.push_back(fieldsOf(f)); });
     parser.feed(bytes);
     parser.finish();
     return out;

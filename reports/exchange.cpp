@@ -67,16 +67,16 @@ ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSetti
     const size_t room = static_cast<size_t>(std::max(Book::kCapacity - book.totalCount(), 0));
     std::vector<RecordPtr> records;
     bool full = false;
-    std::unique_ptr<RecordReader> reader = format.reader(settings, [&](const RecordFields& fields) {
+    std::unique_ptr<RecordReader> reader = format.reader(settings, [&](const FieldViews& fields) {
         if (records.size() >= room) {
             full = true;
             return;
         }
         RecordPtr r = book.createRecord();
         size_t bytes = 0;
-        for (const std::string& f : fields) bytes += f.size();
+        for (const std::string_view f : fields) bytes += f.size();
         r->reserve(bytes, fields.size());
-        for (const std::string& f : fields) r->appendText(f);
+        for (const std::string_view f : fields) r->appendText(f);
         records.push_back(std::move(r));
     });
     constexpr qint64 kChunk = 64 * 1024;

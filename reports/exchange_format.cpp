@@ -4,16 +4,48 @@
 
 namespace quillary {
 
+namespace {
+
+// What an import stores for the field at `index` read as `text`.
+std::string_view completedField(int index, std::string_view text, const ExchangeSettings& s) {
+    if (!s.included[static_cast<size_t>(index)]) text = {};
+    if (!text.empty()) return text;
+    if (index == toIndex(FieldId::FirstName) || index == toIndex(FieldId::LastName)) {
+        return "Unknown";
+    }
+    if (index == toIndex(FieldId::EntryDate)) return "99/99/99";
+    return text;
+}
+
+}  // namespace
+
+FieldViews viewsOf(const RecordFields& fields) {
+    FieldViews views;
+    for (size_t i = 0; i < views.size(); ++i) views[i] = fields[i];
+    return views;
+}
+
+RecordFields fieldsOf(const FieldViews& views) {
+    RecordFields fields;
+    for (size_t i = 0; i < fields.size(); ++i) fields[i].assign(views[i]);
+    return fields;
+}
+
+void completeRecordFields(FieldViews& fields, const ExchangeSettings& settings) {
+    for (int f = 0; f < kFieldCount; ++f) {
+        std::string_view& text = fields[static_cast<size_t>(f)];
+        text = completedField(f, text, settings);
+    }
+}
+
 void completeRecordFields(RecordFields& fields, const ExchangeSettings& settings) {
     for (int f = 0; f < kFieldCount; ++f) {
-        if (!settings.included[static_cast<size_t>(f)]) fields[static_cast<size_t>(f)].clear();
+        std::string& text = fields[static_cast<size_t>(f)];
+        const std::string_view completed = completedField(f, text, settings);
+        if (completed.data() != text.data() || completed.size() != text.size()) {
+            text.assign(completed);
+        }
     }
-    for (FieldId f : {FieldId::FirstName, FieldId::LastName}) {
-        std::string& slot = fields[static_cast<size_t>(toIndex(f))];
-        if (slot.empty()) slot = "Unknown";
-    }
-    std::string& date = fields[static_cast<size_t>(toIndex(FieldId::EntryDate))];
-    if (date.empty()) date = "99/99/99";
 }
 
 const std::array<const char*, kFieldCount>& exchangeFieldNames() {

@@ -17,6 +17,11 @@ class PersonRecord;
 
 // The ten field texts of one record read from a file.
 using RecordFields = std::array<std::string, kFieldCount>;
+// The same texts where a reader holds them, valid while the sink that is handed them runs.
+using FieldViews = std::array<std::string_view, kFieldCount>;
+
+FieldViews viewsOf(const RecordFields& fields);
+RecordFields fieldsOf(const FieldViews& views);
 
 // What a reader left out, and why.
 struct ReadTally {
@@ -29,7 +34,7 @@ struct ReadTally {
 // format allows. Memory stays bounded by what the format can describe.
 class RecordReader {
 public:
-    using Sink = std::function<void(const RecordFields&)>;
+    using Sink = std::function<void(const FieldViews&)>;
     virtual ~RecordReader() = default;
 
     // How many bytes the file holds, told before the first feed; a reader may keep room for them.
@@ -81,6 +86,7 @@ public:
 
 // What every import does to a record read from a file: the fields that are not included are
 // emptied, an empty first or last name becomes "Unknown" and an empty date "99/99/99".
+void completeRecordFields(FieldViews& fields, const ExchangeSettings& settings);
 void completeRecordFields(RecordFields& fields, const ExchangeSettings& settings);
 
 // The names of the fields as the Export/Import Options dialog shows them ("First Name", ...).

@@ -134,42 +134,43 @@ std::string ansiOfValidUtf8(std::string_view utf8) {
 bool appendAnsiOfWellFormedUtf8(std::string& out, std::string_view utf8) {
     static const HighCodePoints high;
     const size_t start = out.size();
+    // Every character becomes one byte, so the text never grows: it is written in place.
+    out.resize(start + utf8.size());
+    char* o = out.data() + start;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* end = p + utf8.size();
+    auto fail = [&] {
+        out.resize(start);
+        return false;
+    };
     while (p < end) {
-        // ASCII runs are copied whole.
-        const auto* run = p;
-        while (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (word & 0x8080808080808080u) break;
+        // ASCII is copied eight bytes at a time.
+        uint64_t word;
+        if (end - p >= 8 &&
+            (std::memcpy(&word, p, sizeof word), (word & 0x8080808080808080u) == 0)) {
+            std::memcpy(o, p, sizeof word);
+            o += 8;
             p += 8;
+            continue;
         }
-        while (p < end && *p < 0x80) ++p;
-        out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
-        if (p == end) break;
         const unsigned char b = *p;
+        if (b < 0x80) {
+            *o++ = static_cast<char>(b);
+            ++p;
+            continue;
+        }
         int n;
         unsigned lo, hi;
-        if (!utf8Lead(b, n, lo, hi)) {
-            out.resize(start);
-            return false;
-        }
-        if (end - p <= n || p[1] < lo || p[1] > hi) {
-            out.resize(start);
-            return false;
-        }
+        if (!utf8Lead(b, n, lo, hi) || end - p <= n || p[1] < lo || p[1] > hi) return fail();
         char32_t cp = b & (0x3F >> n);
         for (int k = 1; k <= n; ++k) {
-            if (k >= 2 && (p[k] & 0xC0) != 0x80) {
-                out.resize(start);
-                return false;
-            }
+            if (k >= 2 && (p[k] & 0xC0) != 0x80) return fail();
             cp = (cp << 6) | (p[k] & 0x3F);
         }
         p += n + 1;
-        out.push_back(high.byteOf(cp));
+        *o++ = high.byteOf(cp);
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return true;
 }
 
@@ -204,8 +205,11 @@ bool isValidUtf8(QByteArrayView bytes) {
 }
 
 void cutToFieldLimit(std::string& text, int field) {
-    const size_t limit = importLimit(field);
-    if (text.size() > limit) text.resize(limit);
+    text.resize(std::min(text.size(), importLimit(field)));
+}
+
+void cutToFieldLimit(std::string_view& text, int field) {
+    text = text.substr(0, importLimit(field));
 }
 
 namespace {

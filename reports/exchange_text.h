@@ -32,6 +32,7 @@ bool isValidUtf8(QByteArrayView bytes);
 // Cuts a text read from a file to what its field keeps (75 characters, 2,051 for the
 // description).
 void cutToFieldLimit(std::string& text, int field);
+void cutToFieldLimit(std::string_view& text, int field);
 
 // The calendar date of a stored "YY/MM/DD" text, the two-digit year taken as POSIX does (69-99
 // the 1900s, 00-68 the 2000s); nothing when the text is not a valid date.

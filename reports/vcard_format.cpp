@@ -576,6 +576,8 @@ public:
         } else {
             if (isPlain) {
                 slot->own.assign(p.value);
+            } else if (!(kinds & kEscape)) {
+                slot->own.assign(text(p, kinds, lineBreak));
             } else {
                 unescapeTo(slot->own, text(p, kinds, lineBreak), lineBreak);
             }
@@ -604,14 +606,9 @@ private:
 };
 
 // The card's record; false when it has no first name.
-bool recordOf(const Card& card, const ExchangeSettings& s, RecordFields& f) {
+bool recordOf(const Card& card, const ExchangeSettings& s, FieldViews& f) {
     auto set = [&f](FieldId id, const Slot& v) {
-        std::string& field = f[static_cast<size_t>(toIndex(id))];
-        if (v.has) {
-            field.assign(v.text);
-        } else {
-            field.clear();
-        }
+        f[static_cast<size_t>(toIndex(id))] = v.has ? v.text : std::string_view();
     };
     std::string_view first = card.n.at(1);
     std::string_view last = card.n.at(0);
@@ -627,14 +624,14 @@ bool recordOf(const Card& card, const ExchangeSettings& s, RecordFields& f) {
             last = trimmed(full.substr(space + 1));
         }
     }
-    f[0].assign(first);
-    f[1].assign(last);
+    f[0] = first;
+    f[1] = last;
     set(FieldId::EntryDate, card.date.has ? card.date : card.anniversary);
     // An organisation's name with units: the units are the division and department; a name
     // alone is the division.
     const bool units = card.org.has && card.org.count > 1;
-    f[3].assign(card.org.at(units ? 1 : 0));
-    f[4].assign(units ? card.org.at(2) : std::string_view());
+    f[3] = card.org.at(units ? 1 : 0);
+    f[4] = units ? card.org.at(2) : std::string_view();
     set(FieldId::Position, card.title);
     set(FieldId::Phone, card.workPhone.has ? card.workPhone : card.phone);
     set(FieldId::Fax, card.fax);
@@ -677,7 +674,7 @@ ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add 
     Property p;
     const std::string_view all(bytes.data(), static_cast<size_t>(bytes.size()));
     PropertyTaker taker(all);
-    RecordFields f;
+    FieldViews f;
     auto handle = [&](std::string_view line) {
         // The property name: what comes before the first semicolon or colon outside quotes,
         // without its group (up to the first dot).
@@ -752,7 +749,7 @@ public:
 protected:
     ReadTally parse(const QByteArray& bytes, const ExchangeSettings& settings,
                     const Sink& sink) override {
-        return readCards(bytes, settings, [&sink](const RecordFields& f) { sink(f); });
+        return readCards(bytes, settings, sink);
     }
 };
 
@@ -799,8 +796,9 @@ QByteArray writeVCards(const std::vector<const PersonRecord*>& records,
 
 VCardContent parseVCards(QByteArrayView bytes, const ExchangeSettings& settings) {
     VCardContent content;
-    content.skipped = readCards(
-        bytes, settings, [&content](const RecordFields& f) { content.records.push_back(f); });
+    content.skipped = readCards(bytes, settings, [&content](const FieldViews& f) {
+        content.records.push_back(fieldsOf(f));
+    });
     return content;
 }
 

@@ -52,7 +52,8 @@ TEST_P(ParseDelimitedText, GivesTheRecords) {
 TEST_P(ParseDelimitedText, GivesTheSameRecordsFedByteByByte) {
     const ParseCase& c = GetParam();
     std::vector<RecordFields> got;
-    DelimitedTextParser parser(c.settings, [&got](const RecordFields& f) { got.push_back(f); });
+    DelimitedTextParser parser(c.settings,
+                               [&got](const FieldViews& f) { got.push_back(fieldsOf(f)); });
     for (char b : c.input) parser.feed(std::string_view(&b, 1));
     parser.finish();
     EXPECT_EQ(got, c.expected);

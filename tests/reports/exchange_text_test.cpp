@@ -30,14 +30,21 @@ TEST(ExchangeText, CharactersOutsideTheCodePageBecomeQuestionMarks) {
 }
 
 TEST(ExchangeText, Utf8IsCheckedAsRfc3629Has) {
+    // The conversion that appends to a text agrees, and leaves the text as it was on a fault.
     for (const char* valid : {"", "plain ASCII text of some length", "\xc3\xa9", "\xe2\x82\xac",
                               "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf", "\xed\x9f\xbf"}) {
         EXPECT_TRUE(isValidUtf8(valid)) << valid;
+        std::string out = "kept ";
+        EXPECT_TRUE(appendAnsiOfWellFormedUtf8(out, valid)) << valid;
+        EXPECT_EQ(out, "kept " + ansiOfUtf8(valid)) << valid;
     }
-    for (const char* invalid :
-         {"\xe9", "\xc0\x80", "\xc1\xbf", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-          "\xf5\x80\x80\x80", "\xc3", "abcdefgh\xe2\x82", "\x80", "\xc3\x28"}) {
+    for (const char* invalid : {"\xe9", "\xc0\x80", "\xc1\xbf", "\xe0\x80\x80", "\xed\xa0\x80",
+                                "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xc3", "abcdefgh\xe2\x82",
+                                "\x80", "\xc3\x28", "twelve bytes\xe9 then more"}) {
         EXPECT_FALSE(isValidUtf8(invalid)) << invalid;
+        std::string out = "kept ";
+        EXPECT_FALSE(appendAnsiOfWellFormedUtf8(out, invalid)) << invalid;
+        EXPECT_EQ(out, "kept ") << invalid;
     }
 }
 
