@@ -14,10 +14,15 @@
 
 namespace quillary {
 
+// Which time of a run a goal compares: the time on the clock, or the processor time spent by the
+// benchmark's thread (its own work and the kernel's on its behalf, without waiting for a device).
+enum class Clock { Real, Cpu };
+
 struct Goal {
     const char* operation;
-    double ratio;
+    double ratio;                    // 0: the ratio is shown, with no goal
     const char* baseline = nullptr;  // nullptr: the operation's name with "_Baseline"
+    Clock clock = Clock::Real;
 };
 
 class RatioReporter : public benchmark::BenchmarkReporter {
@@ -31,9 +36,10 @@ public:
             if (run.error_occurred) continue;
             // With repetitions the median stands for the benchmark; otherwise the single run.
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            const double time = run.GetAdjustedRealTime() *
-                                benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                                benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double toNanoseconds = benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                                         benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const Times time{run.GetAdjustedRealTime() * toNanoseconds,
+                             run.GetAdjustedCPUTime() * toNanoseconds};
             // A goal names a benchmark alone, or with its argument ("Summary/3").
             std::vector<std::string> names{run.run_name.function_name};
             if (!run.run_name.args.empty()) {
@@ -62,14 +68,22 @@ public:
                 g.baseline ? std::string(g.baseline) : std::string(g.operation) + "_Baseline";
             const auto op = m_times.find(g.operation);
             const auto base = m_times.find(baseline);
-            if (op == m_times.end() || base == m_times.end() || base->second <= 0) continue;
-            const double ratio = op->second / base->second;
+            if (op == m_times.end() || base == m_times.end()) continue;
+            const double opTime = op->second.of(g.clock);
+            const double baseTime = base->second.of(g.clock);
+            if (baseTime <= 0) continue;
+            const double ratio = opTime / baseTime;
             const bool met = ratio <= g.ratio;
-            allMet = allMet && met;
-            std::snprintf(line, sizeof line, "%-14s %-14.0f %-14.0f %-7.2f %-6.1f %s%s%s\n",
-                          g.operation, op->second, base->second, ratio, g.ratio,
-                          met ? "met" : "MISSED", g.baseline ? "  beside " : "",
-                          g.baseline ? g.baseline : "");
+            if (g.ratio > 0) allMet = allMet && met;
+            char goal[16] = "-";
+            if (g.ratio > 0) std::snprintf(goal, sizeof goal, "%.1f", g.ratio);
+            std::snprintf(line, sizeof line, "%-14s %-14.0f %-14.0f %-7.2f %-6s %s%s%s%s\n",
+                          g.operation, opTime, baseTime, ratio, goal,
+                          g.ratio <= 0 ? "shown"
+                          : met        ? "met"
+                                       : "MISSED",
+                          g.baseline ? "  beside " : "", g.baseline ? g.baseline : "",
+                          g.clock == Clock::Cpu ? " (processor time)" : "");
             out << line;
         }
         return allMet;
@@ -78,7 +92,11 @@ public:
 private:
     std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
     std::vector<Goal> m_goals;
-    std::map<std::string, double> m_times;
+    struct Times {
+        double real = 0, cpu = 0;
+        double of(Clock clock) const { return clock == Clock::Cpu ? cpu : real; }
+    };
+    std::map<std::string, Times> m_times;
     std::map<std::string, bool> m_aggregated;
 };
 
