@@ -222,6 +222,7 @@ CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
         pending = true;  // the first row is a record
     }
     const bool needsFirstName = settings.isIncluded(FieldId::FirstName);
+    const int dateField = toIndex(FieldId::EntryDate);
     while (pending || rows.next(row)) {
         pending = false;
         RecordFields fields;
@@ -231,6 +232,11 @@ CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
             std::string& slot = fields[static_cast<size_t>(f)];
             slot = std::move(row[c]);
             ansi(slot);
+            // Address books and spreadsheets write dates as ISO 8601 ("1993-01-02"); such a date
+            // is stored as the program writes its own. Any other text is kept as it stands.
+            if (f == dateField) {
+                if (std::string stored = storedDateOfIso(slot); !stored.empty()) slot = stored;
+            }
             cutToFieldLimit(slot, f);
         }
         if (needsFirstName && fields[0].empty()) {

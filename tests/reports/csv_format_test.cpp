@@ -111,6 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {fields({"Ann", "Lee", "93/01/02", "Acme", "Sales", "Clerk", "555", "556",
                           "a@x.org", "hi"})}},
         ReadCase{
+            "IsoDatesAreStoredAsTheProgramWritesDates",
+            only({FieldId::FirstName, FieldId::EntryDate}),
+            "First Name,Birthday\r\nAnn,1990-04-12\r\nBo,20010203\r\nCy,1990-02-30\r\n"
+            "Di,12/04/1990\r\n",
+            {fields({"Ann", "Unknown", "90/04/12"}), fields({"Bo", "Unknown", "01/02/03"}),
+             fields({"Cy", "Unknown", "1990-02-30"}), fields({"Di", "Unknown", "12/04/1990"})}},
+        ReadCase{
             "QuotedCommasQuotesAndLineBreaks",
             {},
             "First Name,Last Name,Description\n\"A,nn\",\"O\"\"Neil\",\"one\r\ntwo\nthree\"\n",
