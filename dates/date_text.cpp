@@ -24,6 +24,12 @@ std::string moveGroups(std::string_view text, GroupOrder from) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool twoDigits(std::string_view t, size_t at, int& out) {
+    if (at + 2 > t.size() || !isDigit(t[at]) || !isDigit(t[at + 1])) return false;
+    out = (t[at] - '0') * 10 + (t[at + 1] - '0');
+    return true;
+}
+
 }  // namespace
 
 std::string toShownDate(std::string_view stored, int dateFormat) {
@@ -53,6 +59,32 @@ std::string storedDateOf(int year, int month, int day) {
     std::snprintf(text, sizeof text, "%02d/%02d/%02d", (year % 100 + 100) % 100, month % 100,
                   day % 100);
     return text;
+}
+
+std::optional<QDate> calendarDateOf(std::string_view stored) {
+    int yy, mm, dd;
+    if (stored.size() != 8 || stored[2] != '/' || stored[5] != '/' || !twoDigits(stored, 0, yy) ||
+        !twoDigits(stored, 3, mm) || !twoDigits(stored, 6, dd)) {
+        return std::nullopt;
+    }
+    const QDate date(yy >= 69 ? 1900 + yy : 2000 + yy, mm, dd);
+    if (!date.isValid()) return std::nullopt;
+    return date;
+}
+
+std::string storedDateOfIso(std::string_view text) {
+    int c, y, m, d;
+    const bool extended = text.size() >= 10 && text[4] == '-' && text[7] == '-';
+    const size_t monthAt = extended ? 5 : 4;
+    const size_t dayAt = extended ? 8 : 6;
+    if (!twoDigits(text, 0, c) || !twoDigits(text, 2, y) || !twoDigits(text, monthAt, m) ||
+        !twoDigits(text, dayAt, d)) {
+        return {};
+    }
+    const size_t end = dayAt + 2;
+    if (end < text.size() && text[end] != 'T' && text[end] != 't') return {};
+    const QDate date(c * 100 + y, m, d);
+    return date.isValid() ? storedDateOf(date.year(), date.month(), date.day()) : std::string();
 }
 
 bool isDatePictureComplete(std::string_view text) {

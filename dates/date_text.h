@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,13 @@ std::string toStoredDate(std::string_view shown, int dateFormat);
 
 // "YY/MM/DD" of a calendar date: the year modulo 100, each part two digits.
 std::string storedDateOf(int year, int month, int day);
+
+// The calendar date of a stored "YY/MM/DD" text, the two-digit year taken as POSIX does (69-99
+// the 1900s, 00-68 the 2000s); nothing when the text is not a valid date.
+std::optional<QDate> calendarDateOf(std::string_view stored);
+// A date as an ISO 8601 text begins ("1993-01-02" or "19930102", with or without a time after
+// it), as a stored text; empty when it is not one.
+std::string storedDateOfIso(std::string_view text);
 
 // The picture every typed date follows.
 inline constexpr std::string_view kDatePicture = "##/##/##";

@@ -212,49 +212,4 @@ void cutToFieldLimit(std::string_view& text, int field) {
     text = text.substr(0, importLimit(field));
 }
 
-namespace {
-
-bool twoDigits(std::string_view t, size_t at, int& out) {
-    if (at + 2 > t.size() || t[at] < '0' || t[at] > '9' || t[at + 1] < '0' || t[at + 1] > '9') {
-        return false;
-    }
-    out = (t[at] - '0') * 10 + (t[at + 1] - '0');
-    return true;
-}
-
-}  // namespace
-
-std::optional<QDate> calendarDateOf(std::string_view stored) {
-    int yy, mm, dd;
-    if (stored.size() != 8 || stored[2] != '/' || stored[5] != '/' || !twoDigits(stored, 0, yy) ||
-        !twoDigits(stored, 3, mm) || !twoDigits(stored, 6, dd)) {
-        return std::nullopt;
-    }
-    const QDate date(yy >= 69 ? 1900 + yy : 2000 + yy, mm, dd);
-    if (!date.isValid()) return std::nullopt;
-    return date;
-}
-
-std::string storedDateOf(const QDate& date) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d", (date.year() % 100 + 100) % 100,
-                  date.month(), date.day());
-    return text;
-}
-
-std::string storedDateOfIso(std::string_view text) {
-    int c, y, m, d;
-    const bool extended = text.size() >= 10 && text[4] == '-' && text[7] == '-';
-    const size_t monthAt = extended ? 5 : 4;
-    const size_t dayAt = extended ? 8 : 6;
-    if (!twoDigits(text, 0, c) || !twoDigits(text, 2, y) || !twoDigits(text, monthAt, m) ||
-        !twoDigits(text, dayAt, d)) {
-        return {};
-    }
-    const size_t end = dayAt + 2;
-    if (end < text.size() && text[end] != 'T' && text[end] != 't') return {};
-    const QDate date(c * 100 + y, m, d);
-    return date.isValid() ? storedDateOf(date) : std::string();
-}
-
 }  // namespace quillary

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QDate>
 #include <QString>
 #include <optional>
 #include <string>
@@ -33,13 +32,5 @@ bool isValidUtf8(QByteArrayView bytes);
 // description).
 void cutToFieldLimit(std::string& text, int field);
 void cutToFieldLimit(std::string_view& text, int field);
-
-// The calendar date of a stored "YY/MM/DD" text, the two-digit year taken as POSIX does (69-99
-// the 1900s, 00-68 the 2000s); nothing when the text is not a valid date.
-std::optional<QDate> calendarDateOf(std::string_view stored);
-std::string storedDateOf(const QDate& date);
-// A date as an ISO 8601 text begins ("1993-01-02" or "19930102", with or without a time after
-// it), as a stored text; empty when it is not one.
-std::string storedDateOfIso(std::string_view text);
 
 }  // namespace quillary

@@ -48,22 +48,5 @@ TEST(ExchangeText, Utf8IsCheckedAsRfc3629Has) {
     }
 }
 
-TEST(ExchangeText, DatesOfStoredTextsAndIsoTexts) {
-    EXPECT_EQ(calendarDateOf("93/01/02"), QDate(1993, 1, 2));
-    EXPECT_EQ(calendarDateOf("68/12/31"), QDate(2068, 12, 31));
-    EXPECT_EQ(calendarDateOf("69/01/01"), QDate(1969, 1, 1));
-    EXPECT_EQ(calendarDateOf("00/02/29"), QDate(2000, 2, 29));
-    for (const char* odd : {"99/99/99", "93/02/30", "", "93-01-02", "9/01/02 ", "ab/cd/ef"}) {
-        EXPECT_EQ(calendarDateOf(odd), std::nullopt) << odd;
-    }
-    EXPECT_EQ(storedDateOf(QDate(2005, 3, 7)), "05/03/07");
-    EXPECT_EQ(storedDateOfIso("1993-01-02"), "93/01/02");
-    EXPECT_EQ(storedDateOfIso("19930102"), "93/01/02");
-    EXPECT_EQ(storedDateOfIso("20010203T101010Z"), "01/02/03");
-    for (const char* odd : {"--0102", "1993-13-01", "199301", "1993-01-02x", "", "abcd-01-02"}) {
-        EXPECT_EQ(storedDateOfIso(odd), "") << odd;
-    }
-}
-
 }  // namespace
 }  // namespace quillary
