@@ -575,9 +575,8 @@ public:
         if (isPlain && inFile(p.value)) {
             slot->text = p.value;  // the file outlives the card
         } else {
-            if (isPlain) {
-                slot->own.assign(p.value);
-            } else if (!(kinds & kEscape)) {
+            // A plain value is its own text.
+            if (!(kinds & kEscape)) {
                 slot->own.assign(text(p, kinds, lineBreak));
             } else {
                 unescapeTo(slot->own, text(p, kinds, lineBreak), lineBreak);

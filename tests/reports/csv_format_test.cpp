@@ -5,25 +5,17 @@
 
 #include "core/ansi_text.h"
 #include "core/person_record.h"
+#include "exchange_records.h"
 #include "reports/exchange_text.h"
 
 namespace quillary {
 namespace {
 
-using Texts = std::vector<std::string>;
-
-RecordFields fields(Texts given) {
-    RecordFields out;
-    for (size_t i = 0; i < given.size(); ++i) out[i] = std::move(given[i]);
-    return out;
-}
+using testing::fields;
+using testing::Texts;
 
 QByteArray csvOf(const std::vector<Texts>& records, const ExchangeSettings& s = {}) {
-    std::vector<PersonRecord> stored;
-    for (const Texts& t : records) stored.emplace_back(t);
-    std::vector<const PersonRecord*> pointers;
-    for (const PersonRecord& r : stored) pointers.push_back(&r);
-    return writeCsv(pointers, s);
+    return testing::writtenBy(writeCsv, records, s);
 }
 
 ExchangeSettings only(std::initializer_list<FieldId> fieldsIncluded) {

@@ -6,18 +6,13 @@
 #include <initializer_list>
 
 #include "core/person_record.h"
+#include "exchange_records.h"
 
 namespace quillary {
 namespace {
 
-using Fields = std::vector<std::string>;
-
-// The ten fields of a record, the missing ones empty.
-RecordFields fields(Fields given) {
-    RecordFields out;
-    for (size_t i = 0; i < given.size(); ++i) out[i] = std::move(given[i]);
-    return out;
-}
+using Fields = testing::Texts;
+using testing::fields;
 
 ExchangeSettings settingsWith(char separator, char delimiter,
                               std::initializer_list<FieldId> included) {
@@ -211,11 +206,6 @@ TEST(DelimitedTextRoundTrip, GivesCopiesWithTheKnownChanges) {
          std::string(2060, 'd')},
         {"Ann\t", "Lee,", "", "", "", "", "", "", "", "a\rb\nc"},
     };
-    std::vector<PersonRecord> stored;
-    for (const Fields& f : records) stored.push_back(record(f));
-    std::vector<const PersonRecord*> pointers;
-    for (const PersonRecord& r : stored) pointers.push_back(&r);
-
     const std::vector<RecordFields> expected{
         fields({"John", "Smith", "93/01/02", "Sales", "North", "Clerk", "555-1234", "", "js@x.org",
                 "Line one  line two"}),
@@ -228,7 +218,7 @@ TEST(DelimitedTextRoundTrip, GivesCopiesWithTheKnownChanges) {
         ExchangeSettings s;
         s.separator = ',';
         s.delimiter = delimiter;
-        const QByteArray bytes = writeDelimitedText(pointers, s);
+        const QByteArray bytes = testing::writtenBy(writeDelimitedText, records, s);
         EXPECT_EQ(parseDelimitedText(bytes.toStdString(), s), expected) << delimiter;
     }
 }

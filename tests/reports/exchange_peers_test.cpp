@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include "core/person_record.h"
+#include "exchange_records.h"
 #include "reports/csv_format.h"
 #include "reports/exchange.h"
 #include "reports/vcard_format.h"
@@ -12,8 +13,8 @@
 namespace quillary {
 namespace {
 
-using Texts = std::vector<std::string>;
 using testing::readFile;
+using testing::Texts;
 using testing::writeFile;
 
 // Debian's Python, whose packages (vobject) the tests rely on.
@@ -45,9 +46,9 @@ PeerRun python(const char* script, const QStringList& arguments) {
     return run(kPython, QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
 }
 
+// A record as an import with every field keeps it.
 RecordFields fields(Texts given) {
-    RecordFields out;
-    for (size_t i = 0; i < given.size(); ++i) out[i] = std::move(given[i]);
+    RecordFields out = testing::fields(std::move(given));
     completeRecordFields(out, {});
     return out;
 }
@@ -63,11 +64,7 @@ const std::vector<Texts> kRecords{
 QByteArray written(QByteArray (*writer)(const std::vector<const PersonRecord*>&,
                                         const ExchangeSettings&),
                    const std::vector<Texts>& records = kRecords) {
-    std::vector<PersonRecord> stored;
-    for (const Texts& t : records) stored.emplace_back(t);
-    std::vector<const PersonRecord*> pointers;
-    for (const PersonRecord& r : stored) pointers.push_back(&r);
-    return writer(pointers, {});
+    return testing::writtenBy(writer, records);
 }
 
 class ExchangePeersTest : public testing::TempDirTest {};

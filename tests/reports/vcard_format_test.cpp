@@ -6,24 +6,16 @@
 #include <QList>
 
 #include "core/person_record.h"
+#include "exchange_records.h"
 
 namespace quillary {
 namespace {
 
-using Texts = std::vector<std::string>;
-
-RecordFields fields(Texts given) {
-    RecordFields out;
-    for (size_t i = 0; i < given.size(); ++i) out[i] = std::move(given[i]);
-    return out;
-}
+using testing::fields;
+using testing::Texts;
 
 QByteArray cardsOf(const std::vector<Texts>& records, const ExchangeSettings& s = {}) {
-    std::vector<PersonRecord> stored;
-    for (const Texts& t : records) stored.emplace_back(t);
-    std::vector<const PersonRecord*> pointers;
-    for (const PersonRecord& r : stored) pointers.push_back(&r);
-    return writeVCards(pointers, s);
+    return testing::writtenBy(writeVCards, records, s);
 }
 
 std::vector<RecordFields> read(const QByteArray& bytes, const ExchangeSettings& s = {}) {
