@@ -1,8 +1,45 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace quillary {
+
+// The widths of every piece of one text, from sums taken once over the text: a piece's width is
+// its characters' advances plus the adjustments (kerning) between each of them and the next, in
+// 1/64 pixel, rounded to whole pixels as the measure rounds a text it measures.
+class TextWidths {
+public:
+    // The width of text[start, end), as ReportMeasure::textWidth gives it.
+    int width(size_t start, size_t end) const {
+        // Half a pixel rounds up, as the font engine's fixed-point widths do.
+        return static_cast<int>((units(start, end) + 32) >> 6);
+    }
+    // The same width unrounded, in 1/64 pixel.
+    int64_t units(size_t start, size_t end) const {
+        if (end <= start) return 0;
+        return m_advances[end] - m_advances[start] + m_pairs[end - 1] - m_pairs[start];
+    }
+
+    // Starts over for a text of `size` characters.
+    void reset(size_t size) {
+        m_advances.assign(1, 0);
+        m_pairs.assign(1, 0);
+        m_advances.reserve(size + 1);
+        m_pairs.reserve(size + 1);
+    }
+    // The next character's advance and its adjustment with the character after it (0 for the
+    // last), in 1/64 pixel.
+    void add(int64_t advance, int64_t pairWithNext) {
+        m_advances.push_back(m_advances.back() + advance);
+        m_pairs.push_back(m_pairs.back() + pairWithNext);
+    }
+
+private:
+    std::vector<int64_t> m_advances;  // [i]: the advances of the first i characters
+    std::vector<int64_t> m_pairs;     // [i]: the adjustments after each of the first i characters
+};
 
 // Measures report text in the report font on the device the report is laid out for (printer
 // pixels). The layout only measures through this, so it runs and is tested without a printer.
@@ -13,6 +50,14 @@ public:
     virtual int textWidth(std::string_view text) const = 0;
     // Character height plus external leading: the distance from one printed line to the next.
     virtual int lineHeight() const = 0;
+    // Fills `out` so that out.width(start, end) == textWidth(text.substr(start, end - start))
+    // for every piece of the text. False when this measure cannot give the widths of this text
+    // that way; its pieces are then measured one by one.
+    virtual bool widthsOf(std::string_view text, TextWidths& out) const {
+        (void)text;
+        (void)out;
+        return false;
+    }
 };
 
 // Every character `charWidth` wide: for tests and benchmarks, and for fixed-pitch fonts.
@@ -23,6 +68,11 @@ public:
         return static_cast<int>(text.size()) * m_char;
     }
     int lineHeight() const override { return m_line; }
+    bool widthsOf(std::string_view text, TextWidths& out) const override {
+        out.reset(text.size());
+        for (size_t i = 0; i < text.size(); ++i) out.add(int64_t{m_char} * 64, 0);
+        return true;
+    }
 
 private:
     int m_char;

@@ -3,6 +3,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/ansi_text.h"
@@ -77,10 +78,45 @@ ReportFont fromQFont(const QFont& font, int pixelHeight, const ReportFont& base)
 }
 
 DeviceTextMeasure::DeviceTextMeasure(const QFont& font, QPaintDevice* device)
-    : m_metrics(font, device) {}
+    : m_metrics(font, device),
+      m_exact(font, device),
+      m_advances(256, kUnknown),
+      m_pairs(256 * 256, kUnknown) {}
 
 int DeviceTextMeasure::textWidth(std::string_view text) const {
     return m_metrics.horizontalAdvance(fromAnsi(text));
+}
+
+int64_t DeviceTextMeasure::shapedWidth(std::string_view text) const {
+    return std::llround(m_exact.horizontalAdvance(fromAnsi(text)) * 64);
+}
+
+int64_t DeviceTextMeasure::advance(unsigned char c) const {
+    int64_t& a = m_advances[c];
+    if (a == kUnknown) {
+        const char text[1] = {static_cast<char>(c)};
+        a = shapedWidth(std::string_view(text, 1));
+    }
+    return a;
+}
+
+int64_t DeviceTextMeasure::pair(unsigned char first, unsigned char second) const {
+    int64_t& p = m_pairs[first * 256u + second];
+    if (p == kUnknown) {
+        const char text[2] = {static_cast<char>(first), static_cast<char>(second)};
+        p = shapedWidth(std::string_view(text, 2)) - advance(first) - advance(second);
+    }
+    return p;
+}
+
+bool DeviceTextMeasure::widthsOf(std::string_view text, TextWidths& out) const {
+    out.reset(text.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size(); ++i) {
+        out.add(advance(bytes[i]), i + 1 < text.size() ? pair(bytes[i], bytes[i + 1]) : 0);
+    }
+    // The font may shape more than pairs; the whole text, shaped once, says whether it did.
+    return out.units(0, text.size()) == shapedWidth(text);
 }
 
 int DeviceTextMeasure::lineHeight() const { return m_metrics.lineSpacing(); }
