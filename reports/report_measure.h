@@ -19,26 +19,27 @@ public:
     // The same width unrounded, in 1/64 pixel.
     int64_t units(size_t start, size_t end) const {
         if (end <= start) return 0;
-        return m_advances[end] - m_advances[start] + m_pairs[end - 1] - m_pairs[start];
+        return m_sums[end].advances - m_sums[start].advances + m_sums[end - 1].pairs -
+               m_sums[start].pairs;
     }
 
-    // Starts over for a text of `size` characters.
+    // Starts over for a text of `size` characters, each then given by set(i, ...) in order.
     void reset(size_t size) {
-        m_advances.assign(1, 0);
-        m_pairs.assign(1, 0);
-        m_advances.reserve(size + 1);
-        m_pairs.reserve(size + 1);
+        if (m_sums.size() < size + 1) m_sums.resize(size + 1);
     }
-    // The next character's advance and its adjustment with the character after it (0 for the
-    // last), in 1/64 pixel.
-    void add(int64_t advance, int64_t pairWithNext) {
-        m_advances.push_back(m_advances.back() + advance);
-        m_pairs.push_back(m_pairs.back() + pairWithNext);
+    // Character i's advance and its adjustment with the character after it (0 for the last), in
+    // 1/64 pixel.
+    void set(size_t i, int64_t advance, int64_t pairWithNext) {
+        m_sums[i + 1] = {m_sums[i].advances + advance, m_sums[i].pairs + pairWithNext};
     }
 
 private:
-    std::vector<int64_t> m_advances;  // [i]: the advances of the first i characters
-    std::vector<int64_t> m_pairs;     // [i]: the adjustments after each of the first i characters
+    // [i]: the advances of the first i characters and the adjustments after each of them.
+    struct Sums {
+        int64_t advances = 0;
+        int64_t pairs = 0;
+    };
+    std::vector<Sums> m_sums = std::vector<Sums>(1);
 };
 
 // Measures report text in the report font on the device the report is laid out for (printer
@@ -70,7 +71,7 @@ public:
     int lineHeight() const override { return m_line; }
     bool widthsOf(std::string_view text, TextWidths& out) const override {
         out.reset(text.size());
-        for (size_t i = 0; i < text.size(); ++i) out.add(int64_t{m_char} * 64, 0);
+        for (size_t i = 0; i < text.size(); ++i) out.set(i, int64_t{m_char} * 64, 0);
         return true;
     }
 

@@ -100,19 +100,21 @@ void wrapLines(std::string_view t, const std::string& indent, int available, int
 
 void wrapToWidth(std::string_view value, int n, const ReportMeasure& m, int pageWidth,
                  std::vector<std::string>& out) {
-    const std::string text = withCrLfBreaks(value);
-    const std::string_view t(text);
+    if (value.empty()) return;
+    // Most values hold no tab and no line break, and are wrapped as they are.
+    const bool plain = value.find_first_of("\t\r\n") == std::string_view::npos;
+    const std::string text = plain ? std::string() : withCrLfBreaks(value);
+    const std::string_view t = plain ? value : std::string_view(text);
     const std::string indent(static_cast<size_t>(std::max(0, n)), ' ');
     const int available = pageWidth - m.textWidth(indent);
-    if (t.empty()) return;
     const int widthOfW = m.textWidth("W");
     // The widths of the text's pieces come from sums taken once, so a value costs time in
     // proportion to its length; a text the measure cannot sum is measured piece by piece.
     thread_local TextWidths widths;
     if (m.widthsOf(t, widths)) {
         wrapLines(
-            t, indent, available, widthOfW,
-            [](size_t s, size_t e) { return widths.width(s, e); }, out);
+            t, indent, available, widthOfW, [](size_t s, size_t e) { return widths.width(s, e); },
+            out);
     } else {
         wrapLines(
             t, indent, available, widthOfW,

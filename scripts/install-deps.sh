@@ -10,7 +10,7 @@ packages=(
     fonts-liberation
     clang libclang-rt-14-dev clang-format
     socat mscompress poppler-utils desktop-file-utils appstream lintian dpkg-dev fakeroot file
-    cups printer-driver-cups-pdf xdg-utils librsvg2-bin qt6-svg-dev
+    cups printer-driver-cups-pdf fonts-dejavu-core xdg-utils librsvg2-bin qt6-svg-dev
     python3 python3-vobject abook sqlite3 miller
     xvfb xauth openbox xdotool x11-utils at-spi2-core python3-pyatspi dbus-x11 weston
 )
