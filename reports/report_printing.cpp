@@ -111,7 +111,7 @@ void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer) {
         const std::optional<SaveChoice> choice = services().saveFile(
             owner, QStringLiteral("No printer is installed: save the report as PDF"),
             QStringLiteral("*.pdf"));
-        if (choice && !choice->path.isEmpty()) {
+        if (choice && !choice->path.isEmpty() && services().confirmReplace(choice->path)) {
             writePdfReport(owner, choice->path, printout, printer);
         }
         return;

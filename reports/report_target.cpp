@@ -43,7 +43,9 @@ void deliverReport(QWidget* owner, Printout& printout, ReportPrinter& printer) {
     const std::optional<SaveChoice> choice =
         services().saveFile(owner, QStringLiteral("File Save As"), QStringLiteral("*.txt"));
     QDir::setCurrent(workingDirectory);
-    if (choice) writeReportFile(owner, choice->path, printout, printer);
+    if (choice && services().confirmReplace(choice->path)) {
+        writeReportFile(owner, choice->path, printout, printer);
+    }
 }
 
 }  // namespace quillary
