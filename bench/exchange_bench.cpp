@@ -16,10 +16,10 @@
 #include "book_generator.h"
 #include "core/data_file.h"
 #include "core/records_in_scope.h"
+#include "exchange/delimited_text.h"
+#include "exchange/exchange.h"
+#include "exchange/vcard_format.h"
 #include "ratio_reporter.h"
-#include "reports/delimited_text.h"
-#include "reports/exchange.h"
-#include "reports/vcard_format.h"
 
 namespace quillary {
 namespace {

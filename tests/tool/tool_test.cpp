@@ -13,9 +13,9 @@
 #include "core/data_file.h"
 #include "core/folder_lock.h"
 #include "core/records_in_scope.h"
+#include "exchange/exchange.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
-#include "reports/exchange.h"
 #include "reports/report_template.h"
 #include "support/test_support.h"
 
