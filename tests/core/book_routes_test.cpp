@@ -136,8 +136,8 @@ TEST(BookRoutes, HidingAndRestoringARecordThatLacksTheSecondKeyKeepTheOneByOneOr
                 for (const PersonRecord* r : from) out.push_back(r->texts());
                 return out;
             };
-            const std::string label = ::testing::PrintToString(records) + " hiding " +
-                                      std::to_string(hide);
+            const std::string label =
+                ::testing::PrintToString(records) + " hiding " + std::to_string(hide);
             book.hideFailing([&](const PersonRecord& r) { return !hides(&r); });
             EXPECT_EQ(textsOf(book), texts(visible)) << label;
             std::vector<Texts> shownHidden;

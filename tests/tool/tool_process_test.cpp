@@ -2,9 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <csignal>
-
 #include <QProcess>
+#include <csignal>
 
 #include "core/book.h"
 #include "core/data_file.h"
