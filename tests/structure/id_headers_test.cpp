@@ -50,9 +50,8 @@ TEST(IdHeaders, NameOnlyControlsOfTheirTemplate) {
             const auto match = it.next();
             const int id = match.captured(2).toInt();
             ++constants;
-            EXPECT_NE(tmpl->control(id), nullptr)
-                << match.captured(1).toStdString() << " = " << id << " is no control of "
-                << name.toStdString();
+            EXPECT_NE(tmpl->control(id), nullptr) << match.captured(1).toStdString() << " = " << id
+                                                  << " is no control of " << name.toStdString();
             EXPECT_FALSE(seen.contains(id)) << id << " is named twice";
             seen.insert(id);
         }
