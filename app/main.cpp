@@ -10,6 +10,7 @@
 #include "application.h"
 #include "command_line.h"
 #include "kit/desktop_identity.h"
+#include "kit/installed_faces.h"
 #include "kit/qt_services.h"
 #include "main_frame.h"
 #include "process_settings.h"
@@ -46,6 +47,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillary"));
     quillary::installDesktopIdentity();
+    quillary::installFaces();
     // Qt has taken its own options (-platform, ...) out of the arguments by now.
     const quillary::CommandLine line = quillary::parseCommandLine(QApplication::arguments().mid(1));
     if (const int status = answer(line); status >= 0) return status;
