@@ -4,7 +4,9 @@
 # Makes a Debian 12 (bookworm) root with debootstrap in a temporary folder, copies the working
 # tree in (the files git knows of, with their changes; no build folder), and runs ./test.sh there
 # as root, exactly as a new user on a new machine would: everything the project needs must come
-# from its own set-up. Reports the result and exits with the status of ./test.sh.
+# from its own set-up. First ./run.sh must install what it needs, build and start the program
+# (stopped once it runs); then ./test.sh installs the rest and runs every test. Reports the
+# result and exits with the status of ./test.sh (4 when ./run.sh failed).
 #
 # Everything runs in a mount and PID namespace of its own: the mounts the root needs (/proc,
 # /sys, /dev, /dev/pts, /dev/shm) never show outside it and vanish with it, and no process
@@ -21,7 +23,7 @@ while [ $# -gt 0 ]; do
         -j) cpus=${2:?-j needs a number}; shift 2 ;;
         -j*) cpus=${1#-j}; shift ;;
         --keep) keep=1; shift ;;
-        -h | --help) sed -n '2,15s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h | --help) sed -n '2,17s/^# \{0,1\}//p' "$0"; exit 0 ;;
         *) echo "fresh-check: unknown argument $1 (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -120,12 +122,52 @@ EOF
     mkdir -p "$r/root/quillary"
     tar -C "$root/.tree" -cf - . | tar -C "$r/root/quillary" -xf -
 
+    # ./run.sh first, while only its own packages can be there: it must install, build and
+    # start the program. Started, the program is given a few seconds and then stopped by its pid.
+    cat >"$r/root/run-check.sh" <<'EOF'
+#!/bin/bash
+set -u
+cd /root/quillary
+program=/root/quillary/build/app/quillary
+QT_QPA_PLATFORM=offscreen ./run.sh >/root/run.log 2>&1 </dev/null &
+pid=$!
+until [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ]; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid"
+        status=$?
+        tail -n 40 /root/run.log
+        echo "fresh-check: ./run.sh ended with status $status before the program started" >&2
+        exit 1
+    fi
+    sleep 1
+done
+sleep 5
+if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    status=$?
+    tail -n 40 /root/run.log
+    echo "fresh-check: the program started by ./run.sh ended at once (status $status)" >&2
+    exit 1
+fi
+kill -TERM "$pid"
+wait "$pid"
+if grep -q "fonts are not installed" /root/run.log; then
+    grep "fonts are not installed" /root/run.log
+    echo "fresh-check: ./run.sh did not install the program's fonts" >&2
+    exit 1
+fi
+echo "fresh-check: ./run.sh installed, built and started the program"
+EOF
+    chmod 755 "$r/root/run-check.sh"
+
+    local env=(/usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
     local pin=()
     [ -n "$cpus" ] && pin=(taskset -c "0-$((cpus - 1))")
+    echo "== ./run.sh in the fresh root${cpus:+ on $cpus processors}"
+    "${pin[@]}" chroot "$r" "${env[@]}" /root/run-check.sh || return 4
     echo "== ./test.sh in the fresh root${cpus:+ on $cpus processors}"
-    "${pin[@]}" chroot "$r" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        /bin/bash -c 'cd /root/quillary && ./test.sh'
+    "${pin[@]}" chroot "$r" "${env[@]}" /bin/bash -c 'cd /root/quillary && ./test.sh'
 }
 
 echo "fresh-check: working in $root, the whole output in $log"
