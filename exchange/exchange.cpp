@@ -8,11 +8,6 @@
 
 namespace quillary {
 
-Notice overwriteNotice() {
-    return {QStringLiteral("File Exists. Overwrite?"), QStringLiteral("Warning"),
-            MessageIcon::Information, MessageButtons::YesNo};
-}
-
 Notice exportCompletedNotice() {
     return {QStringLiteral("Export Completed."), QStringLiteral("Information"),
             MessageIcon::Information};

@@ -95,8 +95,21 @@ const std::array<const char*, kFieldCount>& exchangeFieldNames();
 const ExchangeFormat& delimitedTextFormat();
 const ExchangeFormat& csvFormat();
 const ExchangeFormat& vCardFormat();
+// The format of a file name's extension ("csv", "vcf" or "txt", in any letter case), or null.
+const ExchangeFormat* formatOfExtension(QStringView extension);
 // The format a file name asks for by its extension: ".csv" CSV, ".vcf" vCard (in any letter
 // case), and the delimited text for every other name.
 const ExchangeFormat& formatForPath(const QString& path);
+
+// What an export writes: the file, and the format it is written in.
+struct ExportTarget {
+    QString path;
+    const ExchangeFormat* format = nullptr;
+};
+// The target of a file chosen in the export's file dialog with the file type `filter` selected
+// ("CSV (*.csv)"). A name that ends in an extension of a format is written in that format, as
+// an import reads it back; otherwise the selected type decides, and its extension is added to a
+// name that has none. With no type of a format selected ("*"), the name decides.
+ExportTarget exportTarget(const QString& path, const QString& filter);
 
 }  // namespace quillary
