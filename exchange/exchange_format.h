@@ -45,11 +45,15 @@ public:
     virtual ReadTally tally() const { return {}; }
 };
 
-// A reader of a format that is parsed in one piece: it keeps the file's bytes, at most kMaxBytes
-// (far more than a full book's file; the rest is left unread), and parses them at the end.
+// The most bytes of a file an import reads, far more than a full book's file; the rest is left
+// unread.
+inline constexpr qsizetype kMostImportedBytes = qsizetype(256) << 20;
+
+// A reader of a format that is parsed in one piece: it keeps the file's bytes, at most kMaxBytes,
+// and parses them at the end.
 class WholeFileReader : public RecordReader {
 public:
-    static constexpr qsizetype kMaxBytes = qsizetype(256) << 20;
+    static constexpr qsizetype kMaxBytes = kMostImportedBytes;
 
     WholeFileReader(const ExchangeSettings& settings, Sink sink)
         : m_settings(settings), m_sink(std::move(sink)) {}

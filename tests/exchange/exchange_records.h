@@ -65,13 +65,14 @@ template <typename Write>
 QByteArray realisticOf(Write write, qsizetype bytes) {
     std::vector<Texts> records;
     QByteArray out;
-    while (out.size() < bytes) {
-        const std::string n = std::to_string(records.size());
-        records.push_back({"Ann" + n, "Lee", "93/01/02", "Sales", "North", "Clerk", "555-0100", "",
-                           "ann" + n + "@example.org", "Joined the northern office."});
-        if (records.size() % 64 == 0) out = writtenBy(write, records);
+    for (size_t count = 64; out.size() < bytes; count *= 2) {
+        while (records.size() < count) {
+            const std::string n = std::to_string(records.size());
+            records.push_back({"Ann" + n, "Lee", "93/01/02", "Sales", "North", "Clerk", "555-0100",
+                               "", "ann" + n + "@example.org", "Joined the northern office."});
+        }
+        out = writtenBy(write, records);
     }
-    out = writtenBy(write, records);
     return out.left(bytes);
 }
 
