@@ -136,7 +136,7 @@ TEST_F(ExchangeTest, FullBookTakesWhatFitsAndSaysSoOnce) {
                    "The rest of the file was not imported.",
                    "WARNING", MessageIcon::Exclamation},
                   kCompleted}));
-    EXPECT_EQ(book.count(), Book::kCapacity);
+    ASSERT_EQ(book.count(), Book::kCapacity);
     EXPECT_EQ(book.at(0).text(FieldId::FirstName), "A");
 }
 
