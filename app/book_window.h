@@ -80,7 +80,6 @@ public:
 
     Book& book() { return *m_book; }
     int topIndex() const { return m_topIndex; }
-    void setTopIndex(int index) { m_topIndex = index; }
     TocButton* tocButton(int k) const { return m_toc[static_cast<size_t>(k)]; }
     QWidget* control(int id) const { return m_controls.value(id); }
 
