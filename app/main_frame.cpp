@@ -37,7 +37,7 @@ MainFrame::MainFrame(AppContext& context, QWidget* parent) : QWidget(parent), m_
     m_bookWindow->show();
     connect(m_bookWindow, &BookWindow::exitRequested, this, &QWidget::close, Qt::QueuedConnection);
     connect(m_bookWindow, &BookWindow::recordPagesRequested, this, &MainFrame::openRecordPages);
-    connect(m_bookWindow, &BookWindow::bookFileChanged, this, &MainFrame::updateTitle);
+    connect(m_bookWindow, &BookWindow::titleChanged, this, &MainFrame::updateTitle);
     installShortcuts();
 }
 

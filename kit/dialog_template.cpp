@@ -28,6 +28,7 @@
 #include "character_filter.h"
 #include "shaded_panel.h"
 #include "spine.h"
+#include "window_colours.h"
 
 namespace quillary {
 namespace {
@@ -335,6 +336,8 @@ QHash<int, QWidget*> buildControls(QWidget& host, const DialogTemplate& tmpl,
     host.setFont(dialogFont(tmpl));
     const DialogUnits du(host.font());
     host.setFixedSize(du.size(tmpl.size));
+    // Disabled texts lie on the panels mostly; they stay legible there.
+    setDisabledTextColour(host, ShadedPanel::defaultFill());
     if (!tmpl.caption.isEmpty()) host.setWindowTitle(tmpl.caption);
     QMap<QString, QButtonGroup*> groups;
     auto* enter = new EnterPressesButton(&host);
