@@ -1,5 +1,6 @@
 #include "csv_format.h"
 
+#include <array>
 #include <unordered_map>
 
 #include "core/ansi_text.h"
@@ -10,8 +11,22 @@
 namespace quillary {
 namespace {
 
+// A value needs quotes when it holds one of these bytes. Found by a table rather than
+// find_first_of, which searches the four bytes again for every byte of the value.
+bool needsQuotes(std::string_view ansi) {
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> t{};
+        for (unsigned char c : {',', '"', '\r', '\n'}) t[c] = true;
+        return t;
+    }();
+    for (char c : ansi) {
+        if (kSpecial[static_cast<unsigned char>(c)]) return true;
+    }
+    return false;
+}
+
 void appendValue(QByteArray& out, std::string_view ansi) {
-    if (ansi.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!needsQuotes(ansi)) {
         appendUtf8(out, ansi);
         return;
     }
@@ -205,13 +220,17 @@ CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
     if (!rows.next(row)) return content;
     // Which field each column goes to (-1: skipped).
     std::vector<int> columns;
+    columns.reserve(row.size());
+    std::array<bool, kFieldCount> taken{};
     bool named = false;
     for (const std::string& heading : row) {
         int field = csvFieldOfHeading(heading);
-        for (int taken : columns) {
-            if (taken == field) field = -1;  // the first column of a name wins
+        if (field >= 0) {
+            if (taken[static_cast<size_t>(field)])
+                field = -1;  // the first column of a name wins
+            else
+                taken[static_cast<size_t>(field)] = named = true;
         }
-        named = named || field >= 0;
         columns.push_back(field);
     }
     bool pending = false;
