@@ -15,15 +15,6 @@
 #include "system_report_printer.h"
 
 namespace quillary {
-namespace {
-
-AfterPage& afterPageHook() {
-    static AfterPage hook;
-    return hook;
-}
-
-}  // namespace
-
 PrintProgressDialog::PrintProgressDialog(const QString& title, const QString& printer,
                                          const QString& port, QWidget* parent)
     : TemplateDialog(QStringLiteral("PRINT_PROGRESS"), parent) {
@@ -49,18 +40,17 @@ void PrintProgressDialog::onCommand(int id) {
 
 void PrintProgressDialog::reject() { m_cancelled = true; }
 
-void setAfterPageHook(AfterPage hook) { afterPageHook() = std::move(hook); }
-
 PrintResult printPages(QWidget* owner, Printout& printout, QPagedPaintDevice& device,
                        int resolution, const ReportFont& font, const QString& printerName,
-                       const QString& port, const std::function<void()>& abandon) {
+                       const QString& port, const AfterPage& afterPage,
+                       const std::function<void()>& abandon) {
     const QString title = fromAnsi(printout.title());
     PrintProgressDialog progress(title, printerName, port, owner);
     progress.setWindowModality(Qt::ApplicationModal);
     // The box and its Cancel are there before the pages are counted and the first is drawn.
     progress.show();
     QApplication::processEvents();
-    if (afterPageHook()) afterPageHook()(progress, 0);
+    if (afterPage) afterPage(progress, 0);
     if (progress.cancelled()) return PrintResult::Cancelled;
     PaintSteps steps;
     steps.beforePage = [&](int page, int pages) {
@@ -69,7 +59,7 @@ PrintResult printPages(QWidget* owner, Printout& printout, QPagedPaintDevice& de
         return !progress.cancelled();
     };
     steps.afterPage = [&](int page) {
-        if (afterPageHook()) afterPageHook()(progress, page);
+        if (afterPage) afterPage(progress, page);
     };
     steps.abandon = abandon;
     const PrintResult result = paintReport(device, resolution, printout, font, steps);
@@ -102,8 +92,8 @@ bool canHoldFile(const QString& path) {
 
 }  // namespace
 
-bool writePdfReport(QWidget* owner, const QString& path, Printout& printout,
-                    ReportPrinter& printer) {
+bool writePdfReport(QWidget* owner, const QString& path, Printout& printout, ReportPrinter& printer,
+                    const ReportFont& font, const AfterPage& afterPage) {
     if (!canHoldFile(path)) {
         services().show(owner, couldNotCreateFileNotice());
         return false;
@@ -116,15 +106,16 @@ bool writePdfReport(QWidget* owner, const QString& path, Printout& printout,
     pdf.setCreator(QStringLiteral("Quillary"));
     pdf.setTitle(fromAnsi(printout.title()));
     setUpPdf(pdf, printer);
-    const PrintResult result = printPages(owner, printout, pdf, pdf.resolution(),
-                                          reportSettings().font, QStringLiteral("PDF file"), path);
+    const PrintResult result = printPages(owner, printout, pdf, pdf.resolution(), font,
+                                          QStringLiteral("PDF file"), path, afterPage);
     if (result == PrintResult::Cancelled) return false;
     if (result == PrintResult::Printed && saveFileAtomically(path, bytes.data())) return true;
     services().show(owner, couldNotCreateFileNotice());
     return false;
 }
 
-void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer) {
+void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer, const ReportFont& font,
+                 const AfterPage& afterPage) {
     auto* system = dynamic_cast<SystemReportPrinter*>(&printer);
     if (!system || system->printsToPdfFile()) {
         // No printer installed: the report becomes a PDF file of the printed pages.
@@ -132,7 +123,7 @@ void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer) {
             owner, QStringLiteral("No printer is installed: save the report as PDF"),
             QStringLiteral("*.pdf"));
         if (choice && !choice->path.isEmpty() && services().confirmReplace(choice->path)) {
-            writePdfReport(owner, choice->path, printout, printer);
+            writePdfReport(owner, choice->path, printout, printer, font, afterPage);
         }
         return;
     }
@@ -140,8 +131,8 @@ void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer) {
     device.setDocName(fromAnsi(printout.title()));
     // Qt's CUPS engine cannot drop a job it has started: the pages before Cancel go out.
     const PrintResult result =
-        printPages(owner, printout, device, device.resolution(), reportSettings().font,
-                   system->name(), system->port(), [&] { device.abort(); });
+        printPages(owner, printout, device, device.resolution(), font, system->name(),
+                   system->port(), afterPage, [&] { device.abort(); });
     if (result == PrintResult::Failed) {
         services().show(owner, couldNotPrintNotice(system->name()));
     }

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     if (argc != 3) return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
     quillary::testing::FakeReportPrinter printer({});
+    const quillary::ReportFont font = quillary::ReportFont::defaults(600, 96);
     for (long version = std::stol(argv[2]);; ++version) {
         quillary::LinePrintout report("Printing Data");
         // The versions differ in length as well: one to four pages.
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
                                std::to_string(line));
             }
         }
-        if (!quillary::writePdfReport(nullptr, path, report, printer)) return 3;
+        if (!quillary::writePdfReport(nullptr, path, report, printer, font)) return 3;
         std::printf("%ld\n", version);
         std::fflush(stdout);
     }
