@@ -210,5 +210,64 @@ TEST_F(ExchangeTest, FullBookStopsACsvImportWithTheSameMessage) {
     EXPECT_EQ(book.count(), Book::kCapacity);
 }
 
+// `head`, then `unit` again and again up to `size` bytes.
+QByteArray repeatedTo(qsizetype size, QByteArray head, const QByteArray& unit) {
+    while (head.size() + unit.size() <= size) head += unit;
+    return head;
+}
+
+TEST_F(ExchangeTest, HostileFilesImportAsFastAsRealisticFilesOfTheirSize) {
+    // At these sizes a reader that goes back over what it has read takes hundreds of times
+    // longer on the hostile file than on the realistic one.
+    struct Case {
+        const char* what;
+        const char* file;
+        QByteArray hostile;
+        QByteArray realistic;
+    };
+    const qsizetype csvSize = 60'000;
+    const qsizetype vCardSize = 1'200'000;
+    for (const Case& c : {
+             Case{"a heading row of commas", "in.csv", QByteArray(csvSize, ','),
+                  repeatedTo(csvSize,
+                             "First Name,Last Name,Date,Division,Department,Position,Phone,Fax,"
+                             "E-Mail,Description\r\n",
+                             "Ann,Lee,1993-01-02,Sales,North,Clerk,555 0101,555 0102,"
+                             "ann@example.org,\"Works at the north office, since 1993\"\r\n")},
+             Case{"quoted-printable soft breaks", "in.vcf",
+                  repeatedTo(vCardSize, "BEGIN:VCARD\r\nN;QUOTED-PRINTABLE=\r\n", "a=\r\n"),
+                  repeatedTo(vCardSize, "",
+                             "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nTITLE:Clerk\r\n"
+                             "NOTE;ENCODING=QUOTED-PRINTABLE:Works at the north office=0D=0A=\r\n"
+                             "since 1993, and at the south office since=\r\n 2001\r\n"
+                             "END:VCARD\r\n")},
+         }) {
+        writeFile(path("hostile"), c.hostile);
+        writeFile(path("realistic"), c.realistic);
+        auto importOf = [&](const QString& name) {
+            return testing::shortestRun([&] {
+                Book into;
+                importRecords(into, path(name), ExchangeSettings{}, formatForPath(c.file));
+            });
+        };
+        const qint64 realistic = importOf("realistic");
+        EXPECT_LT(importOf("hostile"), 10 * realistic) << c.what;
+    }
+}
+
+TEST_F(ExchangeTest, ImportReadsNoFurtherThanTheBoundOfEveryFormat) {
+    // A sparse file: a record, zeros, and a record past the first 256 MiB.
+    QFile file(path("in.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Ann\tLee\t\r\n");
+    ASSERT_TRUE(file.seek(qint64(300) << 20));
+    file.write("Bo\tBerg\t\r\n");
+    file.close();
+    const ImportOutcome outcome =
+        importRecords(book, path("in.txt"), names(), delimitedTextFormat());
+    EXPECT_EQ(outcome.notices, std::vector<Notice>{kCompleted});
+    EXPECT_EQ(textsOf(book), (std::vector<Texts>{{"Ann", "Lee", "99/99/99", "", "", "", "", "", "", ""}}));
+}
+
 }  // namespace
 }  // namespace quillary
