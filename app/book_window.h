@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app_context.h"
-#include "colours/color_scheme.h"
+#include "colours/colour_scheme.h"
 #include "core/book.h"
 #include "core/person_record.h"
 #include "pages/detail_window.h"
@@ -80,7 +80,6 @@ public:
 
     Book& book() { return *m_book; }
     int topIndex() const { return m_topIndex; }
-    void setTopIndex(int index) { m_topIndex = index; }
     TocButton* tocButton(int k) const { return m_toc[static_cast<size_t>(k)]; }
     QWidget* control(int id) const { return m_controls.value(id); }
 

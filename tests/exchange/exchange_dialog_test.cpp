@@ -1,5 +1,5 @@
 // The Export/Import Options dialog and the export and import flows around it.
-#include "reports/exchange_dialog.h"
+#include "exchange/exchange_dialog.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

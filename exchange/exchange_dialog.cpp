@@ -6,8 +6,8 @@
 
 #include "core/ansi_text.h"
 #include "core/records_in_scope.h"
+#include "exchange/exchange.h"
 #include "kit/services.h"
-#include "reports/exchange.h"
 #include "resources/templates/exp_imp_dlg_ids.h"
 
 namespace quillary {

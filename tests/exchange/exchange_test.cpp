@@ -1,12 +1,12 @@
 // Export to and import from files: what is written, what the book gains and the messages.
-#include "reports/exchange.h"
+#include "exchange/exchange.h"
 
 #include <sys/stat.h>
 
 #include "core/book.h"
 #include "core/records_in_scope.h"
-#include "reports/csv_format.h"
-#include "reports/delimited_text.h"
+#include "exchange/csv_format.h"
+#include "exchange/delimited_text.h"
 #include "support/test_support.h"
 
 namespace quillary {
@@ -136,7 +136,7 @@ TEST_F(ExchangeTest, FullBookTakesWhatFitsAndSaysSoOnce) {
                    "The rest of the file was not imported.",
                    "WARNING", MessageIcon::Exclamation},
                   kCompleted}));
-    EXPECT_EQ(book.count(), Book::kCapacity);
+    ASSERT_EQ(book.count(), Book::kCapacity);
     EXPECT_EQ(book.at(0).text(FieldId::FirstName), "A");
 }
 
