@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QIODevice>
 #include <QString>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <limits>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -56,21 +53,6 @@ QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 // Hex dump for readable failures: "EF FE 08 ...".
 std::string hex(const QByteArray& bytes);
-
-// The shortest of three runs of `work`, in nanoseconds: the run least disturbed by the rest of
-// the machine. Only for comparing a hostile input's time with that of a realistic input of the
-// same size measured in the same test, never with a fixed time.
-template <typename Work>
-qint64 shortestRun(Work&& work) {
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed());
-    }
-    return best;
-}
 
 // A device that accepts `limit` bytes and then fails every write.
 class FailingDevice : public QIODevice {
