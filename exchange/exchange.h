@@ -10,7 +10,6 @@ namespace quillary {
 
 class Book;
 
-Notice overwriteNotice();
 Notice exportCompletedNotice();
 Notice cannotCreateNotice();
 

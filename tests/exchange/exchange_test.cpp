@@ -140,6 +140,22 @@ TEST_F(ExchangeTest, FullBookTakesWhatFitsAndSaysSoOnce) {
     EXPECT_EQ(book.at(0).text(FieldId::FirstName), "A");
 }
 
+TEST_F(ExchangeTest, ImportReadsNoMoreThanItsBound) {
+    // A sparse file: what lies past the bound is never read.
+    writeFile(path("in.txt"), "Ann\tLee\r\n");
+    {
+        QFile file(path("in.txt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(kMostImportedBytes + 10));
+        ASSERT_EQ(file.write("Bob\tKay\r\n"), 9);
+    }
+    const ImportOutcome outcome =
+        importRecords(book, path("in.txt"), names(), delimitedTextFormat());
+    EXPECT_EQ(textsOf(book),
+              (std::vector<Texts>{{"Ann", "Lee", "99/99/99", "", "", "", "", "", "", ""}}));
+    EXPECT_EQ(outcome.notices, std::vector<Notice>{kCompleted});
+}
+
 TEST_F(ExchangeTest, ExportThenImportAddsCopies) {
     add(book,
         {"Ann", "Lee", "94/05/06", "Sales", "North", "Clerk", "555", "556", "a@b.c", "one\r\ntwo"});
