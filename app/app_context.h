@@ -7,6 +7,7 @@
 #include "lists/category_lists.h"
 #include "lists/filter.h"
 #include "pages/search.h"
+#include "reports/report_printer.h"
 
 namespace quillary {
 
@@ -19,6 +20,7 @@ struct AppContext {
     CategoryLists lists;
     SearchState search;
     FilterSettings filter;
+    PrintSetup printing;
 };
 
 }  // namespace quillary

@@ -253,9 +253,9 @@ void BookWindow::focusFirstEntry() {
     if (m_toc[0] && isEnabled()) m_toc[0]->setFocus(Qt::OtherFocusReason);
 }
 
-void BookWindow::print() { printBookReport(this, *m_book, m_context.lists); }
+void BookWindow::print() { printBookReport(this, m_context.printing, *m_book, m_context.lists); }
 
-void BookWindow::summary() { openSummary(this, *m_book); }
+void BookWindow::summary() { openSummary(this, *m_book, m_context.printing); }
 
 void BookWindow::newRecord() { emit recordPagesRequested(m_book->count(), std::nullopt); }
 

@@ -12,6 +12,7 @@
 #include "core/ansi_text.h"
 #include "kit/qt_services.h"
 #include "pages/detail_window.h"
+#include "reports/report_printer.h"
 
 namespace quillary {
 namespace {
@@ -23,11 +24,12 @@ struct Run {
         book.setSortKeys({1, 1});
         BookGenerator(kSeed).fill(book, Book::kCapacity);
     }
-    RecordPagesContext context() { return {search, colours, lists, options}; }
+    RecordPagesContext context() { return {search, colours, lists, options, printing}; }
 
     Book book;
     SearchState search;
     ColorScheme colours;
+    PrintSetup printing;
     CategoryLists lists;
     Options options;
 };

@@ -11,6 +11,7 @@
 
 #include "lists/categories_dialog.h"
 #include "pages/detail_window.h"
+#include "reports/report_printer.h"
 #include "support/test_support.h"
 
 namespace quillary {
@@ -54,7 +55,8 @@ protected:
     DetailWindow& open(int index, std::optional<SearchHandOver> handOver = std::nullopt) {
         window.reset();
         window = std::make_unique<DetailWindow>(
-            book, index, RecordPagesContext{search, colours, lists, options}, std::move(handOver));
+            book, index, RecordPagesContext{search, colours, lists, options, printing},
+            std::move(handOver));
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -86,6 +88,7 @@ protected:
     ColorScheme colours;
     CategoryLists lists;
     Options options;
+    PrintSetup printing;
     std::unique_ptr<DetailWindow> window;
 };
 
