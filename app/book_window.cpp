@@ -327,7 +327,9 @@ void BookWindow::exportFile() { runExport(this, *m_book); }
 
 void BookWindow::importFile() {
     // As after a load, the lists learn the values the new records use.
-    if (runImport(this, *m_book, [this] { refresh(); })) m_context.lists.addMissingValues(*m_book);
+    if (runImport(this, *m_book, m_context.options.dateFormat(), [this] { refresh(); })) {
+        m_context.lists.addMissingValues(*m_book);
+    }
 }
 
 void BookWindow::about() {
