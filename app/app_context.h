@@ -4,21 +4,20 @@
 
 #include "colours/color_scheme.h"
 #include "core/options.h"
-#include "lists/category_lists.h"
-#include "lists/filter.h"
+#include "document/book_document.h"
 #include "pages/search.h"
 
 namespace quillary {
 
-// What lives for the whole run beside the book: settings and shared state that the windows
-// read and change. The application creates it before any window and writes it out at shutdown.
+// What lives for the whole run: the open book and, beside it, settings and shared state that the
+// windows read and change. The application creates it before any window and writes it out at
+// shutdown.
 struct AppContext {
     QString workingDirectory;
     Options options;
     ColorScheme colours;
-    CategoryLists lists;
     SearchState search;
-    FilterSettings filter;
+    BookDocument document;
 };
 
 }  // namespace quillary

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "category_lists.h"
-#include "core/book.h"
+#include "core/person_record.h"
 
 namespace quillary {
 
@@ -20,13 +20,6 @@ bool passesFilter(const PersonRecord& record, const CategoryLists& lists,
     const std::string_view date = record.text(FieldId::EntryDate);
     return !(std::string_view(settings.fromDate) > date) &&
            !(std::string_view(settings.toDate) < date);
-}
-
-void applyFilter(Book& book, const CategoryLists& lists, const FilterSettings& settings) {
-    // hideFailing puts the hidden records back first and gives the result of taking the failing
-    // records out one by one, in one stable pass.
-    book.hideFailing(
-        [&](const PersonRecord& record) { return passesFilter(record, lists, settings); });
 }
 
 }  // namespace quillary

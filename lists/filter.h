@@ -4,7 +4,6 @@
 
 namespace quillary {
 
-class Book;
 class CategoryLists;
 class PersonRecord;
 
@@ -28,9 +27,5 @@ struct FilterSettings {
 // fromDate sets no lower bound, an empty toDate lets only undated records pass).
 bool passesFilter(const PersonRecord& record, const CategoryLists& lists,
                   const FilterSettings& settings);
-
-// Puts back the records hidden before, then moves every record that fails the filter into the
-// book's hidden records, keeping both in key order; no record is disposed.
-void applyFilter(Book& book, const CategoryLists& lists, const FilterSettings& settings);
 
 }  // namespace quillary

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "core/book.h"
+#include "document/book_document.h"
 #include "core/save_file.h"
 
 namespace quillary {
@@ -53,8 +54,9 @@ Notice importCompletedNotice(const ImportOutcome& outcome, const ExchangeFormat&
     return {text, QStringLiteral("Information"), MessageIcon::Information};
 }
 
-ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSettings& settings,
-                            const ExchangeFormat& format) {
+ImportOutcome importRecords(BookDocument& document, const QString& path,
+                            const ExchangeSettings& settings, const ExchangeFormat& format) {
+    const Book& book = document.book();
     ImportOutcome outcome;
     QFile file(path);
     // Only a regular file is read: a FIFO or a device would block or never end.
@@ -72,7 +74,7 @@ ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSetti
             full = true;
             return;
         }
-        RecordPtr r = book.createRecord();
+        auto r = std::make_unique<PersonRecord>();
         size_t bytes = 0;
         for (const std::string_view f : fields) bytes += f.size();
         r->reserve(bytes, fields.size());
@@ -100,7 +102,8 @@ ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSetti
     }
     if (!full) reader->finish();
     outcome.skipped = reader->tally();
-    const Book::InsertAllResult result = book.insertAll(records);
+    const Book::InsertAllResult result =
+        document.apply(edits::ImportBatch{std::move(records)}).imported;
     outcome.added = result.inserted;
     outcome.full = full || result.refused > 0;
     if (outcome.full) outcome.notices.push_back(bookFullNotice());

@@ -10,19 +10,19 @@ namespace quillary {
 namespace {
 
 // The options just accepted become the book's field selection and the orientation to come.
-ReportLayout takeOptions(Book& book) {
+ReportLayout takeOptions(const Book& book) {
     ReportSettings& settings = reportSettings();
     ReportLayout layout;
     layout.options = settings.options;
     layout.fields = fieldSelectionOf(settings.options);
-    book.fieldSelection() = layout.fields;
+    book.setFieldSelection(layout.fields);
     settings.portrait = settings.options.flag(ReportOptions::kPortrait);
     return layout;
 }
 
 }  // namespace
 
-void printBookReport(QWidget* owner, Book& book, const CategoryLists& lists) {
+void printBookReport(QWidget* owner, const Book& book, const CategoryLists& lists) {
     std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, false);
     if (!chosen) return;
     const ReportSettings& settings = reportSettings();
@@ -46,7 +46,7 @@ void printBookReport(QWidget* owner, Book& book, const CategoryLists& lists) {
     deliverReport(owner, *printout, *printer);
 }
 
-void printRecordPage(QWidget* owner, Book& book, const PageTexts& texts) {
+void printRecordPage(QWidget* owner, const Book& book, const PageTexts& texts) {
     std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, true);
     if (!chosen) return;
     ReportLayout layout = takeOptions(book);
