@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "colours/color_scheme.h"
+#include "colours/colour_scheme.h"
 #include "core/options.h"
 #include "document/book_document.h"
 #include "pages/search.h"

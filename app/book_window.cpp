@@ -4,10 +4,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "colours/colors_dialog.h"
+#include "colours/colours_dialog.h"
 #include "core/ansi_text.h"
 #include "core/data_file.h"
 #include "dates/date_text.h"
+#include "exchange/exchange_dialog.h"
 #include "graphs/chart_viewer.h"
 #include "kit/dialog_template.h"
 #include "kit/right_click_help.h"
@@ -20,7 +21,6 @@
 #include "lists/filters_dialog.h"
 #include "options_dialog.h"
 #include "pages/search_dialog.h"
-#include "reports/exchange_dialog.h"
 #include "reports/report_runs.h"
 #include "reports/summary_dialog.h"
 #include "session.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app_context.h"
-#include "colours/color_scheme.h"
+#include "colours/colour_scheme.h"
 #include "core/book.h"
 #include "core/person_record.h"
 #include "pages/detail_window.h"

@@ -20,20 +20,60 @@ const char* kUsage =
 CommandLine error(const QString& what) {
     CommandLine line;
     line.action = CommandLine::Action::Error;
-    line.text = QStringLiteral("quillary: %1\nTry 'quillary --help' for the options.\n").arg(what);
+    // What was wrong, then the usage, as the help prints it.
+    line.text = QStringLiteral("quillary: %1\n").arg(what) + QString::fromLatin1(kUsage);
     return line;
 }
 
 }  // namespace
 
-bool asksForHelpOrVersion(const QStringList& arguments) {
-    for (const QString& a : arguments) {
-        if (a == QLatin1String("-h") || a == QLatin1String("--help") || a == QLatin1String("-v") ||
-            a == QLatin1String("--version")) {
-            return true;
+QStringList withoutToolkitOptions(const QStringList& arguments) {
+    // The options Qt's application objects and its X11 and Wayland platforms read, as Qt 6
+    // documents them; each also with two leading dashes and, where it takes a value, as
+    // -option=value.
+    static const QStringList withValue = {
+        QStringLiteral("platform"),
+        QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"),
+        QStringLiteral("geometry"),
+        QStringLiteral("qwindowtitle"),
+        QStringLiteral("title"),
+        QStringLiteral("qwindowicon"),
+        QStringLiteral("icon"),
+        QStringLiteral("session"),
+        QStringLiteral("style"),
+        QStringLiteral("stylesheet"),
+        QStringLiteral("display"),
+        QStringLiteral("name"),
+        QStringLiteral("visual"),
+    };
+    static const QStringList alone = {
+        QStringLiteral("reverse"), QStringLiteral("testability"), QStringLiteral("widgetcount"),
+        QStringLiteral("nograb"),  QStringLiteral("dograb"),      QStringLiteral("sync"),
+    };
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        QString option = a.startsWith(QLatin1String("--")) ? a.mid(2)
+                         : a.startsWith(QLatin1Char('-'))  ? a.mid(1)
+                                                           : QString();
+        if (option.isEmpty()) {
+            kept.append(a);
+            continue;
         }
+        const qsizetype equals = option.indexOf(QLatin1Char('='));
+        const QString word = equals >= 0 ? option.left(equals) : option;
+        if (withValue.contains(word)) {
+            if (equals < 0) ++i;  // the value follows
+            continue;
+        }
+        if (equals < 0 && alone.contains(word)) continue;
+        if (word == QLatin1String("qmljsdebugger") && equals >= 0) continue;
+        kept.append(a);
     }
-    return false;
+    return kept;
 }
 
 CommandLine parseCommandLine(const QStringList& arguments) {

@@ -22,8 +22,10 @@ struct CommandLine {
 // Reads the arguments after the program's name.
 CommandLine parseCommandLine(const QStringList& arguments);
 
-// True when the arguments ask only for the help or the version, which need no display.
-bool asksForHelpOrVersion(const QStringList& arguments);
+// The arguments without the toolkit's own options (-platform NAME, -style=NAME, --reverse, ...),
+// which the toolkit takes when it starts. The program's own options are read from what is left
+// before any display is opened, so that help, version and every usage error need none.
+QStringList withoutToolkitOptions(const QStringList& arguments);
 
 // The folder the program works in: `--folder` as given (it must exist), the data folder
 // (`$XDG_DATA_HOME/quillary`, `~/.local/share/quillary` when that is unset or not absolute,

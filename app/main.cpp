@@ -36,19 +36,16 @@ int answer(const quillary::CommandLine& line) {
 
 int main(int argc, char* argv[]) {
     quillary::applyProcessSettings();
-    {
-        // The help and the version need no display.
-        QStringList arguments;
-        for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
-        if (quillary::asksForHelpOrVersion(arguments))
-            return answer(quillary::parseCommandLine(arguments));
-    }
+    // The options are read before the display is opened: the help, the version and every wrong
+    // option answer without one.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    const quillary::CommandLine line =
+        quillary::parseCommandLine(quillary::withoutToolkitOptions(arguments));
+    if (const int status = answer(line); status >= 0) return status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillary"));
     quillary::installDesktopIdentity();
-    // Qt has taken its own options (-platform, ...) out of the arguments by now.
-    const quillary::CommandLine line = quillary::parseCommandLine(QApplication::arguments().mid(1));
-    if (const int status = answer(line); status >= 0) return status;
     const quillary::WorkFolder folder = quillary::workFolder(
         line, QDir::currentPath(), qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
     if (!folder.error.isEmpty() || !QDir::setCurrent(folder.path)) {

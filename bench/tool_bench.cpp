@@ -20,7 +20,7 @@
 #include "book_generator.h"
 #include "core/data_file.h"
 #include "core/records_in_scope.h"
-#include "reports/csv_format.h"
+#include "exchange/csv_format.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "colours/color_scheme.h"
+#include "colours/colour_scheme.h"
 #include "kit/window_colours.h"
 
 namespace quillary {

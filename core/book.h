@@ -71,6 +71,7 @@ public:
     // A new record numbered with the next load order.
     RecordPtr createRecord();
     int32_t nextLoadOrder() { return ++m_loadOrderCounter; }
+    int32_t lastLoadOrder() const { return m_loadOrderCounter; }
 
     void resort(int firstKeyField, int lastKeyField);
     SortKeyRange sortKeys() const { return m_keys; }

@@ -25,9 +25,7 @@ BookDocument::BookDocument(QObject* parent) : QObject(parent) {}
 
 BookDocument::~BookDocument() = default;
 
-FolderLock::Outcome BookDocument::lock(const QString& directory) {
-    return m_lock.lock(directory);
-}
+FolderLock::Outcome BookDocument::lock(const QString& directory) { return m_lock.lock(directory); }
 
 void BookDocument::unlock() { m_lock.unlock(); }
 
@@ -85,8 +83,10 @@ std::vector<Notice> BookDocument::inspect(const QString& path) {
     return notices;
 }
 
-void BookDocument::startEmpty() {
+void BookDocument::startEmpty(const QString& path) {
     m_book.clear();
+    m_book.setFilePath(path);
+    m_book.setState(BookState::Idle);
     loaded();
 }
 
@@ -212,19 +212,22 @@ ApplyResult BookDocument::applyEdit(edits::Replace& e) {
     for (size_t k = 0; k < n; ++k) {
         const RecordEntry& entry = e.records[k];
         result.ids.push_back(entry.id);
-        result.change.ids.push_back(entry.id);
-        if (!entry.texts) {
-            result.outcomes.push_back(Book::InsertResult::Disposed);
-            continue;
+        Book::InsertResult outcome = Book::InsertResult::Disposed;
+        if (entry.texts) {
+            RecordPtr record = std::move(taken[k]);
+            if (!record) {
+                record = std::make_unique<PersonRecord>();
+                record->setId(entry.id);
+                record->setLoadOrder(entry.loadOrder ? entry.loadOrder : m_book.nextLoadOrder());
+            }
+            record->setTexts(*entry.texts);
+            outcome = m_book.insert(record);
         }
-        RecordPtr record = std::move(taken[k]);
-        if (!record) {
-            record = std::make_unique<PersonRecord>();
-            record->setId(entry.id);
-            record->setLoadOrder(entry.loadOrder ? entry.loadOrder : m_book.nextLoadOrder());
+        result.outcomes.push_back(outcome);
+        // Touched: a record that was in the book, or is now.
+        if (before[k].texts || outcome == Book::InsertResult::Inserted) {
+            result.change.ids.push_back(entry.id);
         }
-        record->setTexts(*entry.texts);
-        result.outcomes.push_back(m_book.insert(record));
     }
     result.inverse = edits::Replace{std::move(before)};
     return result;

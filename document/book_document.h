@@ -51,8 +51,8 @@ public:
     std::vector<Notice> loadOther(const QString& path);
     // Reads the book at `path` as open() does, writing nothing (no refused copy is kept).
     std::vector<Notice> inspect(const QString& path);
-    // A book of no records in the place of whatever was read.
-    void startEmpty();
+    // A new book of no records, to be saved at `path`, in the place of whatever was read.
+    void startEmpty(const QString& path);
 
     // The lists learn every category value the visible records use.
     void learnListValues();

@@ -56,7 +56,17 @@ using BookEdit = std::variant<edits::Insert, edits::Replace, edits::Delete, edit
                               edits::Hide, edits::Restore, edits::Resort, edits::ListEdit>;
 
 // What a change set says happened.
-enum class ChangeKind { Load, Insert, Replace, Delete, ImportBatch, Hide, Restore, Resort, ListEdit };
+enum class ChangeKind {
+    Load,
+    Insert,
+    Replace,
+    Delete,
+    ImportBatch,
+    Hide,
+    Restore,
+    Resort,
+    ListEdit
+};
 
 // What one applied edit (or a load) changed: its kind and the ids of the records it touched.
 struct ChangeSet {

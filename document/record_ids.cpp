@@ -66,7 +66,14 @@ bool parseIds(QByteArrayView bytes, StoredIds& out) {
 
 }  // namespace
 
-QString idFilePathFor(const QString& bookPath) { return bookPath + QStringLiteral(".ids"); }
+QString idFilePathFor(const QString& bookPath) {
+    const QLatin1String dat(".dat");
+    if (bookPath.endsWith(dat, Qt::CaseInsensitive) && bookPath.size() > dat.size() &&
+        bookPath[bookPath.size() - dat.size() - 1] != QLatin1Char('/')) {
+        return bookPath.chopped(dat.size()) + QStringLiteral(".ids");
+    }
+    return bookPath + QStringLiteral(".ids");
+}
 
 uint64_t contentHash(const PersonRecord& record) {
     uint64_t h = mix(0, static_cast<uint64_t>(record.textCount()));

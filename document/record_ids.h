@@ -18,8 +18,9 @@ constexpr qint64 kHeaderSize = 4 + 2 + 2 + 8 + 4;
 constexpr qint64 kEntrySize = 8 + 8;
 }  // namespace id_file
 
-// The file that keeps the record ids of the book at `bookPath`, beside it: the book's file name
-// with ".ids" added ("DATA.dat.ids"; the backup "DATA.$$$" has "DATA.$$$.ids").
+// The file that keeps the record ids of the book at `bookPath`, beside it: the book's name with
+// ".ids" for its ".dat" ("DATA.ids"), or added to any other name (the backup "DATA.$$$" has
+// "DATA.$$$.ids").
 QString idFilePathFor(const QString& bookPath);
 
 // A hash of a record's texts (how many, their lengths and their bytes): what ties an id to the

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "allocation_budget.h"
-#include "colours/color_scheme.h"
+#include "colours/colour_scheme.h"
 
 using namespace quillary;
 

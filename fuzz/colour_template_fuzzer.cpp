@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "allocation_budget.h"
-#include "colours/color_template.h"
+#include "colours/colour_template.h"
 
 using namespace quillary;
 

@@ -1,6 +1,6 @@
 // Any bytes given to the CSV reader (see exchange_round_trip.h for what must hold).
+#include "exchange/csv_format.h"
 #include "exchange_round_trip.h"
-#include "reports/csv_format.h"
 
 using namespace quillary;
 

@@ -7,7 +7,7 @@
 
 #include "allocation_budget.h"
 #include "core/person_record.h"
-#include "reports/delimited_text.h"
+#include "exchange/delimited_text.h"
 
 using namespace quillary;
 

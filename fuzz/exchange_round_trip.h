@@ -9,7 +9,7 @@
 
 #include "allocation_budget.h"
 #include "core/person_record.h"
-#include "reports/exchange_format.h"
+#include "exchange/exchange_format.h"
 
 namespace quillary::fuzz {
 

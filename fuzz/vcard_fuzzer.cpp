@@ -1,6 +1,6 @@
 // Any bytes given to the vCard reader (see exchange_round_trip.h for what must hold).
+#include "exchange/vcard_format.h"
 #include "exchange_round_trip.h"
-#include "reports/vcard_format.h"
 
 using namespace quillary;
 

@@ -41,11 +41,15 @@ BitmapCheck checkBitmapFile(QByteArrayView bytes) {
     }
     const uint64_t length = static_cast<uint64_t>(bytes.size());
     const uint64_t pixelsAt = dataOffset;
-    if (fileSize > length || pixelsAt < kFileHeaderSize + kInfoHeaderSize || pixelsAt > length ||
-        pixelsAt + imageSize > length) {
+    if (fileSize > length || pixelsAt < kFileHeaderSize + kInfoHeaderSize || pixelsAt > length) {
         return BitmapCheck::SizeBeyondFile;
     }
-    if (compression == kUncompressed || compression == kBitFields) {
+    const bool rows = compression == kUncompressed || compression == kBitFields;
+    // Uncompressed rows are checked by their own size below: many writers state an image size
+    // that counts more than they wrote (or nothing at all), and decoders read the rows alone. For
+    // compressed pixels the stated size is the only length there is.
+    if (!rows && pixelsAt + imageSize > length) return BitmapCheck::SizeBeyondFile;
+    if (rows) {
         // Each row is padded to whole 32-bit words; a negative height means top-down rows.
         const int64_t rows = std::abs(static_cast<int64_t>(static_cast<int32_t>(height)));
         const uint64_t columns = static_cast<int32_t>(width) < 0 ? 0 : width;

@@ -16,13 +16,15 @@ enum class BitmapCheck {
     NotBitmap,         // the type word is not "BM"
     ShortInfoHeader,   // the file ends inside the information header
     OtherHeaderKind,   // the information header is not the 40-byte Windows one
-    SizeBeyondFile,    // the header's file or image size, or the data offset, lies beyond the file
+    SizeBeyondFile,    // the header's file size, the data offset or the size of compressed pixels
+                       // lies beyond the file
     PixelsBeyondFile,  // uncompressed rows that the file does not hold
 };
 
 // The header checks made before a bitmap file is decoded: the 14-byte file header read whole
 // with the type "BM", an information header of exactly 40 bytes, and no size or offset in the
-// headers that reaches past the end of the file (the headers' sizes are never trusted).
+// headers that reaches past the end of the file (the headers' sizes are never trusted). The
+// rows of an uncompressed picture must be in the file; the image size it states is not checked.
 BitmapCheck checkBitmapFile(QByteArrayView bytes);
 
 // Reads a chart file whole, when it is a regular file no larger than `maxBytes` that passes

@@ -83,7 +83,16 @@ void QtServices::beep() { QApplication::beep(); }
 QDate QtServices::today() { return QDate::currentDate(); }
 
 void QtServices::singleShot(QObject* context, int ms, std::function<void()> action) {
-    QTimer::singleShot(ms, context, std::move(action));
+    // A precise timer: Qt's default for two seconds and more is a coarse one, which may fire up
+    // to 5 % early, and a described delay (the modem's pick-up prompt) must never come early.
+    auto* timer = new QTimer(context);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, action = std::move(action)] {
+        timer->deleteLater();
+        action();
+    });
+    timer->start(ms);
 }
 
 }  // namespace quillary

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "colours/color_scheme.h"
+#include "colours/colour_scheme.h"
 #include "core/options.h"
 #include "lists/category_lists.h"
 #include "record_pages.h"

@@ -50,28 +50,29 @@ PageTexts RecordPages::texts(int page) const {
 }
 
 RecordPages::CommitResult RecordPages::commitPages(const std::array<PageTexts, 2>& pages) {
-    // One edit for both pages; the right page's record leaves the book first, as it did when
-    // pages were bound by index.
-    edits::Replace replace;
-    for (int page = kLeft; page <= kRight; ++page) {
+    // One edit for both pages. The right page's record leaves the book first, as it did when
+    // pages were bound by index, and new pages get their records in that order too.
+    std::array<RecordEntry, 2> entries;
+    for (int page = kRight; page >= kLeft; --page) {
         Binding& binding = m_pages[static_cast<size_t>(page)];
-        RecordEntry entry{binding.id, 0, std::nullopt};
+        RecordEntry& entry = entries[static_cast<size_t>(page)];
         if (binding.held) {
-            entry.loadOrder = binding.held->loadOrder();
-        } else if (!binding.inBook) {
+            entry = {binding.id, binding.held->loadOrder(), std::nullopt};
+        } else if (binding.inBook) {
+            entry = {binding.id, binding.inBook->loadOrder(), std::nullopt};
+        } else {
             entry = m_document.newRecordEntry();  // a new page: a new record
         }
         binding.id = entry.id;
+    }
+    std::array<int32_t, 2> loadOrders{};
+    edits::Replace replace;
+    for (int page = kLeft; page <= kRight; ++page) {
+        RecordEntry entry = entries[static_cast<size_t>(page)];
+        loadOrders[static_cast<size_t>(page)] = entry.loadOrder;
         const PageTexts& texts = pages[static_cast<size_t>(page)];
         if (isPageAcceptable(texts)) entry.texts.emplace(texts.begin(), texts.end());
         replace.records.push_back(std::move(entry));
-    }
-    std::array<int32_t, 2> loadOrders{};
-    for (int page = kLeft; page <= kRight; ++page) {
-        const Binding& b = m_pages[static_cast<size_t>(page)];
-        loadOrders[static_cast<size_t>(page)] = b.held    ? b.held->loadOrder()
-                                                : b.inBook ? b.inBook->loadOrder()
-                                                           : replace.records[static_cast<size_t>(page)].loadOrder;
     }
     const ApplyResult applied = m_document.apply(std::move(replace));
 
@@ -82,7 +83,8 @@ RecordPages::CommitResult RecordPages::commitPages(const std::array<PageTexts, 2
         binding.held.reset();
         binding.inBook = nullptr;
         auto hold = [&] {
-            PersonRecord& held = binding.held.emplace(std::vector<std::string>(texts.begin(), texts.end()));
+            PersonRecord& held =
+                binding.held.emplace(std::vector<std::string>(texts.begin(), texts.end()));
             held.setId(binding.id);
             held.setLoadOrder(loadOrders[static_cast<size_t>(page)]);
         };
@@ -147,8 +149,7 @@ RecordPages::DeleteResult RecordPages::deletePage(int page) {
     } else if (b.inBook) {
         const RecordId id = b.id;
         b.inBook = nullptr;
-        if (m_document.find(id) &&
-            !m_document.apply(edits::Delete{{id}}).change.ids.empty()) {
+        if (m_document.find(id) && !m_document.apply(edits::Delete{{id}}).change.ids.empty()) {
             result = DeleteResult::Deleted;
         }
     }

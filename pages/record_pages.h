@@ -83,7 +83,7 @@ public:
 
 private:
     struct Binding {
-        RecordId id = 0;                     // the record the page shows, in the book or held
+        RecordId id = 0;  // the record the page shows, in the book or held
         const PersonRecord* inBook = nullptr;
         std::optional<PersonRecord> held;  // a record taken out of the book that could not go back
     };

@@ -6,11 +6,11 @@
 
 #include "kit/help_box.h"
 #include "kit/services.h"
+#include "kit/template_list_dialog.h"
+#include "kit/template_name_dialog.h"
 #include "report_template.h"
 #include "resources/templates/print_opt_ids.h"
 #include "system_report_printer.h"
-#include "template_list_dialog.h"
-#include "template_name_dialog.h"
 
 namespace quillary {
 namespace {

@@ -111,17 +111,9 @@ bool writeReportTemplates(const QString& path, const ReportTemplateList& list) {
 }
 
 TemplateListNotices reportTemplateNotices() {
-    const QString question = QStringLiteral("Question");
-    const QString error = QStringLiteral("ERROR");
-    return {
+    return templateListNotices(
         {QStringLiteral("Report with this name already exists. Do you want to replace it?"),
-         question, MessageIcon::Question, MessageButtons::YesNo},
-        {QStringLiteral("Could not save the report to the disk!"), error, MessageIcon::Information},
-        {QStringLiteral("Do you want to Delete the selected item?"), question,
-         MessageIcon::Question, MessageButtons::YesNo},
-        {QStringLiteral("Could not save the template list to the disk! Item not deleted."), error,
-         MessageIcon::Information},
-    };
+         QStringLiteral("Question"), MessageIcon::Question, MessageButtons::YesNo});
 }
 
 TemplateFile<ReportTemplate> reportTemplateFile(const QString& path) {

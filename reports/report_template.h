@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "named_template_list.h"
+#include "core/named_template_list.h"
+#include "core/template_file.h"
 #include "report_options.h"
-#include "template_file.h"
 
 namespace quillary {
 

@@ -15,9 +15,9 @@
 #include "core/save_file.h"
 #include "dates/date_text.h"
 #include "document/book_document.h"
+#include "exchange/exchange.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
-#include "reports/exchange.h"
 #include "reports/report_columns.h"
 #include "reports/report_content.h"
 #include "reports/report_options.h"
@@ -103,7 +103,7 @@ bool readBook(Run& run, BookDocument& document, const QString& operand, bool mis
     if (notices.empty()) return true;
     if (missingIsNew && document.book().state() == BookState::Idle && !QFileInfo::exists(path) &&
         !QFileInfo(path).isSymLink()) {
-        document.startEmpty();
+        document.startEmpty(path);
         return true;
     }
     run.fail(QStringLiteral("%1: %2").arg(operand, noticeLine(notices.front())));

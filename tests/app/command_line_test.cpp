@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "support/test_support.h"
@@ -45,7 +46,7 @@ TEST(CommandLine, ReadsTheOptionsAndRefusesWhatItDoesNotKnow) {
          Action::Error,
          "",
          false,
-         "quillary: unknown option '--fast'\nTry 'quillary --help' for the options.\n"},
+         "quillary: unknown option '--fast'\nUsage: quillary [--folder DIR | --data-folder]\n"},
         {{"DATA.dat"}, Action::Error, "", false, "quillary: unexpected argument 'DATA.dat'\n"},
     };
     for (const Case& c : cases) {
@@ -56,8 +57,61 @@ TEST(CommandLine, ReadsTheOptionsAndRefusesWhatItDoesNotKnow) {
         EXPECT_EQ(line.dataFolder, c.dataFolder) << what.toStdString();
         EXPECT_EQ(line.text.left(QString(c.text).size()), c.text) << what.toStdString();
     }
-    EXPECT_TRUE(asksForHelpOrVersion({"--folder", "x", "--version"}));
-    EXPECT_FALSE(asksForHelpOrVersion({"--folder", "x"}));
+}
+
+TEST(CommandLine, LeavesTheToolkitsOwnOptionsToTheToolkit) {
+    EXPECT_EQ(withoutToolkitOptions({"-platform", "xcb", "--folder", "books", "--style=Fusion",
+                                     "-reverse", "--display", ":1", "-qmljsdebugger=port:1",
+                                     "--data-folder"}),
+              (QStringList{"--folder", "books", "--data-folder"}));
+    // What the toolkit does not know stays, to be refused as the program's own.
+    EXPECT_EQ(withoutToolkitOptions({"--bogus", "-x", "-reverse=1", "plain"}),
+              (QStringList{"--bogus", "-x", "-reverse=1", "plain"}));
+}
+
+// Wrong options are answered before any display is opened: with none at all, the program still
+// prints its usage and ends with status 2, as it does for the help with status 0.
+TEST(CommandLine, AnswersWithoutADisplay) {
+    struct Case {
+        QStringList arguments;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const char* kUsage =
+        "Usage: quillary [--folder DIR | --data-folder]\n"
+        "Keeps a book of staff records. Every file it reads and writes is in one folder:\n"
+        "the current folder unless an option names another.\n"
+        "\n"
+        "  --folder DIR     work in the folder DIR, which must exist\n"
+        "  --data-folder    work in the user's data folder, $XDG_DATA_HOME/quillary\n"
+        "                   (by default ~/.local/share/quillary), creating it\n"
+        "  -h, --help       print this help and end\n"
+        "  -v, --version    print the version and end\n";
+    const Case cases[] = {
+        {{"--bogus"}, 2, "", "quillary: unknown option '--bogus'\n"},
+        {{"-platform", "xcb", "stray"}, 2, "", "quillary: unexpected argument 'stray'\n"},
+        {{"--folder"}, 2, "", "quillary: --folder needs a folder\n"},
+        {{"--help"}, 0, kUsage, ""},
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    for (const Case& c : cases) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(QUILLARY_PROGRAM_PATH), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        const QString what = c.arguments.join(' ');
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << what.toStdString();
+        EXPECT_EQ(process.exitCode(), c.status) << what.toStdString();
+        const QByteArray err = process.readAllStandardError();
+        EXPECT_EQ(process.readAllStandardOutput(), QByteArray(c.out)) << what.toStdString();
+        if (c.status == 0) {
+            EXPECT_EQ(err, QByteArray()) << what.toStdString();
+        } else {
+            EXPECT_EQ(err, QByteArray(c.err) + kUsage) << what.toStdString();
+        }
+    }
 }
 
 TEST(CommandLine, FindsTheFolderToWorkIn) {

@@ -23,7 +23,7 @@ def run(s):
 
     s.press(s.find(frame, "push button", "Colors"))
     colours = s.top_level(app, "dialog", "Colors")
-    s.compare("colors_dialog", colours)
+    s.compare("colours_dialog", colours)
     s.press(s.find(colours, "push button", "Cancel"))
 
     title = "CHART WINDOW - chart1.bmp"

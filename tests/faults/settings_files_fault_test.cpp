@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "colours/color_scheme.h"
+#include "colours/colour_scheme.h"
 #include "core/options.h"
 #include "fault_support.h"
 #include "lists/category_lists.h"

@@ -88,14 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
                       return with(bitmap24(), 10, {53, 0, 0, 0});
                   },
                   BitmapCheck::SizeBeyondFile},
-        CheckCase{"ImageSizeBeyondFile",
+        CheckCase{"CompressedSizeBeyondFile",
                   [] {
-                      return with(bitmap24(), 34, {25, 0, 0, 0});
+                      return with(bitmapRle8(), 34, {19, 0, 0, 0});
                   },
                   BitmapCheck::SizeBeyondFile},
-        CheckCase{"HugeImageSize",
+        CheckCase{"HugeCompressedSize",
                   [] {
-                      return with(bitmap24(), 34, {0xFF, 0xFF, 0xFF, 0xFF});
+                      return with(bitmapRle8(), 34, {0xFF, 0xFF, 0xFF, 0xFF});
                   },
                   BitmapCheck::SizeBeyondFile},
         CheckCase{
@@ -116,9 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
                   BitmapCheck::PixelsBeyondFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BitmapCheckTest, ImageSizeFromOffsetToTheEndIsAccepted) {
-    EXPECT_EQ(checkBitmapFile(with(bitmap24(), 34, {24, 0, 0, 0})), BitmapCheck::Accepted);
-    EXPECT_EQ(checkBitmapFile(with(bitmap24(), 34, {0, 0, 0, 0})), BitmapCheck::Accepted);
+TEST(BitmapCheckTest, UncompressedRowsThatFitAreAcceptedWhateverImageSizeTheHeaderStates) {
+    for (uint8_t size : {24, 0, 25, 0xFF}) {
+        EXPECT_EQ(checkBitmapFile(with(bitmap24(), 34, {size, 0, 0, 0})), BitmapCheck::Accepted)
+            << int(size);
+    }
+    EXPECT_EQ(checkBitmapFile(with(bitmap24(), 34, {0xFF, 0xFF, 0xFF, 0xFF})),
+              BitmapCheck::Accepted);
 }
 
 class ReadBitmapFileTest : public testing::TempDirTest {};

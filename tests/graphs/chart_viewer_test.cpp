@@ -127,7 +127,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DepthCase{"FourBits", testing::bitmap4, kFourByTwo},
                       DepthCase{"EightBits", testing::bitmap8, kFourByTwo},
                       DepthCase{"TwentyFourBits", testing::bitmap24, kFourByTwo},
-                      DepthCase{"RunLengthEightBits", testing::bitmapRle8, kFourByTwo}),
+                      DepthCase{"RunLengthEightBits", testing::bitmapRle8, kFourByTwo},
+                      // The header counts more pixel bytes than the file holds; the rows are all
+                      // there.
+                      DepthCase{"StatedImageSizeBeyondTheFile",
+                                [] {
+                                    QByteArray b = testing::bitmap24();
+                                    b[34] = char(0xFF);
+                                    b[35] = char(0x7F);
+                                    return b;
+                                },
+                                kFourByTwo}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {

@@ -3,9 +3,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "kit/template_list_dialog.h"
+#include "kit/template_name_dialog.h"
 #include "reports/report_template.h"
-#include "reports/template_list_dialog.h"
-#include "reports/template_name_dialog.h"
 #include "support/grab.h"
 #include "support/test_support.h"
 

@@ -1,5 +1,5 @@
 // Texts at the UTF-8 edge of vCard and CSV, and the dates they carry.
-#include "reports/exchange_text.h"
+#include "exchange/exchange_text.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/person_record.h"
-#include "reports/exchange_format.h"
+#include "exchange/exchange_format.h"
 
 namespace quillary::testing {
 

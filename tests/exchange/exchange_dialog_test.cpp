@@ -1,11 +1,12 @@
 // The Export/Import Options dialog and the export and import flows around it.
-#include "reports/exchange_dialog.h"
+#include "exchange/exchange_dialog.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "core/book.h"
+#include "support/document_support.h"
 #include "support/grab.h"
 #include "support/test_support.h"
 
@@ -40,13 +41,18 @@ class ExchangeDialogTest : public testing::WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        for (const Texts& t : {Texts{"Ann", "Lee", "94/05/06", "Sales"}, Texts{"Bob", "Ray"}}) {
-            RecordPtr r = book.createRecord();
-            r->setTexts(t);
-            book.insert(r);
-        }
+        testing::addRecords(document, {{"Ann", "Lee", "94/05/06", "Sales"}, {"Bob", "Ray"}});
+        // The windows redraw on every change the document tells of.
+        QObject::connect(&document, &BookDocument::changed, [this] { redraw(); });
     }
-    Book book;
+    void redraw() {
+        ++redraws;
+        messagesAtRedraw = static_cast<int>(script().messages().size());
+    }
+    BookDocument document;
+    const Book& book = document.book();
+    int redraws = 0;
+    int messagesAtRedraw = -1;
 };
 
 TEST_F(ExchangeDialogTest, StartsWithTabsNoDelimiterAndEveryField) {
@@ -143,12 +149,12 @@ TEST_F(ExchangeDialogTest, CancelEndsExportAndImport) {
     script().onNextModal(choose({}));
     script().answerNextSaveFile(std::nullopt);
     runExport(nullptr, book);
-    int redraws = 0;
+    redraws = 0;
     script().onNextModal([](QDialog& d) { press(d, 2); });
-    EXPECT_FALSE(runImport(nullptr, book, [&] { ++redraws; }));
+    EXPECT_FALSE(runImport(nullptr, document));
     script().onNextModal(choose({}));
     script().answerNextOpenFile(std::nullopt);
-    EXPECT_FALSE(runImport(nullptr, book, [&] { ++redraws; }));
+    EXPECT_FALSE(runImport(nullptr, document));
     EXPECT_EQ(redraws, 0);
     EXPECT_TRUE(script().messages().empty());
     EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), QStringList());
@@ -158,9 +164,9 @@ TEST_F(ExchangeDialogTest, ImportAddsRecordsRedrawsAndSaysSo) {
     writeFile(path("in.txt"), "Cy\tDee\t\r\n");
     script().onNextModal(choose({102, 103, 104, 105, 106, 107, 108, 109}));
     script().answerNextOpenFile(path("in.txt"));
-    int messagesAtRedraw = -1;
-    EXPECT_TRUE(runImport(
-        nullptr, book, [&] { messagesAtRedraw = static_cast<int>(script().messages().size()); }));
+    redraws = 0;
+    EXPECT_TRUE(runImport(nullptr, document));
+    EXPECT_EQ(redraws, 1);
     EXPECT_EQ(messagesAtRedraw, 0);
     EXPECT_EQ(book.count(), 3);
     EXPECT_EQ(script().fileDialogsRun(),
@@ -174,8 +180,8 @@ TEST_F(ExchangeDialogTest, ImportAddsRecordsRedrawsAndSaysSo) {
 TEST_F(ExchangeDialogTest, ImportOfAMissingFileFailsWithoutRedrawing) {
     script().onNextModal(choose({}));
     script().answerNextOpenFile(path("absent.txt"));
-    int redraws = 0;
-    runImport(nullptr, book, [&] { ++redraws; });
+    redraws = 0;
+    runImport(nullptr, document);
     EXPECT_EQ(redraws, 0);
     ASSERT_EQ(script().messages().size(), 1u);
     EXPECT_EQ(

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 
 #include "core/book.h"
-#include "document/book_document.h"
 #include "core/save_file.h"
+#include "document/book_document.h"
 
 namespace quillary {
 

@@ -1,4 +1,4 @@
-#include "colours/color_scheme.h"
+#include "colours/colour_scheme.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "color_template.h"
+#include "colour_template.h"
 
 #include <algorithm>
 #include <span>

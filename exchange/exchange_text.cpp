@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/ansi_text.h"
-#include "reports/exchange_settings.h"
+#include "exchange/exchange_settings.h"
 
 namespace quillary {
 

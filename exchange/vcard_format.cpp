@@ -13,7 +13,7 @@
 #include "core/ansi_text.h"
 #include "core/person_record.h"
 #include "dates/date_text.h"
-#include "reports/exchange_text.h"
+#include "exchange/exchange_text.h"
 
 namespace quillary {
 namespace {

@@ -1,5 +1,5 @@
 // Delimited text: the bytes written for records and the records read back from bytes.
-#include "reports/delimited_text.h"
+#include "exchange/delimited_text.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/template_file.h"
 #include "kit/services.h"
 #include "kit/template_dialog.h"
-#include "template_file.h"
 
 class QListWidget;
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "core/template_file.h"
 #include "kit/services.h"
 #include "kit/template_dialog.h"
-#include "template_file.h"
 
 namespace quillary {
 

@@ -6,9 +6,9 @@
 
 #include "core/ansi_text.h"
 #include "core/records_in_scope.h"
-#include "kit/services.h"
 #include "document/book_document.h"
-#include "reports/exchange.h"
+#include "exchange/exchange.h"
+#include "kit/services.h"
 #include "resources/templates/exp_imp_dlg_ids.h"
 
 namespace quillary {

@@ -1,12 +1,12 @@
 // CSV: the rows written for records and the records read from rows with named columns.
-#include "reports/csv_format.h"
+#include "exchange/csv_format.h"
 
 #include <gtest/gtest.h>
 
 #include "core/ansi_text.h"
 #include "core/person_record.h"
+#include "exchange/exchange_text.h"
 #include "exchange_records.h"
-#include "reports/exchange_text.h"
 
 namespace quillary {
 namespace {

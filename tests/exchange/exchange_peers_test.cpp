@@ -4,10 +4,10 @@
 #include <QStandardPaths>
 
 #include "core/person_record.h"
+#include "exchange/csv_format.h"
+#include "exchange/exchange.h"
+#include "exchange/vcard_format.h"
 #include "exchange_records.h"
-#include "reports/csv_format.h"
-#include "reports/exchange.h"
-#include "reports/vcard_format.h"
 #include "support/test_support.h"
 
 namespace quillary {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "color_scheme.h"
+#include "colour_scheme.h"
 #include "core/notice.h"
 
 namespace quillary {

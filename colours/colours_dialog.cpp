@@ -1,14 +1,13 @@
-#include "colors_dialog.h"
+#include "colours_dialog.h"
 
 #include <QListWidget>
 #include <QSignalBlocker>
 
 #include "colour_list.h"
-#include "colours/color_template.h"
+#include "colours/colour_template.h"
 #include "kit/services.h"
-#include "reports/report_template.h"
-#include "reports/template_list_dialog.h"
-#include "reports/template_name_dialog.h"
+#include "kit/template_list_dialog.h"
+#include "kit/template_name_dialog.h"
 #include "resources/templates/colors_dlg_ids.h"
 
 namespace quillary {
@@ -93,8 +92,7 @@ void ColorsDialog::loadTemplate() {
 }
 
 TemplateFile<ColorTemplate> colorTemplateFile(const QString& path) {
-    TemplateListNotices notices = reportTemplateNotices();
-    notices.replaceQuestion = colorTemplateReplaceNotice();
+    const TemplateListNotices notices = templateListNotices(colorTemplateReplaceNotice());
     const auto read = [](const QString& from) {
         NamedTemplateList<ColorTemplate> list;
         // Of two entries with the same name the first is kept.

@@ -2,8 +2,8 @@
 
 #include <functional>
 
+#include "exchange/exchange_settings.h"
 #include "kit/template_dialog.h"
-#include "reports/exchange_settings.h"
 
 namespace quillary {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "colours/color_scheme.h"
-#include "colours/color_template.h"
+#include "colours/colour_scheme.h"
+#include "colours/colour_template.h"
+#include "core/template_file.h"
 #include "kit/template_dialog.h"
-#include "reports/template_file.h"
 
 class QListWidget;
 

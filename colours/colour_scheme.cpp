@@ -1,4 +1,4 @@
-#include "color_scheme.h"
+#include "colour_scheme.h"
 
 #include <QDir>
 

@@ -1,5 +1,5 @@
 // vCard: the cards written for records and the records read from cards of every version.
-#include "reports/vcard_format.h"
+#include "exchange/vcard_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "colours/colors_dialog.h"
+#include "colours/colours_dialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,7 +121,7 @@ TEST_F(ColorsDialogTest, SelectedColourIsOutlinedInTheContrastColour) {
         EXPECT_EQ(image.pixel(black.topLeft() + QPoint(1, 1)), qRgb(255, 255, 255));
         EXPECT_EQ(image.pixel(black.center()), qRgb(0, 0, 0));
         EXPECT_EQ(image.pixel(grey.topLeft() + QPoint(1, 1)), qRgb(192, 192, 192));
-        testing::grabAndKeep(d, QStringLiteral("colors_dialog"));
+        testing::grabAndKeep(d, QStringLiteral("colours_dialog"));
         press(d, 2);
     }));
 }

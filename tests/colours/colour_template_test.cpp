@@ -1,4 +1,4 @@
-#include "colours/color_template.h"
+#include "colours/colour_template.h"
 
 #include <functional>
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/ansi_text.h"
@@ -22,6 +24,21 @@ struct TemplateListNotices {
     Notice deleteQuestion;   // Yes and No, before a delete
     Notice deleteFailed;     // the list could not be written after a delete
 };
+
+// The messages that report and colour template files share; only the question before replacing
+// a template names its kind.
+inline TemplateListNotices templateListNotices(Notice replaceQuestion) {
+    const QString question = QStringLiteral("Question");
+    const QString error = QStringLiteral("ERROR");
+    return {
+        std::move(replaceQuestion),
+        {QStringLiteral("Could not save the report to the disk!"), error, MessageIcon::Information},
+        {QStringLiteral("Do you want to Delete the selected item?"), question,
+         MessageIcon::Question, MessageButtons::YesNo},
+        {QStringLiteral("Could not save the template list to the disk! Item not deleted."), error,
+         MessageIcon::Information},
+    };
+}
 
 // Named templates (report or colour templates) in ascending order of name, a-z folded, never two
 // of the same name. T has a std::string member `name`.
