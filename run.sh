@@ -11,8 +11,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     exit 1
 fi
 
-./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only what building and running need: the test tools are ./test.sh's.
+./scripts/install-deps.sh run
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLARY_TESTS=OFF -DQUILLARY_BENCH=OFF
 cmake --build build -j "$(nproc)" --target quillary
 
 # The program makes its data folder, $XDG_DATA_HOME/quillary, on first use.

@@ -82,7 +82,6 @@ public:
     const Book& book() const { return m_document.book(); }
     BookDocument& document() { return m_document; }
     int topIndex() const { return m_topIndex; }
-    void setTopIndex(int index) { m_topIndex = index; }
     TocButton* tocButton(int k) const { return m_toc[static_cast<size_t>(k)]; }
     QWidget* control(int id) const { return m_controls.value(id); }
 

@@ -10,6 +10,7 @@
 #include "application.h"
 #include "command_line.h"
 #include "kit/desktop_identity.h"
+#include "kit/installed_faces.h"
 #include "kit/qt_services.h"
 #include "main_frame.h"
 #include "process_settings.h"
@@ -46,6 +47,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillary"));
     quillary::installDesktopIdentity();
+    quillary::installFaces();
     const quillary::WorkFolder folder = quillary::workFolder(
         line, QDir::currentPath(), qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
     if (!folder.error.isEmpty() || !QDir::setCurrent(folder.path)) {

@@ -110,7 +110,6 @@ void MainFrame::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    m_closing = true;
     if (m_pages && m_endingSession) {
         m_pages->endForSession();
         QTimer::singleShot(0, this, &QWidget::close);
@@ -124,7 +123,6 @@ void MainFrame::closeEvent(QCloseEvent* event) {
         m_pages->requestClose();
         if (m_pages) {
             // The user kept the pages open (answered No): the program goes on running.
-            m_closing = false;
             return;
         }
         QTimer::singleShot(0, this, &QWidget::close);

@@ -26,7 +26,6 @@ public:
     // True from the moment the record pages open until the book window has taken over again.
     bool recordPagesActive() const { return m_pages != nullptr; }
     DetailWindow* recordPages() const { return m_pages; }
-    bool isClosing() const { return m_closing; }
     // True once the shutdown order has run and every file is written.
     bool hasShutDown() const { return m_shutDown; }
     void updateTitle();
@@ -36,7 +35,6 @@ public:
     // dismissed, their event loops unwind, and the frame then closes exactly as on Close, the
     // record pages first and every file written. Nothing is asked.
     void endSession();
-    bool isEndingSession() const { return m_endingSession; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -50,7 +48,6 @@ private:
     AppContext& m_context;
     BookWindow* m_bookWindow = nullptr;
     QPointer<DetailWindow> m_pages;
-    bool m_closing = false;
     bool m_shutDown = false;
     bool m_endingSession = false;
     QPointer<QWidget> m_dismissed;  // the modal window the session end dismissed last

@@ -1,7 +1,10 @@
 // Export and import of a full book of 16,380 generated records, the delimited text beside the
-// load of the same records from the data file, CSV and vCard beside the delimited text. After the
+// load of the same records from the data file, CSV and vCard beside the delimited text, and
+// each beside the floor of its file: one read, or one write with its sync and rename. After the
 // run the ratios are printed to stderr.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -152,6 +155,48 @@ void ExportBytes(benchmark::State& state) {
 }
 BENCHMARK(ExportBytes)->Unit(benchmark::kMillisecond);
 
+// The floor of each import and export: one read of the file the import reads, and the write, the
+// sync and the rename of the same bytes an export writes, as plain system calls.
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void ReadFile(benchmark::State& state, const ExchangeFormat& format, const char* name) {
+    const QByteArray path = QFile::encodeName(exportedFile(format, name));
+    const size_t size = static_cast<size_t>(QFileInfo(exportedFile(format, name)).size());
+    std::unique_ptr<char[]> buffer(new char[size + 1]);
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        const ssize_t n = ::read(fd, buffer.get(), size + 1);
+        ::close(fd);
+        if (n != static_cast<ssize_t>(size)) state.SkipWithError("the file was not read whole");
+        benchmark::DoNotOptimize(buffer.get());
+    }
+}
+BENCHMARK_CAPTURE(ReadFile, txt, delimitedTextFormat(), "full.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadFile, csv, csvFormat(), "full.csv")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadFile, vcf, vCardFormat(), "full.vcf")->Unit(benchmark::kMillisecond);
+
+void WriteFile(benchmark::State& state, const ExchangeFormat& format, const char* name) {
+    const QByteArray bytes = bytesOf(exportedFile(format, name));
+    const QByteArray path = QFile::encodeName(workDir().filePath(QStringLiteral("floor.out")));
+    const QByteArray temp = path + ".tmp";
+    for (auto _ : state) {
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size() ||
+            ::fsync(fd) != 0) {
+            state.SkipWithError("write failed");
+        }
+        ::close(fd);
+        ::rename(temp.constData(), path.constData());
+    }
+}
+BENCHMARK_CAPTURE(WriteFile, txt, delimitedTextFormat(), "full.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WriteFile, csv, csvFormat(), "full.csv")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WriteFile, vcf, vCardFormat(), "full.vcf")->Unit(benchmark::kMillisecond);
+
 // An export is written as every file is: synced to disk before it takes its name. Beside the
 // load, which reads from memory, its goal is on the processor time, the export's own work; on
 // the clock it is shown, and set beside the save of the data file, which waits for the same
@@ -161,7 +206,10 @@ const Goal kGoals[] = {
     {"Export", 0, "LoadSameRecords"},   {"ExportBytes", 3.0, "LoadSameRecords"},
     {"Export", 1.5, "SaveSameRecords"}, {"ImportCsv", 3.0, "Import"},
     {"ImportVCard", 3.0, "Import"},     {"ExportCsv", 3.0, "Export"},
-    {"ExportVCard", 3.0, "Export"}};
+    {"ExportVCard", 3.0, "Export"},     {"Import", 0, "ReadFile/txt"},
+    {"ImportCsv", 0, "ReadFile/csv"},   {"ImportVCard", 0, "ReadFile/vcf"},
+    {"Export", 0, "WriteFile/txt"},     {"ExportCsv", 0, "WriteFile/csv"},
+    {"ExportVCard", 0, "WriteFile/vcf"}};
 
 }  // namespace
 }  // namespace quillary

@@ -15,10 +15,12 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "book_generator.h"
+#include "core/ansi_text.h"
 #include "core/data_file.h"
 #include "document/book_document.h"
 #include "lists/category_lists.h"
@@ -147,19 +149,33 @@ void Resort(benchmark::State& state) {
 }
 BENCHMARK(Resort)->Unit(benchmark::kMillisecond);
 
+// The book's comparison, written here so that the sort inlines it as the book's own sort does:
+// key fields folded A-Z, a missing text first, then the load order.
+struct KeyOrder {
+    SortKeyRange keys;
+    bool operator()(const PersonRecord* a, const PersonRecord* b) const {
+        int r = -1;
+        for (int i = keys.firstKeyField;;) {
+            if (!a->hasText(i)) {
+                r = b->hasText(i) ? 1 : 0;
+                break;
+            }
+            if (!b->hasText(i)) break;
+            r = compareFoldedAZ(a->text(i), b->text(i));
+            if (r != 0 || ++i > keys.lastKeyField) break;
+        }
+        return r != 0 ? r < 0 : a->loadOrder() < b->loadOrder();
+    }
+};
+
 void Resort_Baseline(benchmark::State& state) {
     Book& book = fullBook();
     book.resort(1, 1);
     std::vector<PersonRecord*> records = pointersOf(book);
-    Book order;  // only for its comparison
     int turn = 0;
     for (auto _ : state) {
         turn ^= 1;
-        order.setSortKeys(kResortKeys[turn]);
-        std::sort(records.begin(), records.end(),
-                  [&order](const PersonRecord* a, const PersonRecord* b) {
-                      return order.compare(*a, *b) < 0;
-                  });
+        std::sort(records.begin(), records.end(), KeyOrder{kResortKeys[turn]});
         benchmark::DoNotOptimize(records.data());
     }
 }
@@ -300,16 +316,29 @@ void ApplyFilter(benchmark::State& state) {
 }
 BENCHMARK(ApplyFilter)->Unit(benchmark::kMicrosecond);
 
+// The least same work: each record's three texts looked up by view in hash sets of the selected
+// items, the failing records moved behind the others in one stable pass.
 void ApplyFilter_Baseline(benchmark::State& state) {
     const std::vector<PersonRecord*> all = pointersOf(fullBook());
     const HalfFilter& filter = halfFilter();
+    std::array<std::unordered_set<std::string_view>, CategoryLists::kListCount> selected;
+    for (int n = 1; n <= CategoryLists::kListCount; ++n) {
+        const ItemSet& items = filter.lists.list(n).selectedItems();
+        selected[static_cast<size_t>(n - 1)].insert(items.begin(), items.end());
+    }
+    constexpr FieldId kFields[] = {FieldId::Division, FieldId::Department, FieldId::Position};
     std::vector<PersonRecord*> records;
     for (auto _ : state) {
         state.PauseTiming();
         records = all;
         state.ResumeTiming();
         std::stable_partition(records.begin(), records.end(), [&](const PersonRecord* r) {
-            return passesFilter(*r, filter.lists, filter.settings);
+            for (size_t n = 0; n < selected.size(); ++n) {
+                std::string_view text = r->text(kFields[n]);
+                if (text.empty()) text = CategoryLists::kUnknown;
+                if (!selected[n].count(text)) return false;
+            }
+            return true;
         });
         benchmark::DoNotOptimize(records.data());
     }
@@ -348,11 +377,14 @@ void AddMissingValues_Baseline(benchmark::State& state) {
             values.push_back(book.at(i).text(f));
         }
     }
+    // Each value looked up by view in a hash set per list, the least work that finds them all;
+    // the texts are asked for some records ahead, as the lists' own scan does.
+    constexpr size_t kAhead = 3 * 8;
     for (auto _ : state) {
-        std::array<std::set<std::string>, 3> sets;
+        std::array<std::unordered_set<std::string_view>, 3> sets;
         for (size_t i = 0; i < values.size(); i += 3) {
-            for (size_t list = 0; list < 3; ++list)
-                sets[list].insert(std::string(values[i + list]));
+            if (i + kAhead < values.size()) __builtin_prefetch(values[i + kAhead].data());
+            for (size_t list = 0; list < 3; ++list) sets[list].insert(values[i + list]);
         }
         benchmark::DoNotOptimize(sets.data());
     }

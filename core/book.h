@@ -81,8 +81,6 @@ public:
 
     int next(int index) const { return index + 1 < count() ? index + 1 : index; }
     int previous(int index) const { return index - 1 >= 0 ? index - 1 : index; }
-    bool isFirst(int index) const { return index <= 0; }
-    bool isLast(int index) const { return index >= count() - 1; }
 
     // Looks for `text` (a-z folded) from (record, field, position) on in the fields
     // firstField..lastField of each record; on a hit sets the three to it.

@@ -25,7 +25,6 @@ public:
 
     Outcome lock(const QString& directory);
     void unlock();
-    bool isLocked() const { return m_fd >= 0; }
 
     // What to tell the user when the lock was not taken; nothing for Locked.
     static std::optional<Notice> noticeFor(Outcome outcome, const QString& directory);

@@ -30,11 +30,6 @@ void PersonRecord::appendText(std::string_view text) {
     m_ends.push_back(static_cast<uint32_t>(m_buffer.size()));
 }
 
-void PersonRecord::clearTexts() {
-    m_buffer.clear();
-    m_ends.clear();
-}
-
 void PersonRecord::setText(int index, std::string_view newText) {
     if (index < 0) return;
     std::vector<std::string> all = texts();

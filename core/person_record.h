@@ -48,7 +48,6 @@ public:
         m_buffer.reserve(bytes);
         m_ends.reserve(texts);
     }
-    void clearTexts();
     // Replaces one text; a record with fewer texts is first extended with empty ones.
     void setText(int index, std::string_view text);
 

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <cstdio>
 
 #include "byte_io.h"
@@ -65,6 +66,12 @@ void makeBackup(const QString& path, const QString& backupPath) {
     if (previous.status == FileRead::Read) saveFileAtomically(backupPath, previous.bytes);
 }
 
+// The last checks before a written file may take its name: its size on disk and the sync.
+bool syncedWhole(QFileDevice& file, qint64 size) {
+    struct stat st {};
+    return ::fstat(file.handle(), &st) == 0 && st.st_size == size && ::fsync(file.handle()) == 0;
+}
+
 }  // namespace
 
 bool saveFileAtomically(const QString& path, QByteArrayView content, const QString& backupPath) {
@@ -87,11 +94,7 @@ bool saveFileAtomically(const QString& path, QByteArrayView content, const QStri
         }
         ok = ::fchmod(file.handle(), old.st_mode & 07777) == 0;
     }
-    if (ok) {
-        struct stat st {};
-        ok = ::fstat(file.handle(), &st) == 0 && st.st_size == content.size() &&
-             ::fsync(file.handle()) == 0;
-    }
+    ok = ok && syncedWhole(file, content.size());
     if (!ok) {
         file.cancelWriting();
         file.commit();  // discards the temporary file
@@ -100,6 +103,29 @@ bool saveFileAtomically(const QString& path, QByteArrayView content, const QStri
     makeBackup(target, backupPath);  // a backup that cannot be made does not stop the save
     if (!file.commit()) return false;
     syncDirectory(target);
+    return true;
+}
+
+bool replaceFileAtomically(const QString& path, QByteArrayView content, unsigned mode) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat old {};
+    if (::lstat(name.constData(), &old) == 0) {
+        if (S_ISREG(old.st_mode)) {
+            mode = old.st_mode;
+        } else if (!S_ISLNK(old.st_mode)) {
+            return false;
+        }
+    }
+    // Made with O_EXCL under a fresh name: its creation follows no link either.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open()) return false;
+    const bool ok = writeAllChecked(file, content) && file.flush() &&
+                    ::fchmod(file.handle(), mode & 07777) == 0 &&
+                    syncedWhole(file, content.size()) &&
+                    ::rename(QFile::encodeName(file.fileName()).constData(), name.constData()) == 0;
+    if (!ok) return false;  // the temporary file goes with `file`
+    file.setAutoRemove(false);
+    syncDirectory(path);
     return true;
 }
 

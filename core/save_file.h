@@ -17,6 +17,14 @@ namespace quillary {
 bool saveFileAtomically(const QString& path, QByteArrayView content,
                         const QString& backupPath = QString());
 
+// Puts the content in place as a regular file of that name without ever writing through a
+// link, for folders where others may have planted one: written and synced as above, it takes
+// the name by a rename, which replaces a symbolic link there instead of following it. A
+// regular file there keeps its mode; a link or a new name gets `mode` (permission bits, set on
+// the new file itself). A folder, FIFO or device of that name is never replaced: false, and
+// nothing changes.
+bool replaceFileAtomically(const QString& path, QByteArrayView content, unsigned mode);
+
 // Removes, from the folder, the temporary files that a save killed half-way can leave beside
 // the given files of the program (a copy under the file's name and six random letters, and the
 // backup's link). Nothing else is touched.

@@ -149,9 +149,10 @@ ApplyResult BookDocument::apply(BookEdit edit) {
 }
 
 ApplyResult BookDocument::applyFilter() {
+    const RecordFilter passes(m_lists, m_filter);
     std::vector<RecordId> failing;
     for (const PersonRecord* r : m_book.allRecordsInKeyOrder()) {
-        if (!passesFilter(*r, m_lists, m_filter)) failing.push_back(r->id());
+        if (!passes(*r)) failing.push_back(r->id());
     }
     return apply(edits::Hide{std::move(failing)});
 }

@@ -205,13 +205,17 @@ CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
     if (!rows.next(row)) return content;
     // Which field each column goes to (-1: skipped).
     std::vector<int> columns;
+    columns.reserve(row.size());
+    std::array<bool, kFieldCount> taken{};
     bool named = false;
     for (const std::string& heading : row) {
         int field = csvFieldOfHeading(heading);
-        for (int taken : columns) {
-            if (taken == field) field = -1;  // the first column of a name wins
+        if (field >= 0) {
+            if (taken[static_cast<size_t>(field)])
+                field = -1;  // the first column of a name wins
+            else
+                taken[static_cast<size_t>(field)] = named = true;
         }
-        named = named || field >= 0;
         columns.push_back(field);
     }
     bool pending = false;

@@ -90,8 +90,9 @@ DelimitedTextParser::DelimitedTextParser(const ExchangeSettings& settings, Sink 
     : m_settings(settings), m_sink(std::move(sink)), m_state(startState()) {
     for (int b = 0; b < 256; ++b) {
         const char c = static_cast<char>(b);
-        m_plain[static_cast<size_t>(b)] =
-            isKept(c) && c != settings.separator && c != kCR && c != kLF;
+        const bool breaks = c == settings.separator || c == kCR || c == kLF;
+        m_plain[static_cast<size_t>(b)] = isKept(c) && !breaks;
+        m_dropped[static_cast<size_t>(b)] = !isKept(c) && !breaks;
     }
     restart();
 }
@@ -151,10 +152,17 @@ void DelimitedTextParser::feed(std::string_view bytes) {
     while (i < n) {
         // Runs of bytes that only go on with the state are taken at once.
         if (m_state == State::Text) {
-            size_t j = i;
-            while (j < n && m_plain[static_cast<unsigned char>(bytes[j])]) ++j;
-            gatherRun(bytes.data() + i, j - i);
-            i = j;
+            auto in = [&](const std::array<bool, 256>& set) {
+                return i < n && set[static_cast<unsigned char>(bytes[i])];
+            };
+            while (in(m_plain) || in(m_dropped)) {
+                const size_t from = i;
+                while (in(m_plain)) ++i;
+                gatherRun(bytes.data() + from, i - from);
+                while (in(m_dropped)) ++i;
+            }
+        } else if (m_state == State::SkipToBreak) {
+            while (i < n && bytes[i] != sep && bytes[i] != kLF) ++i;
         } else if (m_state == State::InField || m_state == State::SeekOpen ||
                    m_state == State::SkipToCR) {
             const char stop = m_state == State::SkipToCR ? kCR : d;

@@ -59,7 +59,8 @@ private:
     State resumeState() const { return m_settings.delimiter ? State::SeekOpen : State::Break; }
 
     ExchangeSettings m_settings;
-    std::array<bool, 256> m_plain{};  // bytes the text state simply keeps
+    std::array<bool, 256> m_plain{};    // bytes the text state simply keeps
+    std::array<bool, 256> m_dropped{};  // and those it simply drops (control bytes)
     Sink m_sink;
     State m_state;
     RecordFields m_slots;

@@ -9,11 +9,6 @@
 
 namespace quillary {
 
-Notice overwriteNotice() {
-    return {QStringLiteral("File Exists. Overwrite?"), QStringLiteral("Warning"),
-            MessageIcon::Information, MessageButtons::YesNo};
-}
-
 Notice exportCompletedNotice() {
     return {QStringLiteral("Export Completed."), QStringLiteral("Information"),
             MessageIcon::Information};
@@ -84,14 +79,16 @@ ImportOutcome importRecords(BookDocument& document, const QString& path,
     constexpr qint64 kChunk = 64 * 1024;
     QByteArray chunk(kChunk, Qt::Uninitialized);
     bool failed = false;
-    reader->expect(file.size());
-    while (!full) {
-        const qint64 n = file.read(chunk.data(), kChunk);
+    reader->expect(std::min<qint64>(file.size(), kMostImportedBytes));
+    for (qint64 read = 0; !full && read < kMostImportedBytes;) {
+        const qint64 n =
+            file.read(chunk.data(), std::min<qint64>(kChunk, kMostImportedBytes - read));
         if (n < 0) {
             failed = true;
             break;
         }
         if (n == 0) break;
+        read += n;
         reader->feed(std::string_view(chunk.constData(), static_cast<size_t>(n)));
     }
     if (failed) {

@@ -10,7 +10,6 @@ namespace quillary {
 
 class BookDocument;
 
-Notice overwriteNotice();
 Notice exportCompletedNotice();
 Notice cannotCreateNotice();
 

@@ -1,7 +1,6 @@
 #include "exchange_dialog.h"
 
 #include <QAbstractButton>
-#include <QFileInfo>
 #include <QLineEdit>
 
 #include "core/ansi_text.h"
@@ -65,15 +64,13 @@ QString exchangeFilePattern() { return QStringLiteral("*.txt;;CSV (*.csv);;vCard
 void runExport(QWidget* owner, const Book& book) {
     const std::optional<ExchangeSettings> settings = askSettings(owner);
     if (!settings) return;
-    const std::optional<QString> path =
+    const std::optional<SaveChoice> choice =
         services().saveFile(owner, QStringLiteral("Export To File"), exchangeFilePattern());
-    if (!path) return;
-    if (QFileInfo::exists(*path) &&
-        services().show(nullptr, overwriteNotice()) != MessageResult::Yes) {
-        return;
-    }
+    if (!choice) return;
+    const ExportTarget target = exportTarget(choice->path, choice->filter);
+    if (!services().confirmReplace(target.path)) return;
     const Notice done =
-        exportRecords(*path, recordsInScope(book).visible, *settings, formatForPath(*path));
+        exportRecords(target.path, recordsInScope(book).visible, *settings, *target.format);
     services().show(owner, done);
 }
 

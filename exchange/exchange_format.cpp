@@ -1,5 +1,6 @@
 #include "exchange_format.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace quillary {
@@ -55,10 +56,30 @@ const std::array<const char*, kFieldCount>& exchangeFieldNames() {
     return kNames;
 }
 
+const ExchangeFormat* formatOfExtension(QStringView extension) {
+    if (extension.compare(u"csv", Qt::CaseInsensitive) == 0) return &csvFormat();
+    if (extension.compare(u"vcf", Qt::CaseInsensitive) == 0) return &vCardFormat();
+    if (extension.compare(u"txt", Qt::CaseInsensitive) == 0) return &delimitedTextFormat();
+    return nullptr;
+}
+
 const ExchangeFormat& formatForPath(const QString& path) {
-    if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) return csvFormat();
-    if (path.endsWith(QStringLiteral(".vcf"), Qt::CaseInsensitive)) return vCardFormat();
-    return delimitedTextFormat();
+    const ExchangeFormat* format = formatOfExtension(QFileInfo(path).suffix());
+    return format ? *format : delimitedTextFormat();
+}
+
+ExportTarget exportTarget(const QString& path, const QString& filter) {
+    const QFileInfo file(path);
+    if (const ExchangeFormat* named = formatOfExtension(file.suffix())) return {path, named};
+    // The extension of the type's pattern, as in "CSV (*.csv)".
+    const qsizetype star = filter.indexOf(QStringLiteral("*."));
+    qsizetype end = star < 0 ? -1 : star + 2;
+    while (end >= 0 && end < filter.size() && filter.at(end).isLetterOrNumber()) ++end;
+    const QString extension = star < 0 ? QString() : filter.mid(star + 2, end - star - 2);
+    const ExchangeFormat* chosen = formatOfExtension(extension);
+    if (!chosen) return {path, &formatForPath(path)};
+    if (!file.suffix().isEmpty()) return {path, chosen};
+    return {path + QLatin1Char('.') + extension, chosen};
 }
 
 void WholeFileReader::expect(qint64 bytes) {

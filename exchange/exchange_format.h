@@ -45,11 +45,15 @@ public:
     virtual ReadTally tally() const { return {}; }
 };
 
-// A reader of a format that is parsed in one piece: it keeps the file's bytes, at most kMaxBytes
-// (far more than a full book's file; the rest is left unread), and parses them at the end.
+// The most bytes of a file an import reads, far more than a full book's file; the rest is left
+// unread.
+inline constexpr qsizetype kMostImportedBytes = qsizetype(256) << 20;
+
+// A reader of a format that is parsed in one piece: it keeps the file's bytes, at most kMaxBytes,
+// and parses them at the end.
 class WholeFileReader : public RecordReader {
 public:
-    static constexpr qsizetype kMaxBytes = qsizetype(256) << 20;
+    static constexpr qsizetype kMaxBytes = kMostImportedBytes;
 
     WholeFileReader(const ExchangeSettings& settings, Sink sink)
         : m_settings(settings), m_sink(std::move(sink)) {}
@@ -95,8 +99,21 @@ const std::array<const char*, kFieldCount>& exchangeFieldNames();
 const ExchangeFormat& delimitedTextFormat();
 const ExchangeFormat& csvFormat();
 const ExchangeFormat& vCardFormat();
+// The format of a file name's extension ("csv", "vcf" or "txt", in any letter case), or null.
+const ExchangeFormat* formatOfExtension(QStringView extension);
 // The format a file name asks for by its extension: ".csv" CSV, ".vcf" vCard (in any letter
 // case), and the delimited text for every other name.
 const ExchangeFormat& formatForPath(const QString& path);
+
+// What an export writes: the file, and the format it is written in.
+struct ExportTarget {
+    QString path;
+    const ExchangeFormat* format = nullptr;
+};
+// The target of a file chosen in the export's file dialog with the file type `filter` selected
+// ("CSV (*.csv)"). A name that ends in an extension of a format is written in that format, as
+// an import reads it back; otherwise the selected type decides, and its extension is added to a
+// name that has none. With no type of a format selected ("*"), the name decides.
+ExportTarget exportTarget(const QString& path, const QString& filter);
 
 }  // namespace quillary

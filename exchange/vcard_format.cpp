@@ -643,16 +643,35 @@ bool recordOf(const Card& card, const ExchangeSettings& s, FieldViews& f) {
     return true;
 }
 
-// Whether the name and parameters of a line (what comes before its first colon) say
-// QUOTED-PRINTABLE, in any letter case.
-bool isQuotedPrintable(std::string_view line) {
-    constexpr std::string_view kName = "QUOTED-PRINTABLE";
-    const std::string_view head = line.substr(0, line.find(':'));
-    for (size_t i = 0; i + kName.size() <= head.size(); ++i) {
-        if (equalsFoldedAZ(head.substr(i, kName.size()), kName)) return true;
+// Whether the name and parameters of a logical line (what comes before its first colon) say
+// QUOTED-PRINTABLE, in any letter case, learnt as the line grows: each byte is looked at once
+// or a few times, however many pieces are joined.
+class QuotedPrintableHead {
+public:
+    void start() {
+        m_done = m_found = false;
+        m_seen = 0;
     }
-    return false;
-}
+    // `line` is the logical line so far, its first bytes as they were when last seen.
+    bool of(std::string_view line) {
+        constexpr std::string_view kName = "QUOTED-PRINTABLE";
+        if (m_done) return m_found;
+        const size_t colon = line.find(':', m_seen);
+        const size_t headEnd = colon == std::string_view::npos ? line.size() : colon;
+        // A name that began before the bytes not yet seen ends in them.
+        size_t i = m_seen >= kName.size() ? m_seen - (kName.size() - 1) : 0;
+        for (; !m_found && i + kName.size() <= headEnd; ++i) {
+            m_found = equalsFoldedAZ(line.substr(i, kName.size()), kName);
+        }
+        m_seen = headEnd;
+        m_done = colon != std::string_view::npos;
+        return m_found;
+    }
+
+private:
+    bool m_done = false, m_found = false;
+    size_t m_seen = 0;
+};
 
 // Cuts the line at `at` from the text without its line end and moves `at` past it.
 std::string_view nextPhysicalLine(std::string_view all, size_t& at) {
@@ -714,6 +733,7 @@ ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add 
     std::string_view current;
     bool have = false;
     bool inJoined = false;
+    QuotedPrintableHead quotedPrintable;
     auto join = [&] {
         if (!inJoined) joined.assign(current);
         inJoined = true;
@@ -726,7 +746,7 @@ ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add 
             joined.append(line.substr(1));
             current = joined;
         } else if (have && !current.empty() && current.back() == '=' &&
-                   isQuotedPrintable(current)) {
+                   quotedPrintable.of(current)) {
             join();
             joined.pop_back();
             joined.append(line);
@@ -736,6 +756,7 @@ ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add 
             current = line;
             have = true;
             inJoined = false;
+            quotedPrintable.start();
         }
     }
     if (have) handle(current);

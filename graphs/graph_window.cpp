@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "core/ansi_text.h"
+#include "core/font_faces.h"
 #include "kit/pixel_painting.h"
 
 namespace quillary {
@@ -21,7 +22,7 @@ constexpr QColor kLightGrey(192, 192, 192);
 QColor colourOf(const ChartColour& c) { return QColor(c.red, c.green, c.blue); }
 
 QFont axisFont() {
-    QFont font(QStringLiteral("MS Serif"));
+    QFont font(faceFor(QStringLiteral("MS Serif")));
     font.setPixelSize(12);
     font.setWeight(QFont::Normal);
     font.setStyleStrategy(QFont::PreferQuality);

@@ -49,6 +49,11 @@ bool parseSize(std::string_view text, int32_t& out) {
     return ec == std::errc() && ptr == text.data() + text.size();
 }
 
+// A line of nothing but spaces and tabs, where a name must stand.
+bool isBlank(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 FileListResult failure(FileListError error, int line, std::string culprit = {}) {
     FileListResult r;
     r.error = error;
@@ -117,6 +122,7 @@ FileListResult parseFileList(QByteArrayView bytes) {
         if (!isRelativeFolder(section.subdirectory)) {
             return failure(FileListError::LeavesFolder, sizeLine - 2, section.subdirectory);
         }
+        if (isBlank(section.programFile)) return failure(FileListError::BlankName, sizeLine - 1);
         if (!isPlainFileName(section.programFile)) {
             return failure(FileListError::LeavesFolder, sizeLine - 1, section.programFile);
         }
@@ -138,6 +144,7 @@ FileListResult parseFileList(QByteArrayView bytes) {
             if (section.files.size() == static_cast<size_t>(kMaxFiles)) {
                 return failure(FileListError::TooManyFiles, reader.lineNumber());
             }
+            if (isBlank(name)) return failure(FileListError::BlankName, reader.lineNumber());
             if (!isPlainFileName(name)) {
                 return failure(FileListError::LeavesFolder, reader.lineNumber(), name);
             }

@@ -54,6 +54,7 @@ enum class FileListError {
     TooManySections,
     BadSize,  // the size line is not a decimal number
     FirstSizeZero,
+    BlankName,     // an empty line (or only spaces) where a program or file name must stand
     LeavesFolder,  // a name that would leave the installer's or the target folder
 };
 

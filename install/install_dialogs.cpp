@@ -90,6 +90,8 @@ void WelcomeWindow::onCommand(int id) {
     InstallDialog dialog(installation, *m_setup.programManager, this);
     if (!services().runModal(dialog)) {
         tell(this, installationFailedNotice());
+    } else if (installation.copiedNothing()) {
+        tell(this, nothingCopiedNotice(installation.failures()));
     } else if (installation.failures().empty()) {
         tell(this, installedNotice(group));
     } else {
@@ -218,6 +220,8 @@ void InstallDialog::tick() {
 }
 
 void InstallDialog::addToProgramManager() {
+    // No menu entry for a program that is not there.
+    if (m_installation.copiedNothing()) return;
     const std::vector<ProgramManagerCommand> commands =
         programManagerCommands(m_installation.programItems());
     if (commands.empty() || m_programManager.execute(commands)) return;

@@ -70,6 +70,14 @@ Notice programManagerNotice() {
             QStringLiteral("WARNING"), MessageIcon::Information};
 }
 
+Notice nothingCopiedNotice(const std::vector<std::string>& files) {
+    QString text = QStringLiteral(
+        "The application could not be installed: none of its files could be copied:");
+    for (const std::string& f : files) text += QStringLiteral("\r") + fromAnsi(f);
+    text += QStringLiteral("\rRun the Installer again.");
+    return {text, QStringLiteral("ERROR"), MessageIcon::Stop};
+}
+
 Notice incompleteNotice(std::string_view group, const std::vector<std::string>& files) {
     QString text = QStringLiteral(
         "The application was installed on your hard disk, but these "

@@ -21,6 +21,8 @@ Notice cannotCreateDirectoryNotice();
 Notice installedNotice(std::string_view group);
 Notice installationFailedNotice();
 Notice programManagerNotice();
+// Shown instead of any success when not one file could be copied.
+Notice nothingCopiedNotice(const std::vector<std::string>& files);
 // Shown instead of the plain success when some files could not be put in place.
 Notice incompleteNotice(std::string_view group, const std::vector<std::string>& files);
 

@@ -1,9 +1,11 @@
 #include "installation.h"
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <algorithm>
 #include <cstring>
 
@@ -15,9 +17,6 @@
 
 namespace quillary::install {
 namespace {
-
-// Nothing sets a required amount: only a drive whose free space cannot be told fails.
-constexpr qint64 kRequiredSpace = 0;
 
 const char kDefaultCaption[] = "Installer for Windows";
 
@@ -48,7 +47,46 @@ std::vector<std::string> levels(const std::string& target) {
     return out;
 }
 
+// The bytes a listed file takes once expanded: the length its header declares, or its size.
+qint64 expandedSize(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray head = file.read(14);
+    if (head.size() == 14 && isSzdd(head)) {
+        ByteReader r(head);
+        uint32_t length = 0;
+        if (r.skip(10) && r.u32(length)) return length;
+    }
+    return file.size();
+}
+
+// True when a folder below `base` on the way to `dir` is a symbolic link, which would lead the
+// copies elsewhere.
+bool passesALink(const QString& base, const QString& dir) {
+    const QString below = QDir(base).relativeFilePath(dir);
+    if (below.isEmpty() || below == QLatin1String(".")) return false;
+    QString at = base;
+    for (const QString& part : below.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        at = QDir(at).filePath(part);
+        if (QFileInfo(at).isSymLink()) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::optional<qint64> freeSpaceOf(const QString& folder) {
+    // A folder still to be made takes its space from the nearest one that exists.
+    QString at = QFileInfo(folder).absoluteFilePath();
+    while (!QFileInfo(at).isDir()) {
+        const QString up = QFileInfo(at).path();
+        if (up == at) return std::nullopt;
+        at = up;
+    }
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(at).constData(), &fs) != 0) return std::nullopt;
+    return static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize);
+}
 
 std::string withBackslash(std::string text) {
     if (text.empty() || text.back() != '\\') text += '\\';
@@ -101,7 +139,8 @@ Installation::Installation(FileList list, InstallMode mode, QString sourceDirect
       m_mode(mode),
       m_source(std::move(sourceDirectory)),
       m_drives(std::move(drives)),
-      m_confirmed(m_list.sections.size()) {}
+      m_confirmed(m_list.sections.size()),
+      m_freeSpace(freeSpaceOf) {}
 
 std::string Installation::searchingCaption() { return "PLEASE WAIT - Searching your hard drive"; }
 
@@ -176,14 +215,17 @@ Validation Installation::confirm(const std::string& text) {
     auto refused = [](Notice n) { return Validation{Validation::Verdict::Refused, std::move(n)}; };
 
     const char drive = foldAZ(target[0]);
-    if (drive < 'C' || drive > 'Z') return refused(invalidDriveNotice());
-    const std::optional<QString> root = m_drives.folder(drive);
-    const QStorageInfo storage(root.value_or(QString()));
-    if (!root || !storage.isValid() || !storage.isReady() ||
-        storage.bytesAvailable() < kRequiredSpace) {
-        return refused(notEnoughSpaceNotice());
+    // A letter that names no drive is as invalid as A: or B:.
+    if (drive < 'C' || drive > 'Z' || !m_drives.folder(drive)) {
+        return refused(invalidDriveNotice());
     }
     if (auto bad = checkDirectoryName(target)) return refused(*bad);
+    // Refused only when the space is known and too small; where it cannot be told (some
+    // container and network file systems), a copy that then fails is reported as any other.
+    if (const std::optional<QString> local = m_drives.localPath(target)) {
+        const std::optional<qint64> free = m_freeSpace(*local);
+        if (free && *free < requiredSpace()) return refused(notEnoughSpaceNotice());
+    }
 
     if (!inPlace) {
         bool failed = false;
@@ -215,6 +257,18 @@ Validation Installation::confirm(const std::string& text) {
         }
     }
     return {};
+}
+
+qint64 Installation::requiredSpace() const {
+    qint64 total = 0;
+    for (size_t i = 0; i < m_list.sections.size(); ++i) {
+        // In upgrade mode each section is confirmed, and checked, for its own folder.
+        if (m_mode == InstallMode::Upgrade && i != static_cast<size_t>(m_confirming)) continue;
+        for (const std::string& f : m_list.sections[i].files) {
+            total += expandedSize(QDir(m_source).filePath(fromAnsi(f)));
+        }
+    }
+    return total;
 }
 
 bool Installation::advance() {
@@ -269,27 +323,34 @@ CopyTick Installation::tick() {
 
 void Installation::copyFile(const std::string& listed) {
     auto fail = [&](const char* why) { m_failures.push_back(listed + " (" + why + ")"); };
+    const QString source = QDir(m_source).filePath(fromAnsi(listed));
     QByteArray bytes;
-    if (!readRegularFile(QDir(m_source).filePath(fromAnsi(listed)), bytes)) {
-        return fail("cannot be read");
-    }
+    if (!readRegularFile(source, bytes)) return fail("cannot be read");
     const LzFile file = expandLz(bytes);
     if (file.kind == LzFile::Kind::Broken) return fail("damaged");
     const std::optional<std::string> name = expandedName(listed, file);
     if (!name) return fail("its stored name would lead outside the folder");
     const std::optional<QString> dir = m_drives.localPath(sectionDirectory(m_current));
     if (!dir || !QFileInfo(*dir).isDir()) return fail("no such directory");
+    // The folders of FILES.DAT below the chosen one are the installer's own: one that is a link
+    // someone planted would take the files elsewhere.
+    if (m_mode == InstallMode::FirstTime) {
+        const std::optional<QString> chosen = m_drives.localPath(m_target);
+        if (chosen && passesALink(*chosen, *dir)) return fail("its folder is a link");
+    }
 
     const QString targetName = entryIn(*dir, fromAnsi(*name));
     const QString target = QDir(*dir).filePath(targetName);
-    const bool existed = QFileInfo::exists(target);
+    const QFileInfo existing(target);
+    const bool existed = existing.exists() || existing.isSymLink();
     if (existed && isDataFileName(toAnsi(targetName))) return;  // the user's data stays
-    if (!saveFileAtomically(target, file.content)) return fail("cannot be written");
-    if (!existed) {
-        // A new file takes the mode of its source, so programs stay executable.
-        QFile::setPermissions(target,
-                              QFileInfo(QDir(m_source).filePath(fromAnsi(listed))).permissions());
-    }
+    // A link in the target is replaced, never written through; a new file takes the mode of its
+    // source, so programs stay executable, and an existing one keeps its own.
+    struct stat from {};
+    const unsigned mode =
+        ::stat(QFile::encodeName(source).constData(), &from) == 0 ? from.st_mode : 0644;
+    if (!replaceFileAtomically(target, file.content, mode)) return fail("cannot be written");
+    ++m_copied;
 }
 
 void Installation::backUpProgram(const InstallSection& section) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,11 +81,22 @@ public:
     std::vector<ProgramItem> programItems() const;
     // Files that could not be put in place, each with the reason.
     const std::vector<std::string>& failures() const { return m_failures; }
+    // The count of files put in place (the user's data files left as they were not counted).
+    int copied() const { return m_copied; }
+    // True when files were to be copied and not one of them could be.
+    bool copiedNothing() const { return m_copied == 0 && !m_failures.empty(); }
+
+    // The free space of the file system a folder is (or will be) on; nothing when it cannot be
+    // told. freeSpaceOf unless a test sets another.
+    using FreeSpace = std::function<std::optional<qint64>(const QString& folder)>;
+    void setFreeSpace(FreeSpace freeSpace) { m_freeSpace = std::move(freeSpace); }
 
     // The folder of section `index`, written with its drive and a trailing backslash.
     std::string sectionDirectory(int index) const;
 
 private:
+    // The bytes the files going to the folder being confirmed take once expanded.
+    qint64 requiredSpace() const;
     void becomeCurrent(int index);
     void copyFile(const std::string& listed);
     void backUpProgram(const InstallSection& section);
@@ -101,7 +113,14 @@ private:
     size_t m_nextFile = 0;
     int m_progress = 0;
     std::vector<std::string> m_failures;
+    int m_copied = 0;
+    FreeSpace m_freeSpace;
 };
+
+// The space free to this user on the file system of `folder`, read from the folder itself (or,
+// for one still to be made, the nearest folder above it that exists); nothing when it cannot be
+// told.
+std::optional<qint64> freeSpaceOf(const QString& folder);
 
 // The directory text with a trailing backslash.
 std::string withBackslash(std::string text);

@@ -3,12 +3,14 @@
 #include <QStandardPaths>
 
 #include "install_dialogs.h"
+#include "kit/installed_faces.h"
 #include "kit/qt_services.h"
 #include "program_group.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillary Installer"));
+    quillary::installFaces();
     quillary::QtServices services;
     quillary::Services::install(&services);
 

@@ -25,6 +25,7 @@
 #include "accessible_role.h"
 #include "bitmap_button.h"
 #include "character_filter.h"
+#include "core/font_faces.h"
 #include "shaded_panel.h"
 #include "spine.h"
 
@@ -287,7 +288,7 @@ QRect DialogUnits::rect(const QRect& u) const {
 QSize DialogUnits::size(const QSize& u) const { return QSize(x(u.width()), y(u.height())); }
 
 QFont dialogFont(const DialogTemplate& tmpl) {
-    QFont font(tmpl.fontFamily);
+    QFont font(faceFor(tmpl.fontFamily));
     font.setPointSize(tmpl.fontPoints);
     return font;
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "core/font_faces.h"
 #include "help_table.h"
 #include "services.h"
 #include "shaded_panel.h"
@@ -158,7 +159,7 @@ const DialogTemplate* helpBoxTemplate(int boxId) {
     constexpr int kPoints = 8;
 
     // Measured in the font the box's widgets will have.
-    QFont font(family);
+    QFont font(faceFor(family));
     font.setPointSize(kPoints);
     font = font.resolve(QApplication::font());
     const QFontMetrics metrics(font);

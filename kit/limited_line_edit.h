@@ -15,7 +15,6 @@ public:
 
     // 0: no limit.
     void setTypingLimit(int limit) { m_typingLimit = limit; }
-    int typingLimit() const { return m_typingLimit; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

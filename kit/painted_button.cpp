@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/font_faces.h"
 #include "pixel_painting.h"
 
 namespace quillary {
@@ -36,13 +37,13 @@ void PaintedButton::setCaption(const QString& caption) {
 
 // Button texts take the platform's normal font smoothing: small digits stay legible.
 QFont PaintedButton::windowFont() {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(faceFor(QStringLiteral("MS Sans Serif")));
     font.setPixelSize(16);
     return font;
 }
 
 QFont PaintedButton::sharedButtonFont() {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(faceFor(QStringLiteral("MS Sans Serif")));
     font.setPixelSize(8);
     return font;
 }

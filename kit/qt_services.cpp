@@ -68,12 +68,15 @@ std::optional<QString> QtServices::openFile(QWidget* owner, const QString& capti
     return path;
 }
 
-std::optional<QString> QtServices::saveFile(QWidget* owner, const QString& caption,
-                                            const QString& pattern) {
-    const QString path = QFileDialog::getSaveFileName(owner, caption, QDir::currentPath(),
-                                                      pattern + QStringLiteral(";;*"));
-    if (path.isEmpty()) return std::nullopt;
-    return path;
+std::optional<SaveChoice> QtServices::saveFile(QWidget* owner, const QString& caption,
+                                               const QString& pattern) {
+    SaveChoice choice;
+    // The caller asks before replacing a file, once the name is final (it may add an extension).
+    choice.path = QFileDialog::getSaveFileName(owner, caption, QDir::currentPath(),
+                                               pattern + QStringLiteral(";;*"), &choice.filter,
+                                               QFileDialog::DontConfirmOverwrite);
+    if (choice.path.isEmpty()) return std::nullopt;
+    return choice;
 }
 
 bool QtServices::runModal(QDialog& dialog) { return dialog.exec() == QDialog::Accepted; }

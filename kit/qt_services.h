@@ -10,8 +10,8 @@ public:
                              MessageIcon icon, MessageButtons buttons) override;
     std::optional<QString> openFile(QWidget* owner, const QString& caption,
                                     const QString& pattern) override;
-    std::optional<QString> saveFile(QWidget* owner, const QString& caption,
-                                    const QString& pattern) override;
+    std::optional<SaveChoice> saveFile(QWidget* owner, const QString& caption,
+                                       const QString& pattern) override;
     bool runModal(QDialog& dialog) override;
     void beep() override;
     QDate today() override;

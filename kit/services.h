@@ -13,6 +13,16 @@ class QWidget;
 
 namespace quillary {
 
+// A file chosen in a save dialog, with the entry of the dialog's pattern that was selected
+// ("CSV (*.csv)"), so that the caller can write what the user chose.
+struct SaveChoice {
+    QString path;
+    QString filter;
+};
+
+// The question before a chosen file is replaced: "File Exists. Overwrite?".
+Notice replaceFileNotice();
+
 // The only way windows reach the user: messages, file dialogs, modal runs, beeps, timers and
 // today's date. Production code installs QtServices; tests install ScriptedServices.
 class Services {
@@ -23,11 +33,14 @@ public:
     virtual MessageResult messageBox(QWidget* owner, const QString& text, const QString& caption,
                                      MessageIcon icon,
                                      MessageButtons buttons = MessageButtons::Ok) = 0;
-    // Full path of the chosen file, or nothing when cancelled. `pattern` is like "*.dat".
+    // Full path of the chosen file, or nothing when cancelled. `pattern` is like "*.dat", or
+    // several entries between ";;" ("*.txt;;CSV (*.csv)").
     virtual std::optional<QString> openFile(QWidget* owner, const QString& caption,
                                             const QString& pattern) = 0;
-    virtual std::optional<QString> saveFile(QWidget* owner, const QString& caption,
-                                            const QString& pattern) = 0;
+    // The same for a file to write. The dialog never asks about replacing a file: the caller
+    // asks once, with the name it will really write, through confirmReplace().
+    virtual std::optional<SaveChoice> saveFile(QWidget* owner, const QString& caption,
+                                               const QString& pattern) = 0;
     // Runs the dialog modally; true when it was accepted (OK).
     virtual bool runModal(QDialog& dialog) = 0;
     virtual void beep() = 0;
@@ -39,6 +52,10 @@ public:
     MessageResult show(QWidget* owner, const Notice& notice) {
         return messageBox(owner, notice.text, notice.caption, notice.icon, notice.buttons);
     }
+
+    // True when `path` names no file, or the user answers Yes to replaceFileNotice() (shown
+    // without an owner window).
+    bool confirmReplace(const QString& path);
 
     static Services& instance();
     // Installs the services for the run; the caller keeps ownership.

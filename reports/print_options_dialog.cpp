@@ -91,11 +91,11 @@ void PrintOptionsDialog::applyLayout(bool inColumns) {
     QAbstractButton* names = flagButton(ReportOptions::kPrintFieldNames);
     QAbstractButton* separate = flagButton(ReportOptions::kSeparatePages);
     if (inColumns) {
-        description->setChecked(false);
+        ReportOptions options = shownOptions();
+        setReportLayout(options, true);
+        showOptions(options);
         description->setEnabled(false);
-        names->setChecked(true);
         names->setEnabled(false);
-        separate->setChecked(false);
         separate->setEnabled(false);
     } else {
         description->setEnabled(true);
@@ -203,23 +203,13 @@ void PrintOptionsDialog::accept() {
     }
     m_printer->setOrientation(flagButton(ReportOptions::kPortrait)->isChecked());
     const ReportOptions shown = shownOptions();
-    if (shown.flag(ReportOptions::kInRows)) {
-        bool any = false;
-        for (int f = 0; f < kFieldCount; ++f) any = any || shown.flags[f];
-        if (!any) {
-            services().show(this, noFieldsNotice());
-            return;
-        }
+    const std::unique_ptr<ReportMeasure> measure = m_printer->measure(reportSettings().font);
+    ColumnsOutcome outcome = checkReportLayout(shown, *measure, m_printer->pageWidth());
+    if (outcome.notice) {
+        services().show(this, *outcome.notice);
+        return;
     }
-    if (shown.flag(ReportOptions::kInColumns)) {
-        const std::unique_ptr<ReportMeasure> measure = m_printer->measure(reportSettings().font);
-        ColumnsOutcome outcome = buildReportColumns(shown, *measure, m_printer->pageWidth());
-        if (outcome.notice) {
-            services().show(this, *outcome.notice);
-            return;
-        }
-        m_columns = std::move(outcome.columns);
-    }
+    m_columns = std::move(outcome.columns);
     m_working = shown;
     TemplateDialog::accept();
 }

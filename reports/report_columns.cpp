@@ -36,4 +36,15 @@ ColumnsOutcome buildReportColumns(const ReportOptions& options, const ReportMeas
     return out;
 }
 
+ColumnsOutcome checkReportLayout(const ReportOptions& options, const ReportMeasure& measure,
+                                 int pageWidth) {
+    if (options.flag(ReportOptions::kInColumns)) {
+        return buildReportColumns(options, measure, pageWidth);
+    }
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (options.flags[f]) return {};
+    }
+    return {{}, noFieldsNotice()};
+}
+
 }  // namespace quillary

@@ -30,6 +30,11 @@ struct ColumnsOutcome {
 ColumnsOutcome buildReportColumns(const ReportOptions& options, const ReportMeasure& measure,
                                   int pageWidth);
 
+// The checks a report's options pass before it is made: In Rows needs a field, In Columns the
+// width test above (whose columns the outcome then holds).
+ColumnsOutcome checkReportLayout(const ReportOptions& options, const ReportMeasure& measure,
+                                 int pageWidth);
+
 Notice noFieldsNotice();
 Notice tooWideNotice();
 

@@ -5,6 +5,8 @@
 #include "core/ansi_text.h"
 #include "core/book.h"
 #include "core/records_in_scope.h"
+#include "lists/category_lists.h"
+#include "report_columns.h"
 #include "wrap_to_width.h"
 
 namespace quillary {
@@ -233,6 +235,25 @@ std::unique_ptr<ColumnPrintout> buildPageInColumnsReport(const PageTexts& texts,
         *out, [&](int f) { return std::string_view(texts[static_cast<size_t>(f)]); },
         layout.fields);
     return out;
+}
+
+std::unique_ptr<Printout> buildBookReport(const Book& book, const CategoryLists& lists,
+                                          const ReportSettings& settings,
+                                          const ReportMeasure& measure, int pageWidth,
+                                          std::vector<ReportColumn> columns) {
+    const std::vector<const PersonRecord*> printList =
+        buildPrintList(reportRecords(book), settings.groupBy, settings.orderBy);
+    ReportLayout layout;
+    layout.options = settings.options;
+    layout.fields = fieldSelectionOf(settings.options);
+    layout.groupBy = settings.groupBy;
+    if (const int list = groupListNumber(settings.groupBy)) {
+        layout.groupItems = &lists.list(list).items();
+    }
+    layout.measure = &measure;
+    layout.pageWidth = pageWidth;
+    if (layout.options.flag(ReportOptions::kInRows)) return buildInRowsReport(printList, layout);
+    return buildInColumnsReport(printList, layout, std::move(columns));
 }
 
 }  // namespace quillary

@@ -13,7 +13,10 @@
 namespace quillary {
 
 class Book;
+class CategoryLists;
 class PersonRecord;
+struct ReportColumn;
+struct ReportSettings;
 
 // The records a book report covers: the book's visible records (those the filters let through),
 // in book order.
@@ -51,6 +54,14 @@ std::unique_ptr<LinePrintout> buildInRowsReport(const std::vector<const PersonRe
 std::unique_ptr<ColumnPrintout> buildInColumnsReport(
     const std::vector<const PersonRecord*>& printList, const ReportLayout& layout,
     std::vector<ReportColumn> columns);
+
+// The book report as Print makes it from the settings: the book's visible records in report
+// order, grouped in the order of the Group By field's list, laid out In Rows or, in the columns
+// of the width test, In Columns.
+std::unique_ptr<Printout> buildBookReport(const Book& book, const CategoryLists& lists,
+                                          const ReportSettings& settings,
+                                          const ReportMeasure& measure, int pageWidth,
+                                          std::vector<ReportColumn> columns);
 
 // A record page's report from the texts its controls show (the date in stored order).
 using PageTexts = std::array<std::string, kFieldCount>;

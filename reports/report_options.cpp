@@ -22,19 +22,47 @@ ReportSettings& reportSettings() {
     return settings;
 }
 
-int groupByEntry(int groupBy) { return groupBy >= 3 && groupBy <= 5 ? groupBy - 2 : 0; }
+namespace {
+
+bool isGroupField(int field) {
+    return field >= toIndex(FieldId::Division) && field <= toIndex(FieldId::Position);
+}
+
+}  // namespace
+
+int groupListNumber(int groupBy) {
+    return isGroupField(groupBy) ? groupBy - toIndex(FieldId::Division) + 1 : 0;
+}
+
+int groupByEntry(int groupBy) { return groupListNumber(groupBy); }
 
 int orderByEntry(int orderBy) {
     if (orderBy == 1) return 0;
     return orderBy >= 3 && orderBy <= 5 ? orderBy - 1 : 1;
 }
 
-int groupByFromEntry(int entry) { return entry >= 1 && entry <= 3 ? entry + 2 : kGroupNone; }
+int groupByFromEntry(int entry) {
+    return entry >= 1 && entry <= 3 ? toIndex(FieldId::Division) + entry - 1 : kGroupNone;
+}
 
 int orderByFromEntry(int entry) { return entry >= 0 && entry <= 4 ? entry + 1 : kDefaultOrderBy; }
 
 int16_t storedGroup(int groupBy) {
-    return static_cast<int16_t>(groupBy >= 3 && groupBy <= 5 ? groupBy : kStoredGroupNone);
+    return static_cast<int16_t>(isGroupField(groupBy) ? groupBy : kStoredGroupNone);
+}
+
+int groupByOfStored(int stored) { return groupByFromEntry(groupByEntry(stored)); }
+
+int orderByOfStored(int stored) { return orderByFromEntry(orderByEntry(stored)); }
+
+void setReportLayout(ReportOptions& options, bool inColumns) {
+    options.setFlag(ReportOptions::kInColumns, inColumns);
+    options.setFlag(ReportOptions::kInRows, !inColumns);
+    if (inColumns) {
+        options.flags[toIndex(FieldId::Description)] = false;
+        options.setFlag(ReportOptions::kPrintFieldNames, true);
+        options.setFlag(ReportOptions::kSeparatePages, false);
+    }
 }
 
 int columnUnits(FieldId field) {

@@ -52,6 +52,15 @@ int groupByFromEntry(int entry);
 int orderByFromEntry(int entry);
 // A template's group field: 255 for none.
 int16_t storedGroup(int groupBy);
+// The Group By and Order By a template's stored fields stand for, as the dialog's lists take
+// them: a group other than a category field is none, an order other than 1 and 3-5 is Date.
+int groupByOfStored(int stored);
+int orderByOfStored(int stored);
+// The category list (1 Division, 2 Department, 3 Position) of a Group By field; 0 for none.
+int groupListNumber(int groupBy);
+// Puts the options in the In Columns or the In Rows layout. Columns never hold the description,
+// always name the fields and never put records on pages of their own.
+void setReportLayout(ReportOptions& options, bool inColumns);
 
 // The one font description every report prints with, in the fields of a logical font. The
 // height is in printer pixels.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/ansi_text.h"
+#include "core/font_faces.h"
 
 namespace quillary {
 namespace {
@@ -55,7 +56,7 @@ void drawPage(QPainter& painter, const std::vector<PrintedText>& texts, const QF
 }  // namespace
 
 QFont toQFont(const ReportFont& font, int pixelHeight) {
-    QFont f(fromAnsi(font.faceName));
+    QFont f(faceFor(fromAnsi(font.faceName)));
     f.setPixelSize(std::max(1, std::abs(pixelHeight)));
     f.setWeight(static_cast<QFont::Weight>(
         std::clamp(font.weight == 0 ? 400 : static_cast<int>(font.weight), 1, 1000)));

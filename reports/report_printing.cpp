@@ -108,10 +108,12 @@ void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer) {
     auto* system = dynamic_cast<SystemReportPrinter*>(&printer);
     if (!system || system->printsToPdfFile()) {
         // No printer installed: the report becomes a PDF file of the printed pages.
-        const std::optional<QString> path = services().saveFile(
+        const std::optional<SaveChoice> choice = services().saveFile(
             owner, QStringLiteral("No printer is installed: save the report as PDF"),
             QStringLiteral("*.pdf"));
-        if (path && !path->isEmpty()) writePdfReport(owner, *path, printout, printer);
+        if (choice && !choice->path.isEmpty() && services().confirmReplace(choice->path)) {
+            writePdfReport(owner, choice->path, printout, printer);
+        }
         return;
     }
     const PrintResult result = printPages(owner, printout, system->device(), reportSettings().font,

@@ -25,24 +25,12 @@ ReportLayout takeOptions(const Book& book) {
 void printBookReport(QWidget* owner, const Book& book, const CategoryLists& lists) {
     std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, false);
     if (!chosen) return;
+    takeOptions(book);
     const ReportSettings& settings = reportSettings();
-    const std::vector<const PersonRecord*> printList =
-        buildPrintList(reportRecords(book), settings.groupBy, settings.orderBy);
-    ReportLayout layout = takeOptions(book);
-    layout.groupBy = settings.groupBy;
-    if (layout.groupBy >= 3 && layout.groupBy <= 5) {
-        layout.groupItems = &lists.list(layout.groupBy - 2).items();
-    }
     const std::unique_ptr<ReportPrinter> printer = newReportPrinter();
     const std::unique_ptr<ReportMeasure> measure = printer->measure(settings.font);
-    layout.measure = measure.get();
-    layout.pageWidth = printer->pageWidth();
-    std::unique_ptr<Printout> printout;
-    if (layout.options.flag(ReportOptions::kInRows)) {
-        printout = buildInRowsReport(printList, layout);
-    } else {
-        printout = buildInColumnsReport(printList, layout, std::move(chosen->columns));
-    }
+    const std::unique_ptr<Printout> printout = buildBookReport(
+        book, lists, settings, *measure, printer->pageWidth(), std::move(chosen->columns));
     deliverReport(owner, *printout, *printer);
 }
 

@@ -40,10 +40,12 @@ void deliverReport(QWidget* owner, Printout& printout, ReportPrinter& printer) {
         return;
     }
     const QString workingDirectory = QDir::currentPath();
-    const std::optional<QString> path =
+    const std::optional<SaveChoice> choice =
         services().saveFile(owner, QStringLiteral("File Save As"), QStringLiteral("*.txt"));
     QDir::setCurrent(workingDirectory);
-    if (path) writeReportFile(owner, *path, printout, printer);
+    if (choice && services().confirmReplace(choice->path)) {
+        writeReportFile(owner, choice->path, printout, printer);
+    }
 }
 
 }  // namespace quillary

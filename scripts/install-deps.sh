@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need, where missing.
+# install-deps.sh run|test: installs the Debian 12 packages that are missing. "run" is what
+# building and running the program need (./run.sh); "test" is that and the tools the tests, the
+# benchmarks, the fuzz targets and the package checks use (./test.sh). Without an argument, "test".
 set -euo pipefail
 
-packages=(
+# Building and running. The fonts are the faces the windows and reports name (README, "Fonts").
+run_packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-serialport-dev qt6-wayland libgl-dev
+    qt6-base-dev qt6-serialport-dev qt6-qpa-plugins qt6-wayland libgl-dev
+    libmspack-dev librsvg2-bin
+    fonts-dejavu-core fonts-liberation
+)
+# The tests and their peers.
+test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    libmspack-dev
-    fonts-liberation
     clang libclang-rt-14-dev clang-format
     socat mscompress poppler-utils desktop-file-utils appstream lintian dpkg-dev fakeroot file
-    cups printer-driver-cups-pdf xdg-utils librsvg2-bin qt6-svg-dev
+    cups printer-driver-cups-pdf xdg-utils qt6-svg-dev
     python3 python3-vobject abook sqlite3 miller
     xvfb xauth openbox xdotool x11-utils at-spi2-core python3-pyatspi dbus-x11 weston
 )
+
+case ${1:-test} in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *)
+        echo "usage: $0 run|test" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -480,7 +480,6 @@ int runReport(Run& run) {
     // The print options: a template's, or those a run starts with.
     ReportSettings settings;
     settings.font = ReportFont::defaults(kReportResolution, kScreenResolution);
-    bool fromTemplate = false;
     if (const auto name = run.args.value(QStringLiteral("template"))) {
         const ReportTemplateList templates =
             readReportTemplates(QDir(folder).filePath(QLatin1String(kReportTemplateFileName)));
@@ -492,30 +491,18 @@ int runReport(Run& run) {
         }
         const ReportTemplate& chosen = templates.at(index);
         settings.options = chosen.options;
-        settings.groupBy = chosen.group == kStoredGroupNone ? kGroupNone : chosen.group;
-        settings.orderBy = chosen.order;
+        settings.groupBy = groupByOfStored(chosen.group);
+        settings.orderBy = orderByOfStored(chosen.order);
         settings.font = chosen.font;
-        fromTemplate = true;
     }
     ReportOptions& options = settings.options;
     bool inColumns = options.flag(ReportOptions::kInColumns);
     if (run.args.has(QStringLiteral("rows"))) inColumns = false;
     if (run.args.has(QStringLiteral("columns"))) inColumns = true;
-    options.setFlag(ReportOptions::kInColumns, inColumns);
-    options.setFlag(ReportOptions::kInRows, !inColumns);
     if (fields) {
         for (int f = 0; f < kFieldCount; ++f) options.flags[f] = (*fields)[static_cast<size_t>(f)];
     }
-    // As the print options dialog has them for the layout: columns never hold the description,
-    // always name the fields and never put records on pages of their own.
-    if (inColumns) {
-        options.flags[toIndex(FieldId::Description)] = false;
-        options.setFlag(ReportOptions::kPrintFieldNames, true);
-        options.setFlag(ReportOptions::kSeparatePages, false);
-    } else if (!fromTemplate) {
-        options.setFlag(ReportOptions::kPrintFieldNames, true);
-        options.setFlag(ReportOptions::kSeparatePages, false);
-    }
+    setReportLayout(options, inColumns);
     if (groupBy) settings.groupBy = *groupBy;
     if (orderBy) settings.orderBy = *orderBy;
 
@@ -530,36 +517,13 @@ int runReport(Run& run) {
     const int pageWidth = device.pageLayout().paintRectPixels(kReportResolution).width();
     const DeviceTextMeasure measure(toQFont(settings.font, settings.font.height), &device);
 
-    if (!inColumns && std::none_of(options.flags.begin(), options.flags.begin() + kFieldCount,
-                                   [](bool b) { return b; })) {
-        return run.fail(noticeLine(noFieldsNotice()));
-    }
-    std::vector<ReportColumn> columns;
-    if (inColumns) {
-        ColumnsOutcome outcome = buildReportColumns(options, measure, pageWidth);
-        if (outcome.notice) return run.fail(noticeLine(*outcome.notice));
-        columns = std::move(outcome.columns);
-    }
+    ColumnsOutcome checked = checkReportLayout(options, measure, pageWidth);
+    if (checked.notice) return run.fail(noticeLine(*checked.notice));
 
     const CategoryLists& lists = listsFor(document);
     run.progress(QStringLiteral("laying out the report"));
-    const std::vector<const PersonRecord*> printList =
-        buildPrintList(reportRecords(book), settings.groupBy, settings.orderBy);
-    ReportLayout layout;
-    layout.options = options;
-    layout.fields = fieldSelectionOf(options);
-    layout.groupBy = settings.groupBy;
-    if (layout.groupBy >= 3 && layout.groupBy <= 5) {
-        layout.groupItems = &lists.list(layout.groupBy - 2).items();
-    }
-    layout.measure = &measure;
-    layout.pageWidth = pageWidth;
-    std::unique_ptr<Printout> printout;
-    if (inColumns) {
-        printout = buildInColumnsReport(printList, layout, std::move(columns));
-    } else {
-        printout = buildInRowsReport(printList, layout);
-    }
+    const std::unique_ptr<Printout> printout =
+        buildBookReport(book, lists, settings, measure, pageWidth, std::move(checked.columns));
 
     QByteArray bytes;
     if (pdf) {

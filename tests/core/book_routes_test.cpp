@@ -2,6 +2,8 @@
 // findText) against the plain ones: records inserted one by one, and a byte-by-byte search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bench/book_generator.h"
 #include "core/ansi_text.h"
 #include "core/book.h"
@@ -85,6 +87,67 @@ TEST(BookRoutes, HidingAndRestoringUnderEverySortChoiceGiveTheOneByOneOrder) {
         EXPECT_EQ(textsOf(book), expected) << "choice " << choice;
         EXPECT_EQ(insertedOneByOne(book, keys), expected) << "choice " << choice;
     }
+}
+
+// A record that lacks the second compared field but shares its first with a full record is
+// greater than it one way round and tied by load order the other, so no sort or merge may stand
+// in for the one-by-one insertions. Every insertion order of four such records and every choice
+// of records to hide, against the described route written out here.
+TEST(BookRoutes, HidingAndRestoringARecordThatLacksTheSecondKeyKeepTheOneByOneOrder) {
+    const SortKeyRange keys{0, 1};  // First Name, then Last Name
+    std::vector<Texts> records{{"Ann"}, {"Ann", "Lee"}, {"Ann", "Bell"}, {"Cy", "Dunn"}};
+    std::sort(records.begin(), records.end());
+    do {
+        for (unsigned hide = 1; hide < 16; ++hide) {
+            Book book;
+            book.setSortKeys(keys);
+            for (const Texts& t : records) {
+                RecordPtr r = std::make_unique<PersonRecord>(t);
+                book.insert(r);
+            }
+            std::vector<const PersonRecord*> order, visible, hidden;
+            for (int i = 0; i < book.count(); ++i) order.push_back(&book.at(i));
+            auto hides = [&](const PersonRecord* r) {
+                const auto at = std::find(order.begin(), order.end(), r) - order.begin();
+                return (hide >> at & 1) != 0;
+            };
+            auto insertOne = [&book](std::vector<const PersonRecord*>& into,
+                                     const PersonRecord* r) {
+                size_t lo = 0, hi = into.size();
+                while (lo < hi) {
+                    const size_t mid = (lo + hi) / 2;
+                    if (book.compare(*into[mid], *r) < 0) {
+                        lo = mid + 1;
+                    } else {
+                        hi = mid;
+                    }
+                }
+                into.insert(into.begin() + static_cast<long>(lo), r);
+            };
+            for (const PersonRecord* r : order) {
+                if (hides(r)) {
+                    insertOne(hidden, r);
+                } else {
+                    visible.push_back(r);
+                }
+            }
+            auto texts = [](const std::vector<const PersonRecord*>& from) {
+                std::vector<Texts> out;
+                for (const PersonRecord* r : from) out.push_back(r->texts());
+                return out;
+            };
+            const std::string label =
+                ::testing::PrintToString(records) + " hiding " + std::to_string(hide);
+            book.hideFailing([&](const PersonRecord& r) { return !hides(&r); });
+            EXPECT_EQ(textsOf(book), texts(visible)) << label;
+            std::vector<Texts> shownHidden;
+            for (const RecordPtr& r : book.hiddenRecords()) shownHidden.push_back(r->texts());
+            EXPECT_EQ(shownHidden, texts(hidden)) << label;
+            for (const PersonRecord* r : hidden) insertOne(visible, r);
+            book.restoreHidden();
+            EXPECT_EQ(textsOf(book), texts(visible)) << label;
+        }
+    } while (std::next_permutation(records.begin(), records.end()));
 }
 
 // New records with load orders (ties with the book's records and among themselves included),

@@ -136,10 +136,6 @@ TEST(Book, NavigationStopsAtTheEnds) {
     EXPECT_EQ(book.next(1), 2);
     EXPECT_EQ(book.previous(0), 0);
     EXPECT_EQ(book.previous(2), 1);
-    EXPECT_TRUE(book.isFirst(0));
-    EXPECT_FALSE(book.isFirst(1));
-    EXPECT_TRUE(book.isLast(2));
-    EXPECT_FALSE(book.isLast(1));
 }
 
 TEST(Book, ResortKeepsLoadOrderAmongEqualKeysAndDropsEmptyFirstNames) {

@@ -246,7 +246,7 @@ TEST_F(DataFileTest, AFullBookIsSavedAndLoadedBackWholeWithoutAMessage) {
     Book loaded;
     loaded.setFilePath(path("DATA.dat"));
     EXPECT_TRUE(loadBook(loaded).empty());
-    EXPECT_EQ(loaded.count(), Book::kCapacity);
+    ASSERT_EQ(loaded.count(), Book::kCapacity);
     EXPECT_EQ(loaded.at(Book::kCapacity - 1).text(FieldId::LastName), "L116379");
     EXPECT_EQ(serializeBook(loaded), saved);
 }

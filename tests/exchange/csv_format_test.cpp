@@ -144,6 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EmptyFile", {}, "", {}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
+TEST(CsvHeadings, ARowOfManyColumnsIsReadInLinearTime) {
+    const qsizetype size = 200'000;
+    const QByteArray commas = "First Name" + QByteArray(size - 10, ',');
+    testing::expectReadInLinearTime(commas, testing::realisticOf(writeCsv, size),
+                                    [](const QByteArray& b) { parseCsv(b, {}); });
+    EXPECT_EQ(parseCsv(commas + "\r\nAnn", {}).records,
+              std::vector{fields({"Ann", "Unknown", "99/99/99"})});
+}
+
 TEST(CsvRoundTrip, GivesTheRecordsBack) {
     const std::vector<Texts> records{
         {"Ann", "Lee", "93/01/02", "Sales", "North", "Clerk", "555", "556", "a@x.org",

@@ -192,6 +192,18 @@ TEST(WriteDelimitedText, DoublesTheDelimiterInsideTextsOfEveryField) {
         QByteArray("\"Jo\"\"e\",\"Smith\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"a\"\"b  \",\r\n"));
 }
 
+TEST(ParseDelimitedTextInTime, RunsOfControlBytesAreReadInLinearTime) {
+    const qsizetype size = 4 << 20;
+    const QByteArray realistic = testing::realisticOf(writeDelimitedText, size);
+    for (const auto& [settings, hostile] : std::vector<std::pair<ExchangeSettings, QByteArray>>{
+             {kTabNames, "A\t" + QByteArray(size - 2, '\0')},
+             {kCommaQuotedNames, "\"A\"" + QByteArray(size - 3, '\0')}}) {
+        testing::expectReadInLinearTime(hostile, realistic, [&](const QByteArray& b) {
+            parseDelimitedText(std::string_view(b.constData(), size_t(b.size())), settings);
+        });
+    }
+}
+
 TEST(WriteDelimitedText, NoRecordsGiveAnEmptyFile) {
     EXPECT_EQ(writeDelimitedText({}, kTabNames), QByteArray());
 }

@@ -143,6 +143,49 @@ TEST_F(ExchangeDialogTest, ExportAsksBeforeReplacingAFile) {
     }
 }
 
+TEST_F(ExchangeDialogTest, ExportWritesTheFileTypeChosenUnderTheNameItGives) {
+    struct Case {
+        QString typed, filter, written;
+        QByteArray begins;
+    };
+    const QByteArray csv = "First Name,Last Name\r\nAnn,Lee\r\n";
+    const QByteArray vcf = "BEGIN:VCARD\r\n";
+    const QByteArray text = "Ann\tLee\t\r\n";
+    for (const Case& c : std::vector<Case>{
+             {"people", "CSV (*.csv)", "people.csv", csv},
+             {"people", "vCard (*.vcf)", "people.vcf", vcf},
+             {"people", "*.txt", "people.txt", text},
+             {"people", "*", "people", text},
+             // A name with a format's extension is written as it will be read back.
+             {"people.vcf", "CSV (*.csv)", "people.vcf", vcf},
+             {"people.TXT", "vCard (*.vcf)", "people.TXT", text},
+             // Any other extension stays; the type chosen decides.
+             {"people.2024", "CSV (*.csv)", "people.2024", csv},
+         }) {
+        for (const QString& f : QDir(dirPath()).entryList(QDir::Files)) QFile::remove(path(f));
+        script().onNextModal(choose({102, 103, 104, 105, 106, 107, 108, 109}));
+        script().answerNextSaveFile(path(c.typed), c.filter);
+        runExport(nullptr, book);
+        EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), QStringList{c.written})
+            << c.typed.toStdString();
+        EXPECT_TRUE(readFile(path(c.written)).startsWith(c.begins)) << c.written.toStdString();
+        EXPECT_EQ(script().takeMessages().size(), 1u);
+    }
+}
+
+TEST_F(ExchangeDialogTest, ExportAsksOnceAboutTheFileItWillReplace) {
+    writeFile(path("people.csv"), "old");
+    script().onNextModal(choose({}));
+    script().answerNextSaveFile(path("people"), "CSV (*.csv)");
+    script().answerNext(MessageResult::No);
+    runExport(nullptr, book);
+    const std::vector<testing::RecordedMessage> messages = script().takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "File Exists. Overwrite?");
+    EXPECT_EQ(readFile(path("people.csv")), QByteArray("old"));
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), QStringList{"people.csv"});
+}
+
 TEST_F(ExchangeDialogTest, CancelEndsExportAndImport) {
     script().onNextModal([](QDialog& d) { press(d, 2); });
     runExport(nullptr, book);

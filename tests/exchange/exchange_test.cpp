@@ -136,8 +136,24 @@ TEST_F(ExchangeTest, FullBookTakesWhatFitsAndSaysSoOnce) {
                    "The rest of the file was not imported.",
                    "WARNING", MessageIcon::Exclamation},
                   kCompleted}));
-    EXPECT_EQ(book.count(), Book::kCapacity);
+    ASSERT_EQ(book.count(), Book::kCapacity);
     EXPECT_EQ(book.at(0).text(FieldId::FirstName), "A");
+}
+
+TEST_F(ExchangeTest, ImportReadsNoMoreThanItsBound) {
+    // A sparse file: what lies past the bound is never read.
+    writeFile(path("in.txt"), "Ann\tLee\r\n");
+    {
+        QFile file(path("in.txt"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(kMostImportedBytes + 10));
+        ASSERT_EQ(file.write("Bob\tKay\r\n"), 9);
+    }
+    const ImportOutcome outcome =
+        importRecords(document, path("in.txt"), names(), delimitedTextFormat());
+    EXPECT_EQ(textsOf(book),
+              (std::vector<Texts>{{"Ann", "Lee", "99/99/99", "", "", "", "", "", "", ""}}));
+    EXPECT_EQ(outcome.notices, std::vector<Notice>{kCompleted});
 }
 
 TEST_F(ExchangeTest, ExportThenImportAddsCopies) {

@@ -153,6 +153,18 @@ TEST(ReadVCards, TakesOnlyTheIncludedFields) {
                   fields({"Unknown", "Kim", "99/99/99"})}));
 }
 
+TEST(VCardSoftBreaks, ManyAreJoinedInLinearTime) {
+    QByteArray soft = "BEGIN:VCARD\r\nN;QUOTED-PRINTABLE=\r\n";
+    const qsizetype size = 2'000'000;
+    while (soft.size() + 4 <= size) soft += "a=\r\n";
+    soft += QByteArray(size - soft.size(), 'a');
+    testing::expectReadInLinearTime(soft, testing::realisticOf(writeVCards, size),
+                                    [](const QByteArray& b) { read(b); });
+    // The joined line is the one property it always was.
+    EXPECT_EQ(read("BEGIN:VCARD\r\nN;QUOTED-PRINTABLE=\r\n:Lee;A=\r\nnn\r\nEND:VCARD\r\n"),
+              std::vector{fields({"Ann", "Lee", "99/99/99"})});
+}
+
 TEST(VCardRoundTrip, GivesTheRecordsBack) {
     const std::vector<Texts> records{
         kAnn,

@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"twenty-four first page", 24, 0, withOther(0, 10, 11, 234), "&Next 12", 11},
         PageCase{"twenty-four middle page", 24, 11, withOther(11, 21, 22, 47), "&Next 12", 22},
         PageCase{"twenty-four last page", 24, 22, realSlots(22, 23), "&First 12", 0},
+        PageCase{"twenty-three page reaching the end exactly", 23, 11, realSlots(11, 22),
+                 "&First 12", 22},
         PageCase{"one item", 1, 0, realSlots(0, 0), "&Next 12", 0},
         PageCase{"no items", 0, 0, {}, "&Next 12", 0}),
     [](const auto& info) {

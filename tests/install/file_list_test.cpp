@@ -155,6 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
             4, kCorrupted},
         Bad{"FileLineOver255", kHead + lines({"G", "T", "", "prog", "1", std::string(256, 'f')}),
             FileListError::LineTooLong, 8, kCorrupted},
+        Bad{"BlankFileLine", kHead + section("1", {"a", "", "b"}, "<<"), FileListError::BlankName,
+            9, kCorrupted},
+        Bad{"FileLineOfSpaces", kHead + section("1", {" \t "}, "<<"), FileListError::BlankName, 8,
+            kCorrupted},
+        Bad{"BlankProgramLine", kHead + lines({"G", "T", "", "", "1", "a", "<<"}),
+            FileListError::BlankName, 6, kCorrupted},
         Bad{"FileInParentFolder", kHead + section("1", {"..\\..\\etc\\passwd"}, "<<"),
             FileListError::LeavesFolder, 8,
             "Refused to install \"..\\..\\etc\\passwd\": the name would lead outside the "

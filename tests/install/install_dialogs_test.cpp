@@ -240,6 +240,20 @@ TEST_F(InstallerTest, FilesNotCopiedAreToldInsteadOfSuccess) {
                                     "WARNING", MessageIcon::Exclamation}}));
 }
 
+TEST_F(InstallerTest, WhenNoFileCouldBeCopiedNothingSaysInstalled) {
+    writeList(kList);
+    for (const char* f : {"dist/quillary", "dist/README.md"}) QFile::remove(path(f));
+    pressOkOnWelcome();
+    installTo("C:\\Q\\");
+    runInstaller(setup);
+    EXPECT_EQ(notices(),
+              (std::vector<Notice>{{"The application could not be installed: none of its files "
+                                    "could be copied:\rquillary (cannot be read)\rREADME.md "
+                                    "(cannot be read)\rRun the Installer again.",
+                                    "ERROR", MessageIcon::Stop}}));
+    EXPECT_TRUE(programManager.texts.empty()) << "no menu item for a program that is not there";
+}
+
 TEST_F(InstallerTest, ExitDuringCopyingEndsAsFailedAndKeepsWhatWasCopied) {
     writeList(kList);
     pressOkOnWelcome();

@@ -1,5 +1,7 @@
 #include "install/installation.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -107,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"NotALetter", "1:\\QUILL\\", V::Refused, "Invalid disk drive letter!",
                       "INFO"},
         DirectoryCase{"Empty", "", V::Refused, "Invalid disk drive letter!", "INFO"},
-        DirectoryCase{"DriveWithoutFolder", "E:\\QUILL\\", V::Refused,
-                      "Not enough space on the hard disk! ", "ERROR"},
+        DirectoryCase{"DriveWithoutFolder", "E:\\QUILL\\", V::Refused, "Invalid disk drive letter!",
+                      "INFO"},
         DirectoryCase{"LetterOnly", "C", V::Refused, kBadName, "ERROR"},
         DirectoryCase{"NoColon", "CX\\QUILL\\", V::Refused, kBadName, "ERROR"},
         DirectoryCase{"Space", "C:\\MY DIR\\", V::Refused, kBadName, "ERROR"},
@@ -136,6 +138,43 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"AFileInTheWay", "C:\\AFILE\\", V::Refused, "Could not create the directory!",
                       "ERROR"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InstallationTest, RefusesOnlyWhenTheSpaceIsKnownToBeTooSmall) {
+    writeFile(path("dist/plain"), QByteArray(1000, 'p'));
+    compress("packed", QByteArray(5000, 'z'));  // counts with its expanded size
+    const qint64 needed = 6000;
+    const struct {
+        const char* name;
+        std::optional<qint64> free;
+        Validation::Verdict verdict;
+    } cases[] = {{"OneByteShort", needed - 1, V::Refused},
+                 {"Unknown", std::nullopt, V::Accepted},
+                 {"Exactly", needed, V::Accepted},
+                 {"Plenty", needed * 1000, V::Accepted}};
+    for (const auto& c : cases) {
+        Installation inst = make({section("Quillary", {"plain", "packe_"})});
+        QStringList asked;
+        inst.setFreeSpace([&](const QString& folder) {
+            asked << folder;
+            return c.free;
+        });
+        const Validation v = inst.confirm("D:\\NEW\\" + std::string(c.name).substr(0, 8));
+        EXPECT_EQ(v.verdict, c.verdict) << c.name;
+        EXPECT_EQ(asked, QStringList{path("d/NEW/") + QString(c.name).left(8)}) << c.name;
+        if (c.verdict == V::Refused) {
+            EXPECT_EQ(v.notice.text, "Not enough space on the hard disk! ");
+            EXPECT_EQ(v.notice.caption, "ERROR");
+            EXPECT_FALSE(QFileInfo::exists(path("d/NEW"))) << "nothing is created";
+        }
+    }
+}
+
+TEST_F(InstallationTest, TheFreeSpaceIsReadFromTheFolderOrTheNearestOneAbove) {
+    const std::optional<qint64> here = freeSpaceOf(path("c"));
+    ASSERT_TRUE(here.has_value());
+    EXPECT_GT(*here, 0);
+    EXPECT_TRUE(freeSpaceOf(path("c/not/made/yet")).has_value());
+}
 
 TEST_F(InstallationTest, CreatesEveryLevelAndEverySectionsSubdirectory) {
     Installation inst = make(
@@ -235,6 +274,56 @@ TEST_F(InstallationTest, FilesThatCannotBePutInPlaceAreCollected) {
                                         "broken_ (damaged)"}));
     EXPECT_EQ(QDir(path("c/Q")).entryList(QDir::Files), QStringList{"good"});
     EXPECT_FALSE(QFileInfo::exists(path("c/evi")));
+}
+
+TEST_F(InstallationTest, LinksPlantedInTheTargetAreReplacedNeverWrittenThrough) {
+    for (const char* d : {"c/Q", "outside"}) ASSERT_TRUE(QDir().mkpath(path(d)));
+    writeFile(path("outside/victim"), "victim");
+    QFile::setPermissions(path("outside/victim"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writeFile(path("dist/quillary"), "program");
+    QFile::setPermissions(path("dist/quillary"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeFile(path("dist/README.md"), "read me");
+    ASSERT_TRUE(QFile::link(path("outside/victim"), path("c/Q/quillary")));
+    ASSERT_TRUE(QFile::link(path("outside/new"), path("c/Q/README.md")));  // dangling
+
+    Installation inst = make({section("Quillary", {"quillary", "README.md"})});
+    ASSERT_EQ(inst.confirm("C:\\Q\\").verdict, V::Exists);
+    inst.startCopying("C:\\Q\\");
+    copyAll(inst);
+
+    EXPECT_TRUE(inst.failures().empty());
+    EXPECT_EQ(inst.copied(), 2);
+    for (const char* f : {"c/Q/quillary", "c/Q/README.md"}) {
+        EXPECT_FALSE(QFileInfo(path(f)).isSymLink()) << f;
+    }
+    EXPECT_EQ(readFile(path("c/Q/quillary")), "program");
+    EXPECT_TRUE(QFileInfo(path("c/Q/quillary")).isExecutable()) << "the mode is set on the file";
+    EXPECT_EQ(readFile(path("c/Q/README.md")), "read me");
+    EXPECT_EQ(readFile(path("outside/victim")), "victim");
+    EXPECT_FALSE(QFileInfo(path("outside/victim")).isExecutable()) << "no chmod through a link";
+    EXPECT_FALSE(QFileInfo::exists(path("outside/new")));
+    EXPECT_EQ(QDir(path("c/Q")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"quillary", "README.md"}))
+        << "no temporary file is left";
+}
+
+TEST_F(InstallationTest, ASubfolderThatIsAPlantedLinkAndSpecialFilesTakeNoCopy) {
+    for (const char* d : {"c/Q", "outside", "c/Q/README.md"}) ASSERT_TRUE(QDir().mkpath(path(d)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("c/Q/fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(path("outside"), path("c/Q/BIN")));
+    for (const char* f : {"README.md", "fifo", "tool"}) writeFile(path("dist/") + f, f);
+    Installation inst =
+        make({section("Quillary", {"README.md", "fifo"}), section("Tools", {"tool"}, "BIN\\")});
+    ASSERT_EQ(inst.confirm("C:\\Q\\").verdict, V::Exists);
+    inst.startCopying("C:\\Q\\");
+    copyAll(inst);
+    EXPECT_EQ(inst.failures(),
+              (std::vector<std::string>{"README.md (cannot be written)", "fifo (cannot be written)",
+                                        "tool (its folder is a link)"}));
+    EXPECT_TRUE(inst.copiedNothing());
+    EXPECT_TRUE(QDir(path("outside")).isEmpty());
+    EXPECT_TRUE(QFileInfo(path("c/Q/README.md")).isDir());
 }
 
 TEST_F(InstallationTest, AnEmptySectionShowsAHundredForOneTick) {

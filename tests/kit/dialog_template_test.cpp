@@ -156,8 +156,8 @@ TEST(DialogTemplate, EveryShippedTemplateReads) {
 }
 
 TEST(DialogTemplate, DialogUnitsFollowTheFontsBaseUnits) {
-    QFont font("MS Sans Serif");
-    font.setPointSize(8);
+    const QFont font = dialogFont(*parseDialogTemplate(
+        R"({"name": "T", "caption": "T", "size": [50, 20], "font": ["MS Sans Serif", 8]})"));
     const DialogUnits du(font);
     const QFontMetrics fm(font);
     EXPECT_EQ(du.y(8), fm.height());

@@ -240,6 +240,8 @@ TEST_F(PrintOptionsDialogTest, TheFontChooserWorksInScreenPixelsAndTheFontKeepsP
         auto& chooser = dynamic_cast<QFontDialog&>(dialog);
         // 81 x 96 / 600, rounded; the chooser may hold it as points.
         const QFont start = chooser.currentFont();
+        // The face the report is printed in, not the designed name fontconfig would map.
+        EXPECT_EQ(start.family(), "Liberation Serif");
         EXPECT_EQ(start.pixelSize() > 0 ? start.pixelSize() : qRound(start.pointSizeF() * 96 / 72),
                   13);
         QFont bold(QStringLiteral("Liberation Sans"));

@@ -309,6 +309,64 @@ TEST(ReportColumnsTest, TheWidthTestBuildsColumnsOrSaysWhyNot) {
               (Notice{"Please, select at least one field.", "Warning", MessageIcon::Stop}));
 }
 
+// What a template's stored Group By and Order By stand for, as the print options take them.
+TEST(ReportOptionsTest, StoredGroupAndOrderReadAsTheDialogsListsTakeThem) {
+    const std::pair<int, int> groups[] = {
+        {255, kGroupNone}, {3, 3},          {4, 4},          {5, 5},
+        {2, kGroupNone},   {6, kGroupNone}, {-1, kGroupNone}};
+    for (const auto& [stored, groupBy] : groups) {
+        EXPECT_EQ(groupByOfStored(stored), groupBy) << stored;
+    }
+    const std::pair<int, int> orders[] = {{1, 1}, {2, 2}, {3, 3}, {5, 5}, {0, 2}, {6, 2}, {255, 2}};
+    for (const auto& [stored, orderBy] : orders) {
+        EXPECT_EQ(orderByOfStored(stored), orderBy) << stored;
+    }
+    EXPECT_EQ(groupListNumber(3), 1);
+    EXPECT_EQ(groupListNumber(5), 3);
+    EXPECT_EQ(groupListNumber(kGroupNone), 0);
+}
+
+TEST(ReportOptionsTest, TheColumnsLayoutDropsTheDescriptionNamesFieldsAndKeepsOnePage) {
+    ReportOptions options;
+    options.setFlag(ReportOptions::kPrintFieldNames, false);
+    options.setFlag(ReportOptions::kSeparatePages, true);
+    ReportOptions rows = options;
+    setReportLayout(rows, false);
+    EXPECT_EQ(rows, options);  // In Rows is the default layout and keeps every other flag
+
+    setReportLayout(options, true);
+    EXPECT_TRUE(options.flag(ReportOptions::kInColumns));
+    EXPECT_FALSE(options.flag(ReportOptions::kInRows));
+    EXPECT_FALSE(options.flags[9]);
+    EXPECT_TRUE(options.flag(ReportOptions::kPrintFieldNames));
+    EXPECT_FALSE(options.flag(ReportOptions::kSeparatePages));
+    EXPECT_TRUE(options.flags[0]);
+}
+
+TEST(ReportColumnsTest, TheChecksBeforeAReportNeedAFieldInRowsAndTheWidthTestInColumns) {
+    const Notice noFields{"Please, select at least one field.", "Warning", MessageIcon::Stop};
+    ReportOptions options;
+    for (int f = 0; f < kFieldCount; ++f) options.flags[f] = false;
+    EXPECT_EQ(checkReportLayout(options, kMeasure, 740).notice, noFields);
+    options.flags[9] = true;  // Description alone is a field of the In Rows layout
+    const ColumnsOutcome rows = checkReportLayout(options, kMeasure, 740);
+    EXPECT_FALSE(rows.notice);
+    EXPECT_TRUE(rows.columns.empty());
+
+    setReportLayout(options, true);
+    EXPECT_EQ(checkReportLayout(options, kMeasure, 740).notice, noFields);
+    options.flags[1] = true;
+    const ColumnsOutcome columns = checkReportLayout(options, kMeasure, 740);
+    EXPECT_FALSE(columns.notice);
+    EXPECT_EQ(columns.columns, (std::vector<ReportColumn>{{"\x12"
+                                                           "Last Name",
+                                                           80, 16}}));
+    EXPECT_EQ(checkReportLayout(options, kMeasure, 79).notice,
+              (Notice{"Report too Wide! Select less columns, choose smaller font, or switch to "
+                      "Landscape.",
+                      "Warning", MessageIcon::Stop}));
+}
+
 TEST(RecordPageReportTest, PrintsTheShownTextsWithoutIndentBeforeNames) {
     PageTexts texts;
     texts[1] = "Zeller";

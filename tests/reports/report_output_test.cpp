@@ -91,11 +91,23 @@ TEST_F(ReportOutputTest, AGroupedInRowsReportOnSeparatePagesWrittenToAFile) {
                                                              false, false, false, false}));
 }
 
-TEST_F(ReportOutputTest, AnInColumnsReportReplacesAnExistingFile) {
-    testing::writeFile(path("report.txt"), "old contents that are longer than the report");
-    chooseOptions({1, 2}, 0, 119);
-    chooseFile(path("report.txt"));
-    printBookReport(nullptr, m_book, m_lists);
+TEST_F(ReportOutputTest, AnInColumnsReportReplacesAnExistingFileWhenTheUserSaysSo) {
+    const QByteArray old = "old contents that are longer than the report";
+    testing::writeFile(path("report.txt"), old);
+    for (const MessageResult answer : {MessageResult::No, MessageResult::Yes}) {
+        chooseOptions({1, 2}, 0, 119);
+        chooseFile(path("report.txt"));
+        script().answerNext(answer);
+        printBookReport(nullptr, m_book, m_lists);
+        const auto messages = script().takeMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].notice(),
+                  (Notice{"File Exists. Overwrite?", "Warning", MessageIcon::Information}));
+        EXPECT_EQ(messages[0].buttons, MessageButtons::YesNo);
+        if (answer == MessageResult::No) {
+            EXPECT_EQ(testing::readFile(path("report.txt")), old);
+        }
+    }
     EXPECT_EQ(testing::readFile(path("report.txt")), QByteArray("Last Name       Date    \r\n"
                                                                 "Adams                   \r\n"
                                                                 "Xu                      \r\n"
@@ -184,6 +196,19 @@ TEST_F(SystemPrinterTest, WithoutAPrinterTheReportGoesIntoTheChosenPdfFile) {
     const QString text = pdfText(path("printed.pdf"));
     EXPECT_TRUE(text.contains("Last Name")) << text.toStdString();
     EXPECT_TRUE(text.contains("Zeller")) << text.toStdString();
+    EXPECT_TRUE(script().messages().empty());
+
+    // An existing file is kept unless the user agrees to replace it.
+    const QByteArray printed = testing::readFile(path("printed.pdf"));
+    setAfterPageHook({});
+    script().answerNextSaveFile(path("printed.pdf"));
+    script().answerNext(MessageResult::No);
+    report.addLine("   Young");
+    printReport(nullptr, report, printer);
+    const auto messages = script().takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "File Exists. Overwrite?");
+    EXPECT_EQ(testing::readFile(path("printed.pdf")), printed);
 }
 
 TEST_F(SystemPrinterTest, CancelStopsBetweenPagesAndLeavesNoFile) {

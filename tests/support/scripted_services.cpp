@@ -31,24 +31,33 @@ MessageResult ScriptedServices::messageBox(QWidget*, const QString& text, const 
     return answer;
 }
 
-std::optional<QString> ScriptedServices::openFile(QWidget*, const QString& caption,
-                                                  const QString& pattern) {
+std::optional<SaveChoice> ScriptedServices::nextFile(const QString& caption,
+                                                     const QString& pattern) {
     m_fileDialogsRun.emplace_back(caption, pattern);
     if (m_files.empty()) {
         ADD_FAILURE() << "unexpected file dialog: " << caption.toStdString();
         return std::nullopt;
     }
     // Taken apart: copying the optional whole trips a false uninitialised-use warning of g++ 12.
-    const bool cancelled = !m_files.front().has_value();
-    const QString path = m_files.front().value_or(QString());
+    const bool cancelled = !m_files.front().path.has_value();
+    SaveChoice choice{m_files.front().path.value_or(QString()), m_files.front().filter};
     m_files.pop_front();
     if (cancelled) return std::nullopt;
-    return path;
+    // A file dialog starts with the first entry of its pattern selected.
+    if (choice.filter.isEmpty()) choice.filter = pattern.section(QStringLiteral(";;"), 0, 0);
+    return choice;
 }
 
-std::optional<QString> ScriptedServices::saveFile(QWidget* owner, const QString& caption,
+std::optional<QString> ScriptedServices::openFile(QWidget*, const QString& caption,
                                                   const QString& pattern) {
-    return openFile(owner, caption, pattern);
+    const std::optional<SaveChoice> choice = nextFile(caption, pattern);
+    if (!choice) return std::nullopt;
+    return choice->path;
+}
+
+std::optional<SaveChoice> ScriptedServices::saveFile(QWidget*, const QString& caption,
+                                                     const QString& pattern) {
+    return nextFile(caption, pattern);
 }
 
 bool ScriptedServices::runModal(QDialog& dialog) {

@@ -38,8 +38,13 @@ public:
     void answerNext(MessageResult answer) { m_answers.push_back(answer); }
     // The next modal run calls this; the script presses a button (accept, reject, or a click).
     void onNextModal(DialogScript script) { m_modals.push_back(std::move(script)); }
-    void answerNextOpenFile(std::optional<QString> path) { m_files.push_back(std::move(path)); }
-    void answerNextSaveFile(std::optional<QString> path) { m_files.push_back(std::move(path)); }
+    void answerNextOpenFile(std::optional<QString> path) {
+        m_files.push_back({std::move(path), {}});
+    }
+    // `filter` is the entry of the pattern the user selects; by default the dialog's first.
+    void answerNextSaveFile(std::optional<QString> path, QString filter = {}) {
+        m_files.push_back({std::move(path), std::move(filter)});
+    }
     void setToday(const QDate& date) { m_today = date; }
 
     // Fires every pending timer whose context still exists (repeatedly, as they may add more).
@@ -58,8 +63,8 @@ public:
                              MessageIcon icon, MessageButtons buttons) override;
     std::optional<QString> openFile(QWidget* owner, const QString& caption,
                                     const QString& pattern) override;
-    std::optional<QString> saveFile(QWidget* owner, const QString& caption,
-                                    const QString& pattern) override;
+    std::optional<SaveChoice> saveFile(QWidget* owner, const QString& caption,
+                                       const QString& pattern) override;
     bool runModal(QDialog& dialog) override;
     void beep() override;
     QDate today() override { return m_today; }
@@ -74,9 +79,16 @@ public:
 
 private:
     struct Timer;
+    struct FileAnswer {
+        std::optional<QString> path;
+        QString filter;
+    };
+    // The next scripted file answer, recorded as a run of a file dialog; nothing when cancelled.
+    std::optional<SaveChoice> nextFile(const QString& caption, const QString& pattern);
+
     std::deque<MessageResult> m_answers;
     std::deque<DialogScript> m_modals;
-    std::deque<std::optional<QString>> m_files;
+    std::deque<FileAnswer> m_files;
     std::vector<RecordedMessage> m_messages;
     std::vector<QString> m_modalsRun;
     std::vector<std::pair<QString, QString>> m_fileDialogsRun;

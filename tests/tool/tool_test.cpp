@@ -140,6 +140,22 @@ TEST_F(ToolTest, SummaryGivesTheSummaryWindowsCounts) {
                                 "Totals,3,100.0\n"));
 }
 
+TEST_F(ToolTest, SummaryAsCsvQuotesANameWithACommaOrAQuote) {
+    Book book;
+    for (const char* division : {"North, East", "Say \"Hi\"", "Sales"}) {
+        RecordPtr r = book.createRecord();
+        r->setTexts({"Ann", "Lee", "", division});
+        book.insert(r);
+    }
+    writeFile(path("DATA.dat"), serializeBook(book));
+    EXPECT_EQ(run({"summary", "--csv", "--by=division", this->book()}).out,
+              QByteArray("Division,Count,Percent\n"
+                         "\"North, East\",1,33.3\n"
+                         "Sales,1,33.3\n"
+                         "\"Say \"\"Hi\"\"\",1,33.3\n"
+                         "Totals,3,100.0\n"));
+}
+
 // --- export ----------------------------------------------------------------------------------
 
 struct ExportCase {
@@ -244,12 +260,16 @@ TEST_F(ToolTest, TheFormatFollowsTheFileNameAsInTheProgram) {
     EXPECT_TRUE(readFile(path("out.text")).startsWith("Zo\xE9\tAdams\t"));
 }
 
-TEST_F(ToolTest, ExportNeverWritesOverTheBook) {
+TEST_F(ToolTest, ExportNeverWritesOverTheBookOrItsBackup) {
+    writeFile(path("DATA.$$$"), "the previous book");
     const QByteArray before = readFile(book());
-    const Result r = run({"export", book(), "DATA.dat"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, QByteArray("quillary-tool: export: DATA.dat is the book itself\n"));
+    for (const char* out : {"DATA.dat", "DATA.$$$"}) {
+        const Result r = run({"export", book(), out});
+        EXPECT_EQ(r.status, 1) << out;
+        EXPECT_EQ(r.err, "quillary-tool: export: " + QByteArray(out) + " is the book itself\n");
+    }
     EXPECT_EQ(readFile(book()), before);
+    EXPECT_EQ(readFile(path("DATA.$$$")), QByteArray("the previous book"));
 }
 
 TEST_F(ToolTest, ExportIntoAMissingFolderFails) {
