@@ -1,5 +1,6 @@
 #include "csv_format.h"
 
+#include <array>
 #include <unordered_map>
 
 #include "core/ansi_text.h"
@@ -10,8 +11,22 @@
 namespace quillary {
 namespace {
 
+// A value needs quotes when it holds one of these bytes. Found by a table rather than
+// find_first_of, which searches the four bytes again for every byte of the value.
+bool needsQuotes(std::string_view ansi) {
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> t{};
+        for (unsigned char c : {',', '"', '\r', '\n'}) t[c] = true;
+        return t;
+    }();
+    for (char c : ansi) {
+        if (kSpecial[static_cast<unsigned char>(c)]) return true;
+    }
+    return false;
+}
+
 void appendValue(QByteArray& out, std::string_view ansi) {
-    if (ansi.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!needsQuotes(ansi)) {
         appendUtf8(out, ansi);
         return;
     }

@@ -4,6 +4,8 @@ new book, the book window, the record pages and the calendar. With QUILLARY_E2E_
 writes the trees it reads into DIR instead, to review and to update the tables from."""
 import datetime
 
+from x_session import search
+
 
 def calendar_of(day):
     """The calendar's header and its 42 cells for the month of `day`, by Python's own calendar."""
@@ -26,17 +28,23 @@ def calendar_cell(day):
     return (day.replace(day=1).weekday() + 1) % 7 + day.day - 1
 
 
+def pages_showing(s, frame):
+    pages = search(frame, "filler", "Record pages")
+    return pages is not None and s.has_state(pages, "SHOWING")
+
+
 def run(s):
     s.launch()
     app = s.wait_application()
     warning = s.top_level(app, "alert", "WARNING")
     s.compare("new_book_warning", warning)
-    s.press(s.find(warning, "push button", "OK"))
+    s.press_closing(s.find(warning, "push button", "OK"), app, "alert", "WARNING")
 
     frame = s.top_level(app, "frame", "Quillary - ")
     s.compare("book_window", frame)
 
-    s.press(s.find(frame, "push button", "Empty entry"))
+    s.press(s.find(frame, "push button", "Empty entry"), lambda: pages_showing(s, frame),
+            "the record pages to show")
     s.compare("record_pages", s.find(frame, "filler", "Record pages"))
 
     s.press(s.find(frame, "push button", "Calendar, left page"))
@@ -54,6 +62,7 @@ def run(s):
             and selected[0].description == "today, active",
             "the selected cells are %r" % [(c.name, c.description) for c in selected])
 
-    s.press(s.find(calendar, "push button", "Cancel"))
-    s.press(s.find(frame, "push button", "Table of"))
+    s.press_closing(s.find(calendar, "push button", "Cancel"), app, "dialog", "Calendar")
+    s.press(s.find(frame, "push button", "Table of"), lambda: not pages_showing(s, frame),
+            "the table to show")
     s.exit_program(frame)

@@ -384,6 +384,10 @@ def main():
         return 0
     except NoDisplay as reason:
         server = "no Wayland compositor" if name in WAYLAND else "no X server"
+        # Under CI every case must run: a missing server there is a broken machine.
+        if os.environ.get("CI") == "true":
+            print(f"FAILED: {server} could be started under CI: {reason}")
+            return 1
         print(f"SKIPPED: {server} could be started: {reason}")
         return SKIP
     except Failure as failure:

@@ -18,13 +18,14 @@ def run(s):
     s.write_file("chart1.bmp", chart_file())
     s.launch()
     app = s.wait_application()
-    s.press(s.find(s.top_level(app, "alert", "WARNING"), "push button", "OK"))
+    s.press_closing(s.find(s.top_level(app, "alert", "WARNING"), "push button", "OK"), app,
+                    "alert", "WARNING")
     frame = s.top_level(app, "frame", "Quillary - ")
 
     s.press(s.find(frame, "push button", "Colors"))
     colours = s.top_level(app, "dialog", "Colors")
     s.compare("colours_dialog", colours)
-    s.press(s.find(colours, "push button", "Cancel"))
+    s.press_closing(s.find(colours, "push button", "Cancel"), app, "dialog", "Colors")
 
     title = "CHART WINDOW - chart1.bmp"
     s.press(s.find(frame, "push button", "Chart viewer"))
@@ -34,7 +35,7 @@ def run(s):
     outer = s.outer_extents(window, viewer)
     s.check("chart viewer place", outer == (0, 0, 540, 440),
             "the chart viewer's frame is at %r" % (outer,))
-    s.press(s.find(viewer, "push button", "Close"))
+    s.press_closing(s.find(viewer, "push button", "Close"), app, "frame", title)
 
     # A viewer left open does not keep the program running after Exit.
     s.press(s.find(frame, "push button", "Chart viewer"))

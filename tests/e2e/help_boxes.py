@@ -1,16 +1,15 @@
 """Right-clicks controls of the running program on a real desktop with a window manager: the
 help box opens without pressing the control, its grey shadows lie along its bottom and right
 edges and follow it when the window manager moves it, and F1 shows the window's own box."""
-import time
 
 from x_session import Failure, wait_for
 
 
 def right_click(s, node):
     box = node.queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
-    s.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2)])
-    time.sleep(0.3)
-    s.run(["xdotool", "click", "3"])
+    # --sync: the click follows once the pointer has arrived.
+    s.run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2),
+           str(box.y + box.height // 2), "click", "3"])
 
 
 def shadows(s):
@@ -50,7 +49,8 @@ def check_shadows(s, title, box, when, moved_from=None):
 def run(s):
     s.launch()
     app = s.wait_application()
-    s.press(s.find(s.top_level(app, "alert", "WARNING"), "push button", "OK"))
+    s.press_closing(s.find(s.top_level(app, "alert", "WARNING"), "push button", "OK"), app,
+                    "alert", "WARNING")
     frame = s.top_level(app, "frame", "Quillary - ")
 
     # A right click on Exit explains it and does not end the program.
@@ -72,5 +72,5 @@ def run(s):
     # F1 shows the window's own box.
     s.key("F1")
     box = s.top_level(app, "dialog", "QUILLARY")
-    s.press(s.find(box, "push button", "OK"))
+    s.press_closing(s.find(box, "push button", "OK"), app, "dialog", "QUILLARY")
     s.exit_program(frame)

@@ -1,20 +1,38 @@
 """The summary and its graph window in the real program on a real X server with a window
 manager, read over AT-SPI: the book window disabled while the summary is open, the graph window
 at the top left of the screen with the focus on Close, and the book window usable again after OK."""
+from x_session import Failure, search, wait_for
+
+
+def pages_showing(s, frame):
+    pages = search(frame, "filler", "Record pages")
+    return pages is not None and s.has_state(pages, "SHOWING")
+
+
+def settled(s, what, predicate, detail):
+    """Notes a difference unless predicate() comes true within a few seconds (a window manager
+    places and focuses a new window in its own time)."""
+    try:
+        wait_for(what, predicate, 5)
+    except Failure:
+        s.check(what, False, detail())
 
 
 def run(s):
     s.launch()
     app = s.wait_application()
-    s.press(s.find(s.top_level(app, "alert", "WARNING"), "push button", "OK"))
+    s.press_closing(s.find(s.top_level(app, "alert", "WARNING"), "push button", "OK"), app,
+                    "alert", "WARNING")
     frame = s.top_level(app, "frame", "Quillary - ")
 
     # One record, its division left empty.
-    s.press(s.find(frame, "push button", "Empty entry"))
+    s.press(s.find(frame, "push button", "Empty entry"), lambda: pages_showing(s, frame),
+            "the record pages to show")
     pages = s.find(frame, "filler", "Record pages")
     for field, text in (("First Name:", "Ann"), ("Last Name:", "Lee"), ("Date:", "95/01/02")):
         s.find(pages, "text", field).queryEditableText().setTextContents(text)
-    s.press(s.find(pages, "push button", "Table of"))
+    s.press(s.find(pages, "push button", "Table of"), lambda: not pages_showing(s, frame),
+            "the table to show")
 
     exit_button = s.find(frame, "push button", "Exit")
     s.press(s.find(frame, "push button", "Summary"))
@@ -25,18 +43,21 @@ def run(s):
 
     s.press(s.find(summary, "push button", "Graph"))
     chart = s.top_level(app, "frame", "Chart Window")
-    x, y, width, height = chart.queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
-    s.check("chart window at the top left", x <= 10 and y <= 40, (x, y, width, height))
-    s.check("chart window size", 480 <= width <= 500 and 250 <= height <= 300,
-            (x, y, width, height))
+    def extents():
+        return tuple(chart.queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS))
+
+    settled(s, "chart window at the top left", lambda: extents()[0] <= 10 and extents()[1] <= 40,
+            extents)
+    settled(s, "chart window size",
+            lambda: 480 <= extents()[2] <= 500 and 250 <= extents()[3] <= 300, extents)
     s.check("legend", chart.description == "Unknown 100.0%; Total: 1.00", chart.description)
     close = s.find(chart, "push button", "Close")
-    s.check("focus on Close", close.getState().contains(s.pyatspi.STATE_FOCUSED))
+    settled(s, "focus on Close", lambda: s.has_state(close, "FOCUSED"), lambda: "not focused")
     s.press(close)
     s.check("chart window closed", s.gone(app, "frame", "Chart Window"))
 
     s.press(s.find(summary, "push button", "OK"))
     s.check("summary closed", s.gone(app, "dialog", "SUMMARY"))
-    s.check("book window enabled", s.enabled(exit_button))
+    settled(s, "book window enabled", lambda: s.enabled(exit_button), lambda: "disabled")
     s.press(exit_button)
     s.check("exit", s.ended_within(10), "the program still runs after Exit")

@@ -10,7 +10,8 @@ def run(s):
         raise Failure("an X display is set: this is no Wayland-only session")
     s.launch()
     app = s.wait_application()
-    s.press(s.find(s.top_level(app, "alert", "WARNING"), "push button", "OK"))
+    s.press_closing(s.find(s.top_level(app, "alert", "WARNING"), "push button", "OK"), app,
+                    "alert", "WARNING")
     frame = s.top_level(app, "frame", "Quillary - ")
     s.exit_program(frame)
     missing = [f for f in ("DATA.dat", "quillary.opt") if not os.path.isfile(os.path.join(s.work, f))]

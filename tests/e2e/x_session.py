@@ -358,27 +358,24 @@ class XSession:
     def wait_application(self, timeout=20):
         return wait_for("the program on the accessibility bus", self.application, timeout)
 
+    def showing(self, app, role, name_start):
+        """The program's window of that role whose name starts with `name_start`, or None."""
+        for i in range(app.childCount):
+            w = app.getChildAtIndex(i)
+            if w is not None and w.getRoleName() == role and (w.name or "").startswith(name_start):
+                return w
+        return None
+
     def top_level(self, app, role, name_start, timeout=10):
         """The program's window of that role whose name starts with `name_start`."""
-        def look():
-            for i in range(app.childCount):
-                w = app.getChildAtIndex(i)
-                if w is not None and w.getRoleName() == role and \
-                        (w.name or "").startswith(name_start):
-                    return w
-            return None
-
-        return wait_for(f"a {role} named {name_start!r}", look, timeout)
+        return wait_for(f"a {role} named {name_start!r}",
+                        lambda: self.showing(app, role, name_start), timeout)
 
     def gone(self, app, role, name_start, timeout=10):
         """Whether no window of that role and name is left within `timeout` seconds."""
-        def look():
-            return not any(w is not None and w.getRoleName() == role and
-                           (w.name or "").startswith(name_start)
-                           for w in (app.getChildAtIndex(i) for i in range(app.childCount)))
-
         try:
-            return wait_for(f"the {role} {name_start!r} to close", look, timeout)
+            return wait_for(f"the {role} {name_start!r} to close",
+                            lambda: self.showing(app, role, name_start) is None, timeout)
         except Failure:
             return False
 
@@ -386,14 +383,26 @@ class XSession:
         """The object of that role and name under `node`, waiting for it to appear."""
         return wait_for(f"a {role} named {name!r}", lambda: search(node, role, name), timeout)
 
-    def press(self, node):
+    def press(self, node, until=None, what=None):
+        """Presses `node`; with `until`, waits for the state the press leads to (what the next
+        step needs: a window closed, a page shown), failing with `what` if it does not come."""
         action = node.queryAction()
         for i in range(action.nActions):
             if action.getName(i) == "Press":
+                name = node.name
                 action.doAction(i)
-                time.sleep(0.5)
+                if until is not None:
+                    wait_for(what or f"what pressing {name!r} leads to", until)
                 return
         raise Failure(f"{node.name!r} cannot be pressed")
+
+    def press_closing(self, node, app, role, name_start):
+        """Presses a button of a window that closes it, and waits until it has closed."""
+        self.press(node, lambda: self.showing(app, role, name_start) is None,
+                   f"the {role} {name_start!r} to close")
+
+    def has_state(self, node, state):
+        return node.getState().contains(getattr(self.pyatspi, "STATE_" + state))
 
     def enabled(self, node):
         return node.getState().contains(self.pyatspi.STATE_ENABLED)
