@@ -127,7 +127,13 @@ void BookWindow::showOptions() {
 }
 
 QString BookWindow::frameTitle(const QString& caption) const {
-    return (caption + QStringLiteral(" - ") + m_document.filePath()).left(128);
+    const QString title = caption + QStringLiteral(" - ") + m_document.filePath();
+    if (book().count() == book().totalCount()) return title.left(128);
+    // Said where eyes and screen readers both find it; a long path gives way to it.
+    const QString filtered = QStringLiteral(" - filter: %1 of %2 records shown")
+                                 .arg(book().count())
+                                 .arg(book().totalCount());
+    return title.left(128 - filtered.size()) + filtered;
 }
 
 void BookWindow::setColumns(FieldId third, FieldId fourth) {
@@ -157,6 +163,7 @@ void BookWindow::refresh() {
     if (auto* label = qobject_cast<QLabel*>(control(ids::BookDlg::kRightPageNumber))) {
         label->setText(QStringLiteral("%1").arg(left + 1, 4));
     }
+    emit titleChanged();
 }
 
 void BookWindow::fill(int from) {
@@ -315,7 +322,6 @@ void BookWindow::loadAnotherFile() {
         for (const Notice& n : m_document.loadOther(*path)) services().show(this, n);
         m_topIndex = 0;
         held.release();
-        emit bookFileChanged();
     } else {
         // Even without another file, the lists learn the values of the records back in view.
         m_document.learnListValues();
