@@ -6,6 +6,7 @@
 #include "core/options.h"
 #include "document/book_document.h"
 #include "pages/search.h"
+#include "reports/report_printer.h"
 
 namespace quillary {
 
@@ -17,6 +18,7 @@ struct AppContext {
     Options options;
     ColorScheme colours;
     SearchState search;
+    PrintSetup printing;
     BookDocument document;
 };
 

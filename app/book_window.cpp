@@ -258,9 +258,9 @@ void BookWindow::focusFirstEntry() {
     if (m_toc[0] && isEnabled()) m_toc[0]->setFocus(Qt::OtherFocusReason);
 }
 
-void BookWindow::print() { printBookReport(this, book(), m_document.lists()); }
+void BookWindow::print() { printBookReport(this, m_context.printing, book(), m_document.lists()); }
 
-void BookWindow::summary() { openSummary(this, book()); }
+void BookWindow::summary() { openSummary(this, book(), m_context.printing); }
 
 void BookWindow::newRecord() { emit recordPagesRequested(book().count(), std::nullopt); }
 

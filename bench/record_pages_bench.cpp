@@ -12,6 +12,7 @@
 #include "core/ansi_text.h"
 #include "kit/qt_services.h"
 #include "pages/detail_window.h"
+#include "reports/report_printer.h"
 
 namespace quillary {
 namespace {
@@ -28,12 +29,13 @@ struct Run {
         }
         document.apply(edits::ImportBatch{std::move(records)});
     }
-    RecordPagesContext context() { return {search, colours, options}; }
+    RecordPagesContext context() { return {search, colours, options, printing}; }
 
     BookDocument document;
     const Book& book = document.book();
     SearchState search;
     ColorScheme colours;
+    PrintSetup printing;
     Options options;
 };
 

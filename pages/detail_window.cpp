@@ -389,10 +389,10 @@ void DetailWindow::command(int id) {
             closePages();
             return;
         case kPrintLeft:
-            printRecordPage(this, m_book, readPage(RecordPages::kLeft));
+            printRecordPage(this, m_context.printing, m_book, readPage(RecordPages::kLeft));
             return;
         case kPrintRight:
-            printRecordPage(this, m_book, readPage(RecordPages::kRight));
+            printRecordPage(this, m_context.printing, m_book, readPage(RecordPages::kRight));
             return;
         default:
             return;

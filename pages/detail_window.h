@@ -23,11 +23,14 @@ namespace quillary {
 
 class DescriptionEdit;
 
+struct PrintSetup;
+
 // What the record pages use of the run besides the document.
 struct RecordPagesContext {
     SearchState& search;
     const ColorScheme& colours;
     const Options& options;
+    PrintSetup& printing;
 };
 
 // Where a search from the book window found its text: shown once, 200 ms after the pages are

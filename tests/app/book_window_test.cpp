@@ -288,7 +288,8 @@ TEST_F(BookWindowTest, ALongPathGivesWayToTheFilterInTheTitle) {
     script().answerNextOpenFile(deep + "/other.dat");
     window().command(137);
     ASSERT_EQ(m_frame->windowTitle(), ("Quillary - " + deep + "/other.dat").left(128));
-    window().book().hideFailing([](const PersonRecord& r) { return r.text(0) == "Ann00"; });
+    testing::hideFailing(window().document(),
+                         [](const PersonRecord& r) { return r.text(0) == "Ann00"; });
     window().refresh();
     const QString filtered = " - filter: 1 of 3 records shown";
     EXPECT_EQ(m_frame->windowTitle(),

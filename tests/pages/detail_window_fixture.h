@@ -11,6 +11,7 @@
 
 #include "lists/categories_dialog.h"
 #include "pages/detail_window.h"
+#include "reports/report_printer.h"
 #include "support/document_support.h"
 #include "support/test_support.h"
 
@@ -59,7 +60,8 @@ protected:
     DetailWindow& open(int index, std::optional<SearchHandOver> handOver = std::nullopt) {
         window.reset();
         window = std::make_unique<DetailWindow>(
-            document, index, RecordPagesContext{search, colours, options}, std::move(handOver));
+            document, index, RecordPagesContext{search, colours, options, printing},
+            std::move(handOver));
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -92,6 +94,7 @@ protected:
     SearchState search;
     ColorScheme colours;
     Options options;
+    PrintSetup printing;
     std::unique_ptr<DetailWindow> window;
 };
 
