@@ -330,7 +330,7 @@ void BookWindow::loadAnotherFile() {
 
 void BookWindow::exportFile() { runExport(this, book()); }
 
-void BookWindow::importFile() { runImport(this, m_document); }
+void BookWindow::importFile() { runImport(this, m_document, m_context.options.dateFormat()); }
 
 void BookWindow::about() {
     TemplateDialog box(QStringLiteral("ABOUT_DLG"), this);

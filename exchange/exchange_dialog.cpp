@@ -74,9 +74,10 @@ void runExport(QWidget* owner, const Book& book) {
     services().show(owner, done);
 }
 
-bool runImport(QWidget* owner, BookDocument& document) {
-    const std::optional<ExchangeSettings> settings = askSettings(owner);
+bool runImport(QWidget* owner, BookDocument& document, int dateFormat) {
+    std::optional<ExchangeSettings> settings = askSettings(owner);
     if (!settings) return false;
+    settings->dateFormat = dateFormat;
     const std::optional<QString> path =
         services().openFile(owner, QStringLiteral("Import From File"), exchangeFilePattern());
     if (!path) return false;

@@ -366,6 +366,9 @@ QHash<int, QWidget*> buildControls(QWidget& host, const DialogTemplate& tmpl,
             const QString accessible =
                 c.accessibleName.isEmpty() ? plainCaption(c.text) : c.accessibleName;
             if (!accessible.isEmpty()) w->setAccessibleName(accessible);
+            if (auto* combo = qobject_cast<QComboBox*>(w); combo && !accessible.isEmpty()) {
+                nameComboBoxByLabel(combo);
+            }
         }
         if (c.hasFlag(ControlFlag::Disabled)) w->setEnabled(false);
         if (c.hasFlag(ControlFlag::Hidden)) w->hide();

@@ -358,6 +358,25 @@ def special_files_refused(s):
     expect(os.path.isfile(os.path.join(work, "DATA.dat")), "the book was not written")
 
 
+def drop_downs_named_by_label(s):
+    # A screen reader says "Division:, combo box, Finance", not the value in the name's place.
+    s.write_file("DATA.dat", _book_with([b"Anna", b"Smith", b"93/12/01", b"Finance", b"Sales",
+                                         b"Clerk", b"", b"", b"", b""]))
+    start(s, first_run=False)
+    s.wait_focus("the record's entry at start-up", entry("Anna"))
+    s.key("space")
+    s.wait_focus("First Name on opening the pages", field("First Name:"))
+    for label, value in (("Division:", "Finance"), ("Department:", "Sales"),
+                         ("Position:", "Clerk")):
+        combo = find(s, lambda node: node.getRoleName() == "combo box"
+                     and node.description == "Left page" and node.name in (label, value))
+        expect(combo.name == label, f"the drop-down showing {value} is named {combo.name!r}")
+        edit = [combo.getChildAtIndex(i) for i in range(combo.childCount)
+                if combo.getChildAtIndex(i).getRoleName() == "text"]
+        expect(edit and s.text_of(edit[0]) == value, f"{label} does not show {value}")
+    leave_pages_and_exit(s)
+
+
 CASES = {
     "type_into_a_record": type_into_a_record,
     "new_opens_on_first_name": new_opens_on_first_name,
@@ -386,6 +405,7 @@ CASES = {
     "wayland_session": wayland_session.run,
     "long_texts_kept_whole": long_texts_kept_whole,
     "special_files_refused": special_files_refused,
+    "drop_downs_named_by_label": drop_downs_named_by_label,
 }
 # Cases run in a session with a Wayland compositor and no X display.
 WAYLAND = {"wayland_session"}

@@ -1,7 +1,9 @@
 #include "kit/dialog_template.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -206,6 +208,48 @@ TEST(DialogTemplate, ScreenReadersHearLabelsAsTheyReadAndRadioButtonsAsRadioButt
               QAccessible::Grouping);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(controls.value(301))->role(),
               QAccessible::Separator);
+}
+
+TEST(DialogTemplate, DropDownsAreNamedByTheirLabelAndShowTheirValueAsValue) {
+    auto tmpl = parseDialogTemplate(R"({
+      "name": "DROP", "caption": "Drop", "size": [100, 50], "font": ["MS Sans Serif", 8],
+      "controls": [
+        {"id": 210, "kind": "combo", "rect": [4, 4, 60, 40], "name": "Division:"},
+        {"id": 123, "kind": "combo", "rect": [4, 20, 60, 40], "name": "Group By:"}
+      ]})");
+    ASSERT_TRUE(tmpl);
+    QWidget host;
+    const auto controls = buildControls(host, *tmpl);
+    auto* division = qobject_cast<QComboBox*>(controls.value(210));
+    auto* groupBy = qobject_cast<QComboBox*>(controls.value(123));
+    division->addItems({"Finance", "Sales"});
+    division->setCurrentIndex(0);
+    groupBy->setEditable(false);  // as the report's drop-downs are
+    groupBy->addItems({"Division", "Department"});
+    groupBy->setCurrentIndex(1);
+    const struct {
+        QComboBox* combo;
+        const char* name;
+        const char* value;
+        int children;
+    } cases[] = {{division, "Division:", "Finance", 2}, {groupBy, "Group By:", "Department", 1}};
+    for (const auto& c : cases) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.combo);
+        EXPECT_EQ(iface->role(), QAccessible::ComboBox) << c.name;
+        EXPECT_EQ(iface->text(QAccessible::Name), c.name);
+        EXPECT_EQ(iface->text(QAccessible::Value), c.value);
+        // Its list, and the edit part of an editable one, as before.
+        ASSERT_EQ(iface->childCount(), c.children) << c.name;
+        EXPECT_EQ(iface->child(0)->object(), c.combo->view());
+        EXPECT_EQ(iface->indexOfChild(iface->child(0)), 0);
+        EXPECT_EQ(iface->child(0)->childCount(), 2) << "the list's items";
+        EXPECT_EQ(iface->child(0)->parent()->object(), c.combo);
+    }
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(division);
+    EXPECT_EQ(iface->child(1)->object(), division->lineEdit());
+    EXPECT_TRUE(iface->state().editable);
+    division->lineEdit()->setText("Legal");
+    EXPECT_EQ(iface->text(QAccessible::Value), "Legal");
 }
 
 TEST(DialogTemplate, EnterPressesTheFocusedButtonAndOtherwiseTheDefault) {
