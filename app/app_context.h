@@ -4,6 +4,8 @@
 
 #include "colours/colour_scheme.h"
 #include "core/options.h"
+#include "dialer/modem_dialer.h"
+#include "dialer/qt_serial_line.h"
 #include "document/book_document.h"
 #include "pages/search.h"
 #include "reports/report_printer.h"
@@ -20,6 +22,8 @@ struct AppContext {
     SearchState search;
     PrintSetup printing;
     BookDocument document;
+    // The modem line for the run: every call dialog dials on it.
+    ModemDialer dialer{std::make_unique<QtSerialLine>()};
 };
 
 }  // namespace quillary

@@ -10,6 +10,8 @@
 
 #include "book_generator.h"
 #include "core/ansi_text.h"
+#include "dialer/modem_dialer.h"
+#include "dialer/qt_serial_line.h"
 #include "kit/qt_services.h"
 #include "pages/detail_window.h"
 #include "reports/report_printer.h"
@@ -29,13 +31,14 @@ struct Run {
         }
         document.apply(edits::ImportBatch{std::move(records)});
     }
-    RecordPagesContext context() { return {search, colours, options, printing}; }
+    RecordPagesContext context() { return {search, colours, options, printing, dialer}; }
 
     BookDocument document;
     const Book& book = document.book();
     SearchState search;
     ColorScheme colours;
     PrintSetup printing;
+    ModemDialer dialer{std::make_unique<QtSerialLine>()};
     Options options;
 };
 

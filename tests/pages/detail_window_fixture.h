@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "dialer/modem_dialer.h"
+#include "dialer/qt_serial_line.h"
 #include "lists/categories_dialog.h"
 #include "pages/detail_window.h"
 #include "reports/report_printer.h"
@@ -60,7 +62,7 @@ protected:
     DetailWindow& open(int index, std::optional<SearchHandOver> handOver = std::nullopt) {
         window.reset();
         window = std::make_unique<DetailWindow>(
-            document, index, RecordPagesContext{search, colours, options, printing},
+            document, index, RecordPagesContext{search, colours, options, printing, dialer},
             std::move(handOver));
         window->show();
         window->activateWindow();
@@ -95,6 +97,7 @@ protected:
     ColorScheme colours;
     Options options;
     PrintSetup printing;
+    ModemDialer dialer{std::make_unique<QtSerialLine>()};
     std::unique_ptr<DetailWindow> window;
 };
 
