@@ -48,22 +48,25 @@ std::vector<Notice> BookDocument::close() {
 }
 
 std::optional<Notice> BookDocument::save() {
-    if (auto failed = saveBook(m_book)) return failed;
+    std::optional<Notice> notice = saveBook(m_book);
+    if (m_book.state() != BookState::Idle) return notice;  // not saved
     // After the book: a save cut short between the two leaves the new book with the ids of the
     // previous one, which the next load matches again by content. A failure here costs only
     // that matching, so it is not told.
     const QString path = m_book.filePath();
     saveFileAtomically(idFilePathFor(path), serializeIds(m_book.allRecordsInKeyOrder(), m_nextId),
                        idFilePathFor(backupPathFor(path)));
-    return std::nullopt;
+    return notice;
 }
 
 std::vector<Notice> BookDocument::loadOther(const QString& path) {
     std::vector<Notice> notices;
-    if (auto failed = save()) {
-        notices.push_back(*failed);
-        loaded();  // the book stays as it was, shown again from its start
-        return notices;
+    if (auto notice = save()) {
+        notices.push_back(*notice);
+        if (m_book.state() != BookState::Idle) {
+            loaded();  // not saved: the book stays open, shown again from its start
+            return notices;
+        }
     }
     const QString previous = m_book.filePath();
     m_book.setFilePath(QFileInfo(path).absoluteFilePath());

@@ -43,7 +43,8 @@ public:
     // Shutdown's file steps: every hidden record back, the category lists, then the book.
     std::vector<Notice> close();
     // Writes the book and its ids, keeping the previous versions as the backups; the message
-    // to show when the book could not be written.
+    // to show when the book could not be written (its state stays Saving), or when it was
+    // written (state Idle) but its previous version could not be kept.
     std::optional<Notice> save();
     // Saves this book, then reads the one at `path` in its place, going back to this one when
     // that cannot be read. When this one cannot be saved it stays open. Either way a Load change
