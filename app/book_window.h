@@ -24,8 +24,9 @@ class Spine;
 class TocButton;
 
 // The program's main screen, a child of the main frame: the book opened on its table of
-// contents, two facing pages of 14 buttons, paging buttons and a tool bar. It owns the book for
-// the whole run; the frame puts the record pages in its place when it asks for them.
+// contents, two facing pages of 14 buttons, paging buttons and a tool bar. It shows the run's
+// document and follows its changes; the frame puts the record pages in its place when it asks
+// for them.
 class BookWindow : public QWidget {
     Q_OBJECT
 public:
@@ -61,7 +62,8 @@ public:
 
     // Opens the run's files (the lists and the book), then prepares the window for showing.
     void setUp();
-    // The frame's title: the caption, " - " and the file name, at most 128 characters.
+    // The frame's title: the caption, " - " and the file name, at most 128 characters; while a
+    // filter hides records, followed by how many of them it shows.
     QString frameTitle(const QString& caption) const;
     // Shows the table of contents from the top index and sets the paging buttons and numbers.
     void refresh();
@@ -78,7 +80,8 @@ public:
     // The focus goes to the first entry of the left page.
     void focusFirstEntry();
 
-    Book& book() { return *m_book; }
+    const Book& book() const { return m_document.book(); }
+    BookDocument& document() { return m_document; }
     int topIndex() const { return m_topIndex; }
     TocButton* tocButton(int k) const { return m_toc[static_cast<size_t>(k)]; }
     QWidget* control(int id) const { return m_controls.value(id); }
@@ -87,8 +90,9 @@ signals:
     void exitRequested();
     // The record pages should open at `index` (count(): a new record) in this window's place.
     void recordPagesRequested(int index, std::optional<SearchHandOver> handOver);
-    // Another file was loaded in the book's place: the frame's title names it.
-    void bookFileChanged();
+    // The table of contents was shown anew: another file, or the filter, may have changed what
+    // the frame's title says.
+    void titleChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -120,7 +124,8 @@ private:
     void setEnabledById(int id, bool enabled);
 
     AppContext& m_context;
-    std::unique_ptr<Book> m_book;
+    BookDocument& m_document;
+    bool m_opened = false;
     QHash<int, QWidget*> m_controls;
     std::array<TocButton*, kButtonsPerPair> m_toc{};
     int m_topIndex = 0;

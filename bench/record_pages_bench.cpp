@@ -10,8 +10,11 @@
 
 #include "book_generator.h"
 #include "core/ansi_text.h"
+#include "dialer/modem_dialer.h"
+#include "dialer/qt_serial_line.h"
 #include "kit/qt_services.h"
 #include "pages/detail_window.h"
+#include "reports/report_printer.h"
 
 namespace quillary {
 namespace {
@@ -20,15 +23,22 @@ constexpr uint32_t kSeed = 20240611;
 
 struct Run {
     Run() {
-        book.setSortKeys({1, 1});
-        BookGenerator(kSeed).fill(book, Book::kCapacity);
+        document.apply(edits::Resort{{1, 1}});
+        BookGenerator generator(kSeed);
+        std::vector<RecordPtr> records;
+        for (int i = 0; i < Book::kCapacity; ++i) {
+            records.push_back(std::make_unique<PersonRecord>(generator.nextTexts()));
+        }
+        document.apply(edits::ImportBatch{std::move(records)});
     }
-    RecordPagesContext context() { return {search, colours, lists, options}; }
+    RecordPagesContext context() { return {search, colours, options, printing, dialer}; }
 
-    Book book;
+    BookDocument document;
+    const Book& book = document.book();
     SearchState search;
     ColorScheme colours;
-    CategoryLists lists;
+    PrintSetup printing;
+    ModemDialer dialer{std::make_unique<QtSerialLine>()};
     Options options;
 };
 
@@ -40,7 +50,7 @@ Run& run() {
 void OpenRecordPages(benchmark::State& state) {
     Run& r = run();
     for (auto _ : state) {
-        DetailWindow window(r.book, r.book.count() / 2, r.context());
+        DetailWindow window(r.document, r.book.count() / 2, r.context());
         benchmark::DoNotOptimize(window.leftIndex());
     }
 }
@@ -48,7 +58,7 @@ BENCHMARK(OpenRecordPages)->Unit(benchmark::kMillisecond);
 
 void PageDownAndUp(benchmark::State& state) {
     Run& r = run();
-    DetailWindow window(r.book, r.book.count() / 2, r.context());
+    DetailWindow window(r.document, r.book.count() / 2, r.context());
     for (auto _ : state) {
         // Each command commits both pages and shows the next spread.
         window.command(DetailWindow::kPageDown);

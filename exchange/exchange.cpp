@@ -5,6 +5,7 @@
 
 #include "core/book.h"
 #include "core/save_file.h"
+#include "document/book_document.h"
 
 namespace quillary {
 
@@ -43,13 +44,30 @@ Notice importCompletedNotice(const ImportOutcome& outcome, const ExchangeFormat&
             text += QStringLiteral("\r%1 skipped: no first name.")
                         .arg(outcome.skipped.withoutFirstName);
         }
+        if (const int n = outcome.skipped.transliterated; n > 0) {
+            text += (n == 1 ? QStringLiteral("\r1 record changed: ")
+                            : QStringLiteral("\r%1 records changed: ").arg(n)) +
+                    QStringLiteral(
+                        "characters the book cannot hold were replaced by similar ones "
+                        "or \"?\".");
+        }
+        if (const int n = outcome.skipped.unreadDates; n > 0) {
+            text += n == 1 ? QStringLiteral(
+                                 "\r1 date could not be read: it is kept in the "
+                                 "description.")
+                           : QStringLiteral(
+                                 "\r%1 dates could not be read: they are kept in the "
+                                 "descriptions.")
+                                 .arg(n);
+        }
         if (outcome.full) text += QStringLiteral("\rThe rest of the file did not fit in the book.");
     }
     return {text, QStringLiteral("Information"), MessageIcon::Information};
 }
 
-ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSettings& settings,
-                            const ExchangeFormat& format) {
+ImportOutcome importRecords(BookDocument& document, const QString& path,
+                            const ExchangeSettings& settings, const ExchangeFormat& format) {
+    const Book& book = document.book();
     ImportOutcome outcome;
     QFile file(path);
     // Only a regular file is read: a FIFO or a device would block or never end.
@@ -61,13 +79,13 @@ ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSetti
 
     const size_t room = static_cast<size_t>(std::max(Book::kCapacity - book.totalCount(), 0));
     std::vector<RecordPtr> records;
-    bool full = false;
+    int leftOut = 0;
     std::unique_ptr<RecordReader> reader = format.reader(settings, [&](const FieldViews& fields) {
         if (records.size() >= room) {
-            full = true;
+            ++leftOut;
             return;
         }
-        RecordPtr r = book.createRecord();
+        auto r = std::make_unique<PersonRecord>();
         size_t bytes = 0;
         for (const std::string_view f : fields) bytes += f.size();
         r->reserve(bytes, fields.size());
@@ -78,7 +96,7 @@ ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSetti
     QByteArray chunk(kChunk, Qt::Uninitialized);
     bool failed = false;
     reader->expect(std::min<qint64>(file.size(), kMostImportedBytes));
-    for (qint64 read = 0; !full && read < kMostImportedBytes;) {
+    for (qint64 read = 0; read < kMostImportedBytes;) {
         const qint64 n =
             file.read(chunk.data(), std::min<qint64>(kChunk, kMostImportedBytes - read));
         if (n < 0) {
@@ -95,11 +113,13 @@ ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSetti
         outcome.notices.push_back(importFailedNotice());
         return outcome;
     }
-    if (!full) reader->finish();
+    reader->finish();
     outcome.skipped = reader->tally();
-    const Book::InsertAllResult result = book.insertAll(records);
+    const Book::InsertAllResult result =
+        document.apply(edits::ImportBatch{std::move(records)}).imported;
     outcome.added = result.inserted;
-    outcome.full = full || result.refused > 0;
+    outcome.leftOut = leftOut + result.refused;
+    outcome.full = outcome.leftOut > 0;
     if (outcome.full) outcome.notices.push_back(bookFullNotice());
     outcome.notices.push_back(importCompletedNotice(outcome, format));
     return outcome;

@@ -396,12 +396,12 @@ unsigned char byteKindsOf(std::string_view v) {
 // The value's characters in code-page bytes: read in its CHARSET, else as UTF-8 where it is
 // valid, else as code-page bytes already. Only a text that needs converting is written to
 // `room`; `ascii` says the value has no byte from 0x80 up.
-std::string_view ansiText(const Property& p, bool ascii, std::string& room) {
+std::string_view ansiText(const Property& p, bool ascii, std::string& room, bool* changed) {
     const std::string_view value = p.value;
     if (p.charset.empty() || equalsFoldedAZ(p.charset, "UTF-8")) {
         if (ascii) return value;
         room.clear();
-        if (!appendAnsiOfWellFormedUtf8(room, value)) return value;
+        if (!appendAnsiOfWellFormedUtf8(room, value, changed)) return value;
         return room;
     }
     if (equalsFoldedAZ(p.charset, "WINDOWS-1252") || equalsFoldedAZ(p.charset, "CP1252")) {
@@ -415,11 +415,11 @@ std::string_view ansiText(const Property& p, bool ascii, std::string& room) {
     const std::string charset = upperAZ(p.charset);
     QStringDecoder decoder(charset.c_str());
     if (decoder.isValid()) {
-        room = ansiOf(decoder.decode(bytes));
+        room = ansiOf(decoder.decode(bytes), changed);
         return room;
     }
     if (!isValidUtf8(bytes)) return value;
-    room = ansiOfUtf8(value);
+    room = ansiOfUtf8(value, changed);
     return room;
 }
 
@@ -512,9 +512,12 @@ struct Card {
     Components n, org;
     Slot fn, title, note, date, anniversary;
     Slot phone, workPhone, fax, email, workEmail;
+    // The stored date, and the note with a date that is none, of the card's record.
+    std::string storedDate, noteWithDate;
+    bool transliterated = false;  // a value held characters the code page cannot
 
     void clear() {
-        n.has = org.has = false;
+        n.has = org.has = transliterated = false;
         for (Slot* s : {&fn, &title, &note, &date, &anniversary, &phone, &workPhone, &fax, &email,
                         &workEmail}) {
             s->has = false;
@@ -537,7 +540,7 @@ public:
             case Kind::N:
             case Kind::Org: {
                 Components& c = n == Kind::N ? card.n : card.org;
-                if (!c.has) splitComponents(text(p, kinds, " "), c);
+                if (!c.has) splitComponents(text(card, p, kinds, " "), c);
                 return;
             }
             case Kind::Fn:
@@ -553,13 +556,8 @@ public:
                 slot = &card.date;
                 break;
             case Kind::Anniversary:
-                // Only read where the card has no date of the program's own.
-                if (!card.anniversary.has && !card.date.has) {
-                    card.anniversary.own = storedDateOfIso(text(p, kinds, " "));
-                    card.anniversary.text = card.anniversary.own;
-                    card.anniversary.has = true;
-                }
-                return;
+                slot = &card.anniversary;
+                break;
             case Kind::Tel:
                 slot = p.fax ? &card.fax : p.work ? &card.workPhone : &card.phone;
                 break;
@@ -577,9 +575,9 @@ public:
         } else {
             // A plain value is its own text.
             if (!(kinds & kEscape)) {
-                slot->own.assign(text(p, kinds, lineBreak));
+                slot->own.assign(text(card, p, kinds, lineBreak));
             } else {
-                unescapeTo(slot->own, text(p, kinds, lineBreak), lineBreak);
+                unescapeTo(slot->own, text(card, p, kinds, lineBreak), lineBreak);
             }
             slot->text = slot->own;
         }
@@ -593,9 +591,11 @@ private:
                atMost(v.data() + v.size(), m_file.data() + m_file.size());
     }
     // The value in code-page bytes with its raw line breaks as `lineBreak`, escapes still in.
-    std::string_view text(const Property& p, unsigned char kinds, std::string_view lineBreak) {
+    std::string_view text(Card& card, const Property& p, unsigned char kinds,
+                          std::string_view lineBreak) {
         if (p.charset.empty() && kinds == 0) return p.value;
-        const std::string_view ansi = ansiText(p, !(kinds & kHigh), m_converted);
+        const std::string_view ansi =
+            ansiText(p, !(kinds & kHigh), m_converted, &card.transliterated);
         // Converting from UTF-8 keeps every line break where it was.
         if (p.charset.empty() && !(kinds & kBreak)) return ansi;
         return rawLineBreaks(ansi, lineBreak, m_broken);
@@ -605,8 +605,28 @@ private:
     std::string m_converted, m_broken;
 };
 
+// The stored date of the card's date: the program's own (X-QUILLARY-DATE) as it was written,
+// otherwise as any date read from a file; false when it is no date.
+bool storeDate(Card& card, const ExchangeSettings& s) {
+    const Slot& given = card.date.has ? card.date : card.anniversary;
+    card.storedDate.clear();
+    if (!given.has) return true;
+    if (card.date.has && calendarDateOf(given.text)) {
+        card.storedDate.assign(given.text);
+        return true;
+    }
+    if (std::optional<std::string> stored = importedDate(given.text, s.dateFormat)) {
+        card.storedDate = std::move(*stored);
+        return true;
+    }
+    card.noteWithDate.assign(card.note.has ? card.note.text : std::string_view());
+    cutToFieldLimit(card.noteWithDate, toIndex(FieldId::Description));
+    keepUnreadDate(given.text, card.noteWithDate);
+    return false;
+}
+
 // The card's record; false when it has no first name.
-bool recordOf(const Card& card, const ExchangeSettings& s, FieldViews& f) {
+bool recordOf(Card& card, const ExchangeSettings& s, FieldViews& f, ReadTally& tally) {
     auto set = [&f](FieldId id, const Slot& v) {
         f[static_cast<size_t>(toIndex(id))] = v.has ? v.text : std::string_view();
     };
@@ -626,7 +646,7 @@ bool recordOf(const Card& card, const ExchangeSettings& s, FieldViews& f) {
     }
     f[0] = first;
     f[1] = last;
-    set(FieldId::EntryDate, card.date.has ? card.date : card.anniversary);
+
     // An organisation's name with units: the units are the division and department; a name
     // alone is the division.
     const bool units = card.org.has && card.org.count > 1;
@@ -639,6 +659,14 @@ bool recordOf(const Card& card, const ExchangeSettings& s, FieldViews& f) {
     set(FieldId::Description, card.note);
     for (int i = 0; i < kFieldCount; ++i) cutToFieldLimit(f[static_cast<size_t>(i)], i);
     if (s.isIncluded(FieldId::FirstName) && f[0].empty()) return false;
+    if (s.isIncluded(FieldId::EntryDate)) {
+        if (!storeDate(card, s)) {
+            f[static_cast<size_t>(toIndex(FieldId::Description))] = card.noteWithDate;
+            ++tally.unreadDates;
+        }
+        f[static_cast<size_t>(toIndex(FieldId::EntryDate))] = card.storedDate;
+    }
+    if (card.transliterated) ++tally.transliterated;
     completeRecordFields(f, s);
     return true;
 }
@@ -717,7 +745,7 @@ ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add 
             if (depth++ == 0) card.clear();
         } else if (kind == Kind::End && equalsFoldedAZ(trimmed(p.value), "VCARD")) {
             if (depth > 0 && --depth == 0) {
-                if (recordOf(card, settings, f)) {
+                if (recordOf(card, settings, f, tally)) {
                     add(f);
                 } else {
                     ++tally.withoutFirstName;

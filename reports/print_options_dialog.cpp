@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFontInfo>
 
 #include "kit/help_box.h"
 #include "kit/services.h"
@@ -27,12 +28,14 @@ constexpr int kDescription = toIndex(FieldId::Description);
 
 }  // namespace
 
-PrintOptionsDialog::PrintOptionsDialog(ReportOptions& working, bool singleRecord, QWidget* parent)
+PrintOptionsDialog::PrintOptionsDialog(PrintSetup& printing, ReportOptions& working,
+                                       bool singleRecord, QWidget* parent)
     : TemplateDialog(QStringLiteral("PRINT_OPT"), parent),
+      m_settings(printing.settings),
       m_working(working),
       m_single(singleRecord),
-      m_printer(newReportPrinter()) {
-    resetReportFont(*m_printer);
+      m_printer(newReportPrinter(printing)) {
+    resetReportFont(*m_printer, m_settings);
 
     m_groupBy = control<QComboBox>(ids::PrintOpt::kGroupBy);
     m_orderBy = control<QComboBox>(ids::PrintOpt::kOrderBy);
@@ -52,16 +55,23 @@ PrintOptionsDialog::PrintOptionsDialog(ReportOptions& working, bool singleRecord
     }
     m_description = m_working.flags[kDescription];
     applyLayout(!flagButton(ReportOptions::kInRows)->isChecked());
-    setLists(reportSettings().groupBy, reportSettings().orderBy);
+    setLists(m_settings.groupBy, m_settings.orderBy);
 
-    connect(flagButton(ReportOptions::kInColumns), &QAbstractButton::clicked, this,
-            [this] { applyLayout(true); });
-    connect(flagButton(ReportOptions::kInRows), &QAbstractButton::clicked, this,
-            [this] { applyLayout(false); });
+    // The layout's rules follow the buttons however they are turned on (a click, a key, an
+    // assistive tool's toggle); a click on the button already on applies them again.
+    for (const bool inColumns : {true, false}) {
+        QAbstractButton* layout =
+            flagButton(inColumns ? ReportOptions::kInColumns : ReportOptions::kInRows);
+        connect(layout, &QAbstractButton::clicked, this,
+                [this, inColumns] { applyLayout(inColumns); });
+        connect(layout, &QAbstractButton::toggled, this, [this, inColumns](bool on) {
+            if (on) applyLayout(inColumns);
+        });
+    }
     connect(flagButton(ReportOptions::kPortrait), &QAbstractButton::clicked, this,
-            [this] { m_printer->setOrientation(true); });
+            [this] { m_printer->setOrientation(true, m_settings); });
     connect(flagButton(ReportOptions::kLandscape), &QAbstractButton::clicked, this,
-            [this] { m_printer->setOrientation(false); });
+            [this] { m_printer->setOrientation(false, m_settings); });
 }
 
 PrintOptionsDialog::~PrintOptionsDialog() = default;
@@ -151,16 +161,29 @@ void PrintOptionsDialog::allFields(bool on) {
 
 void PrintOptionsDialog::chooseFont() {
     const ReportPrinter::Resolutions r = m_printer->resolutions();
-    ReportFont& font = reportSettings().font;
+    ReportFont& font = m_settings.font;
     // The chooser works in screen pixels; the report font keeps printer pixels.
     int screenHeight = convertHeight(font.height, r.screenY, r.printerY);
-    QFontDialog chooser(toQFont(font, screenHeight), this);
+    // It opens on the face the report is printed in, by that face's own name.
+    QFont start = toQFont(font, screenHeight);
+    start.setFamily(QFontInfo(start).family());
+    QFontDialog chooser(start, this);
     chooser.setOption(QFontDialog::ScalableFonts);
     if (services().runModal(chooser)) {
         const QFont chosen = chooser.selectedFont();
-        screenHeight = chosen.pixelSize() > 0 ? chosen.pixelSize()
-                                              : qRound(chosen.pointSizeF() * r.screenY / 72.0);
-        font = fromQFont(chosen, screenHeight, font);
+        const int chosenHeight = chosen.pixelSize() > 0
+                                     ? chosen.pixelSize()
+                                     : qRound(chosen.pointSizeF() * r.screenY / 72.0);
+        // OK on the font it opened on keeps the report font, its own face name included.
+        const bool unchanged =
+            chosenHeight == screenHeight &&
+            chosen.family().compare(start.family(), Qt::CaseInsensitive) == 0 &&
+            chosen.weight() == start.weight() && chosen.italic() == start.italic() &&
+            chosen.underline() == start.underline() && chosen.strikeOut() == start.strikeOut();
+        if (!unchanged) {
+            screenHeight = chosenHeight;
+            font = fromQFont(chosen, screenHeight, font);
+        }
     }
     font.height = convertHeight(screenHeight, r.printerY, r.screenY);
 }
@@ -175,7 +198,7 @@ void PrintOptionsDialog::saveTemplate() {
         t.options = shown;
         t.group = storedGroup(groupBy);
         t.order = static_cast<int16_t>(orderBy);
-        t.font = reportSettings().font;
+        t.font = m_settings.font;
         return t;
     });
 }
@@ -186,8 +209,8 @@ void PrintOptionsDialog::loadTemplate() {
     const ReportOptions& flags = chosen->options;
     showOptions(flags);
     setLists(chosen->group, chosen->order);
-    reportSettings().font = chosen->font;
-    m_printer->setOrientation(!flags.flag(ReportOptions::kLandscape));
+    m_settings.font = chosen->font;
+    m_printer->setOrientation(!flags.flag(ReportOptions::kLandscape), m_settings);
     m_description = flags.flags[kDescription];
     applyLayout(!flags.flag(ReportOptions::kInRows));
     flagButton(ReportOptions::kPrintFieldNames)
@@ -198,12 +221,12 @@ void PrintOptionsDialog::loadTemplate() {
 
 void PrintOptionsDialog::accept() {
     if (!m_single) {
-        reportSettings().groupBy = shownGroupBy();
-        reportSettings().orderBy = shownOrderBy();
+        m_settings.groupBy = shownGroupBy();
+        m_settings.orderBy = shownOrderBy();
     }
-    m_printer->setOrientation(flagButton(ReportOptions::kPortrait)->isChecked());
+    m_printer->setOrientation(flagButton(ReportOptions::kPortrait)->isChecked(), m_settings);
     const ReportOptions shown = shownOptions();
-    const std::unique_ptr<ReportMeasure> measure = m_printer->measure(reportSettings().font);
+    const std::unique_ptr<ReportMeasure> measure = m_printer->measure(m_settings.font);
     ColumnsOutcome outcome = checkReportLayout(shown, *measure, m_printer->pageWidth());
     if (outcome.notice) {
         services().show(this, *outcome.notice);
@@ -214,11 +237,12 @@ void PrintOptionsDialog::accept() {
     TemplateDialog::accept();
 }
 
-std::optional<PrintOptionsOutcome> runPrintOptions(QWidget* owner, bool singleRecord) {
-    ReportOptions working = reportSettings().options;
-    PrintOptionsDialog dialog(working, singleRecord, owner);
+std::optional<PrintOptionsOutcome> runPrintOptions(QWidget* owner, PrintSetup& printing,
+                                                   bool singleRecord) {
+    ReportOptions working = printing.settings.options;
+    PrintOptionsDialog dialog(printing, working, singleRecord, owner);
     if (!services().runModal(dialog)) return std::nullopt;
-    reportSettings().options = working;
+    printing.settings.options = working;
     return PrintOptionsOutcome{dialog.columns()};
 }
 

@@ -1,5 +1,8 @@
 #include "report_runs.h"
 
+#include <QApplication>
+#include <QScopeGuard>
+
 #include "core/book.h"
 #include "lists/category_lists.h"
 #include "print_options_dialog.h"
@@ -10,36 +13,43 @@ namespace quillary {
 namespace {
 
 // The options just accepted become the book's field selection and the orientation to come.
-ReportLayout takeOptions(Book& book) {
-    ReportSettings& settings = reportSettings();
+ReportLayout takeOptions(ReportSettings& settings, const Book& book) {
     ReportLayout layout;
     layout.options = settings.options;
     layout.fields = fieldSelectionOf(settings.options);
-    book.fieldSelection() = layout.fields;
+    book.setFieldSelection(layout.fields);
     settings.portrait = settings.options.flag(ReportOptions::kPortrait);
     return layout;
 }
 
 }  // namespace
 
-void printBookReport(QWidget* owner, Book& book, const CategoryLists& lists) {
-    std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, false);
+void printBookReport(QWidget* owner, PrintSetup& printing, const Book& book,
+                     const CategoryLists& lists) {
+    std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, printing, false);
     if (!chosen) return;
-    takeOptions(book);
-    const ReportSettings& settings = reportSettings();
-    const std::unique_ptr<ReportPrinter> printer = newReportPrinter();
-    const std::unique_ptr<ReportMeasure> measure = printer->measure(settings.font);
-    const std::unique_ptr<Printout> printout = buildBookReport(
-        book, lists, settings, *measure, printer->pageWidth(), std::move(chosen->columns));
-    deliverReport(owner, *printout, *printer);
+    const ReportSettings& settings = printing.settings;
+    takeOptions(printing.settings, book);
+    const std::unique_ptr<ReportPrinter> printer = newReportPrinter(printing);
+    std::unique_ptr<Printout> printout;
+    {
+        // A full book with long descriptions takes a moment to lay out.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const std::unique_ptr<ReportMeasure> measure = printer->measure(settings.font);
+        printout = buildBookReport(book, lists, settings, *measure, printer->pageWidth(),
+                                   std::move(chosen->columns));
+    }
+    deliverReport(owner, *printout, *printer, settings.font);
 }
 
-void printRecordPage(QWidget* owner, Book& book, const PageTexts& texts) {
-    std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, true);
+void printRecordPage(QWidget* owner, PrintSetup& printing, const Book& book,
+                     const PageTexts& texts) {
+    std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, printing, true);
     if (!chosen) return;
-    ReportLayout layout = takeOptions(book);
-    const std::unique_ptr<ReportPrinter> printer = newReportPrinter();
-    const std::unique_ptr<ReportMeasure> measure = printer->measure(reportSettings().font);
+    ReportLayout layout = takeOptions(printing.settings, book);
+    const std::unique_ptr<ReportPrinter> printer = newReportPrinter(printing);
+    const std::unique_ptr<ReportMeasure> measure = printer->measure(printing.settings.font);
     layout.measure = measure.get();
     layout.pageWidth = printer->pageWidth();
     std::unique_ptr<Printout> printout;
@@ -48,7 +58,7 @@ void printRecordPage(QWidget* owner, Book& book, const PageTexts& texts) {
     } else {
         printout = buildPageInColumnsReport(texts, layout, std::move(chosen->columns));
     }
-    deliverReport(owner, *printout, *printer);
+    deliverReport(owner, *printout, *printer, printing.settings.font);
 }
 
 }  // namespace quillary

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "kit/shaded_panel.h"
 #include "kit/toc_button.h"
 #include "pages/detail_window.h"
+#include "support/document_support.h"
 #include "support/grab.h"
 #include "support/test_support.h"
 
@@ -122,7 +124,9 @@ TEST_F(BookWindowTest, TopIndexBeyondTheBookAfterDeletionsStartsOverAtPageOne) {
     open(60);
     window().command(123);
     ASSERT_EQ(window().topIndex(), 56);
-    for (int i = 0; i < 10; ++i) window().book().deleteAt(0);
+    std::vector<RecordId> firstTen;
+    for (int i = 0; i < 10; ++i) firstTen.push_back(window().book().at(i).id());
+    window().document().apply(edits::Delete{firstTen});
     window().refresh();
     EXPECT_EQ(window().topIndex(), 0);
     EXPECT_EQ(label(231), "   1");
@@ -237,7 +241,8 @@ TEST_F(BookWindowTest, ClosingTheFrameEndsThePagesFirst) {
 
 TEST_F(BookWindowTest, LoadWithHiddenRecordsAndCancelledDialogListsEveryRecord) {
     open(5);
-    window().book().hideFailing([](const PersonRecord& r) { return r.text(0) == "Ann00"; });
+    testing::hideFailing(window().document(),
+                         [](const PersonRecord& r) { return r.text(0) == "Ann00"; });
     window().refresh();
     ASSERT_EQ(window().book().count(), 1);
     script().answerNextOpenFile(std::nullopt);
@@ -246,6 +251,49 @@ TEST_F(BookWindowTest, LoadWithHiddenRecordsAndCancelledDialogListsEveryRecord) 
     EXPECT_EQ(window().book().count(), 5);
     EXPECT_EQ(columns(4)[0], "Eve04");
     EXPECT_EQ(m_frame->windowTitle(), "Quillary - " + path("DATA.dat"));
+}
+
+TEST_F(BookWindowTest, TheTitleSaysWhileAFilterHidesRecords) {
+    open(3);
+    // Department chosen, Accounts taken out: Bert01 is hidden.
+    script().onNextModal([](QDialog& d) {
+        d.findChild<QAbstractButton*>("id103")->click();
+        auto* selected = d.findChild<QListWidget*>("id262");
+        selected->setCurrentItem(selected->findItems("Accounts", Qt::MatchExactly).front());
+        d.findChild<QAbstractButton*>("id235")->click();
+        d.findChild<QAbstractButton*>("id1")->click();
+    });
+    button(260)->click();
+    EXPECT_EQ(window().book().count(), 2);
+    EXPECT_EQ(m_frame->windowTitle(),
+              "Quillary - " + path("DATA.dat") + " - filter: 2 of 3 records shown");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(m_frame.get())->text(QAccessible::Name),
+              m_frame->windowTitle());
+    // Every record shown again: the plain title.
+    script().onNextModal([](QDialog& d) {
+        d.findChild<QAbstractButton*>("id103")->click();
+        d.findChild<QAbstractButton*>("id238")->click();
+        d.findChild<QAbstractButton*>("id1")->click();
+    });
+    button(260)->click();
+    EXPECT_EQ(window().book().count(), 3);
+    EXPECT_EQ(m_frame->windowTitle(), "Quillary - " + path("DATA.dat"));
+}
+
+TEST_F(BookWindowTest, ALongPathGivesWayToTheFilterInTheTitle) {
+    open(3);
+    const QString deep = path(QString(110, QLatin1Char('d')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    writeFile(deep + "/other.dat", bookOf(3));
+    script().answerNextOpenFile(deep + "/other.dat");
+    window().command(137);
+    ASSERT_EQ(m_frame->windowTitle(), ("Quillary - " + deep + "/other.dat").left(128));
+    testing::hideFailing(window().document(),
+                         [](const PersonRecord& r) { return r.text(0) == "Ann00"; });
+    window().refresh();
+    const QString filtered = " - filter: 1 of 3 records shown";
+    EXPECT_EQ(m_frame->windowTitle(),
+              ("Quillary - " + deep).left(128 - filtered.size()) + filtered);
 }
 
 TEST_F(BookWindowTest, LoadAnotherFileShowsItFromPageOneAndRetitlesTheFrame) {
@@ -480,7 +528,7 @@ TEST_F(BookWindowTest, ShutdownWritesEveryFileOfAFreshInstallation) {
 
 TEST_F(BookWindowTest, CategoryListsLearnTheValuesOfTheBook) {
     open(8);
-    const CategoryList& departments = m_context.lists.list(2);
+    const CategoryList& departments = m_context.document.lists().list(2);
     for (const char* d : {"Accounts", "Dispatch", "Research", "Sales", "Unknown"}) {
         EXPECT_TRUE(departments.contains(d)) << d;
         EXPECT_TRUE(departments.selectedItems().count(d)) << d;

@@ -2,6 +2,8 @@
 #include "tool/tool.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +14,9 @@
 #include "core/book.h"
 #include "core/data_file.h"
 #include "core/folder_lock.h"
+#include "core/options.h"
 #include "core/records_in_scope.h"
+#include "document/book_document.h"
 #include "exchange/exchange.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
@@ -224,14 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ToolTest, ExportEqualsTheProgramsExportWithTheSameChoices) {
     // The Filters dialog with Sales alone, then the Export button with commas and quotes.
-    Book program;
-    program.setFilePath(book());
-    ASSERT_TRUE(loadBook(program).empty());
-    CategoryLists lists;
-    lists.loadLists(dirPath());
-    lists.addMissingValues(program);
-    lists.list(1).selectedItems() = {"Sales"};
-    applyFilter(program, lists, FilterSettings());
+    BookDocument document;
+    ASSERT_TRUE(document.open(dirPath()).empty());
+    document.lists().list(1).selectedItems() = {"Sales"};
+    document.applyFilter();
+    const Book& program = document.book();
     ExchangeSettings settings;
     settings.separator = ',';
     settings.delimiter = '"';
@@ -281,6 +282,20 @@ TEST_F(ToolTest, ExportIntoAMissingFolderFails) {
               QByteArray("quillary-tool: export: no/such/out.txt: Could not create a file!\n"));
 }
 
+TEST_F(ToolTest, ExportRefusesALinkPlantedBySomeoneElseInASharedStickyFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root gives links away";
+    writeFile(path("victim"), "theirs");
+    ASSERT_TRUE(QDir().mkdir(path("shared")));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("shared")).constData(), 01777), 0);
+    ASSERT_TRUE(QFile::link(path("victim"), path("shared/out.txt")));
+    ASSERT_EQ(::lchown(QFile::encodeName(path("shared/out.txt")).constData(), 65534, 65534), 0);
+    const Result r = run({"export", book(), "shared/out.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              QByteArray("quillary-tool: export: shared/out.txt: Could not create a file!\n"));
+    EXPECT_EQ(readFile(path("victim")), QByteArray("theirs"));
+}
+
 // --- import ----------------------------------------------------------------------------------
 
 const QByteArray kImported("Cy\tBrown\t95/05/06\tSales\r\n\tNoFirst\r\nDi\tYoung\r\n");
@@ -297,12 +312,11 @@ TEST_F(ToolTest, ImportAddsAndSavesAsTheProgramDoes) {
     // The Import button on the same book, then the book saved as at shutdown.
     QDir().mkpath(path("program"));
     writeFile(path("program/DATA.dat"), before);
-    Book program;
-    program.setFilePath(path("program/DATA.dat"));
-    ASSERT_TRUE(loadBook(program).empty());
+    BookDocument program;
+    ASSERT_TRUE(program.open(path("program")).empty());
     ASSERT_TRUE(
         importRecords(program, path("in.txt"), ExchangeSettings(), delimitedTextFormat()).opened);
-    ASSERT_FALSE(saveBook(program));
+    ASSERT_FALSE(program.save());
     EXPECT_EQ(readFile(book()), readFile(path("program/DATA.dat")));
 
     EXPECT_EQ(run({"export", book(), "-", "--fields", "first-name,last-name,date"}).out,
@@ -311,6 +325,18 @@ TEST_F(ToolTest, ImportAddsAndSavesAsTheProgramDoes) {
                          "Bob\tJones\t94/03/04\t\r\n"
                          "Ann\tSmith\t93/01/02\t\r\n"
                          "Di\tYoung\t99/99/99\t\r\n"));
+}
+
+TEST_F(ToolTest, ImportThatCannotKeepTheBackupSavesAndSaysSo) {
+    writeFile(path("in.txt"), kImported);
+    ASSERT_TRUE(QDir().mkdir(path("DATA.$$$")));
+    const Result r = run({"import", book(), "in.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, ("quillary-tool: import: " + book() +
+                      ": The data was saved, but the previous version could not be kept as "
+                      "DATA.$$$: something other than a file of yours is in its place.\n")
+                         .toUtf8());
+    EXPECT_EQ(run({"check", book()}).out, QByteArray("records: 5\nsort key: Last Name\n"));
 }
 
 TEST_F(ToolTest, ImportIntoAMissingBookMakesIt) {
@@ -332,6 +358,48 @@ TEST_F(ToolTest, ImportOfCsvTellsTheCountsWhenAsked) {
                          "Cy\tBrown\tSales\t\r\n"
                          "Bob\tJones\tStock\t\r\n"
                          "Ann\tSmith\tSales\t\r\n"));
+}
+
+TEST_F(ToolTest, ImportIntoABookThatBecomesFullSavesWhatFittedAndSaysSo) {
+    Book full;
+    std::vector<RecordPtr> records;
+    for (int i = 0; i < Book::kCapacity - 1; ++i) {
+        records.push_back(std::make_unique<PersonRecord>(Texts{"F" + std::to_string(i), "L"}));
+    }
+    full.setLoadedRecords(std::move(records));
+    writeFile(book(), serializeBook(full));
+    writeFile(path("in.txt"), kImported + "Ed\tOak\r\nFay\tPine\r\n");
+    const Result r = run({"import", book(), "in.txt"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, QStringLiteral("quillary-tool: import: %1: The book is full: it holds 16,380 "
+                                    "records, the most a book can hold. The rest of the file was "
+                                    "not imported. 1 record added, 3 did not fit.\n")
+                         .arg(book())
+                         .toUtf8());
+    EXPECT_EQ(run({"check", book()}).out, QByteArray("records: 16380\nsort key: First Name\n"));
+}
+
+TEST_F(ToolTest, ImportTellsOfDatesItCouldNotReadAndCharactersItReplaced) {
+    // The book's options say DD/MM/YY.
+    Options options;
+    options.setWord(Options::kDateMMDDYY, 0);
+    options.setWord(Options::kDateDDMMYY, 1);
+    ASSERT_TRUE(saveOptionsFile(options, dirPath()));
+    writeFile(path("in.csv"),
+              "First Name,Date\r\nCy,20/04/84\r\nDi,04/20/84\r\nEd\xc5\x99,soon\r\n");
+    const Result r = run({"import", book(), "in.csv"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, QByteArray("quillary-tool: import: in.csv: 1 record changed: characters the "
+                                "book cannot hold were replaced by similar ones or \"?\"\n"
+                                "quillary-tool: import: in.csv: 2 dates could not be read: they "
+                                "are kept in the descriptions\n"));
+    EXPECT_EQ(run({"export", book(), "-", "--fields", "first-name,date,description"}).out,
+              QByteArray("Zo\xE9\t92/12/31\t\t\r\n"
+                         "Bob\t94/03/04\t\t\r\n"
+                         "Ann\t93/01/02\tDesk 4\t\r\n"
+                         "Cy\t84/04/20\t\t\r\n"
+                         "Di\t99/99/99\tDate: 04/20/84\t\r\n"
+                         "Edr\t99/99/99\tDate: soon\t\r\n"));
 }
 
 TEST_F(ToolTest, ImportIsRefusedWhileTheProgramHoldsTheFolder) {
