@@ -402,6 +402,13 @@ int runImport(Run& run) {
     if (!outcome.opened) {
         return run.fail(QStringLiteral("%1: %2").arg(in, noticeLine(outcome.notices.front())));
     }
+    if (const int n = outcome.skipped.transliterated; n > 0) {
+        const QString records =
+            n == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(n);
+        run.tell(QStringLiteral("%1: %2 changed: characters the book cannot hold were replaced by "
+                                "similar ones or \"?\"")
+                     .arg(in, records));
+    }
     if (const int n = outcome.skipped.unreadDates; n > 0) {
         // What changed in the records is told however the import ends.
         run.tell(n == 1 ? QStringLiteral("%1: 1 date could not be read: it is kept in the "

@@ -382,16 +382,19 @@ TEST_F(ToolTest, ImportIntoABookThatBecomesFullSavesWhatFittedAndSaysSo) {
     EXPECT_EQ(run({"check", book()}).out, QByteArray("records: 16380\nsort key: First Name\n"));
 }
 
-TEST_F(ToolTest, ImportTellsOfDatesItCouldNotRead) {
+TEST_F(ToolTest, ImportTellsOfDatesItCouldNotReadAndCharactersItReplaced) {
     // The book's options say DD/MM/YY.
     Options options;
     options.setWord(Options::kDateMMDDYY, 0);
     options.setWord(Options::kDateDDMMYY, 1);
     ASSERT_TRUE(saveOptionsFile(options, dirPath()));
-    writeFile(path("in.csv"), "First Name,Date\r\nCy,20/04/84\r\nDi,04/20/84\r\nEd,soon\r\n");
+    writeFile(path("in.csv"),
+              "First Name,Date\r\nCy,20/04/84\r\nDi,04/20/84\r\nEd\xc5\x99,soon\r\n");
     const Result r = run({"import", book(), "in.csv"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, QByteArray("quillary-tool: import: in.csv: 2 dates could not be read: they "
+    EXPECT_EQ(r.err, QByteArray("quillary-tool: import: in.csv: 1 record changed: characters the "
+                                "book cannot hold were replaced by similar ones or \"?\"\n"
+                                "quillary-tool: import: in.csv: 2 dates could not be read: they "
                                 "are kept in the descriptions\n"));
     EXPECT_EQ(run({"export", book(), "-", "--fields", "first-name,date,description"}).out,
               QByteArray("Zo\xE9\t92/12/31\t\t\r\n"
@@ -399,7 +402,7 @@ TEST_F(ToolTest, ImportTellsOfDatesItCouldNotRead) {
                          "Ann\t93/01/02\tDesk 4\t\r\n"
                          "Cy\t84/04/20\t\t\r\n"
                          "Di\t99/99/99\tDate: 04/20/84\t\r\n"
-                         "Ed\t99/99/99\tDate: soon\t\r\n"));
+                         "Edr\t99/99/99\tDate: soon\t\r\n"));
 }
 
 TEST_F(ToolTest, ImportIsRefusedWhileTheProgramHoldsTheFolder) {
