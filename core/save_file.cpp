@@ -7,10 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -208,10 +208,10 @@ bool isRunning(pid_t pid) {
 
 bool saveOutputFile(const QString& path, QByteArrayView content, const QString& journalFolder) {
     if (journalFolder.isEmpty()) return saveFileAtomically(path, content);
-    static std::atomic<int> written = 0;
-    QFile note(QDir(journalFolder)
-                   .filePath(QStringLiteral("output-%1-%2.wip").arg(::getpid()).arg(++written)));
     const QByteArray named = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    // The writer and what it writes: one process writes one output at a time.
+    QFile note(QDir(journalFolder)
+                   .filePath(QStringLiteral("output-%1-%2.wip").arg(::getpid()).arg(qHash(named))));
     // A note that cannot be made costs only the clean-up after a kill, never the output.
     const bool noted = note.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
                        writeAllChecked(note, named) && note.flush();
