@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 
 #include "application.h"
+#include "book_read_ahead.h"
 #include "command_line.h"
 #include "kit/desktop_identity.h"
 #include "kit/installed_faces.h"
@@ -44,12 +46,21 @@ int main(int argc, char* argv[]) {
     const quillary::CommandLine line =
         quillary::parseCommandLine(quillary::withoutToolkitOptions(arguments));
     if (const int status = answer(line); status >= 0) return status;
+    const quillary::WorkFolder folder = quillary::workFolder(
+        line, QDir::currentPath(), qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
+    // The book is read while the display is opened and the window made; the session takes it
+    // if the file is still the one read, and reads it again otherwise.
+    if (folder.error.isEmpty()) {
+        const QString canonical = QFileInfo(folder.path).canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            quillary::startReadingBookAhead(QDir(canonical).absoluteFilePath(
+                QString::fromLatin1(quillary::Book::kDefaultFileName)));
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillary"));
     quillary::installDesktopIdentity();
     quillary::installFaces();
-    const quillary::WorkFolder folder = quillary::workFolder(
-        line, QDir::currentPath(), qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
     if (!folder.error.isEmpty() || !QDir::setCurrent(folder.path)) {
         const QByteArray text =
             (folder.error.isEmpty()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "book_read_ahead.h"
 #include "core/data_file.h"
 
 namespace quillary {
@@ -19,7 +20,8 @@ std::vector<Notice> openSession(AppContext& context, Book& book) {
     context.lists.loadLists(context.workingDirectory);
     book.setFilePath(QDir(context.workingDirectory).absoluteFilePath(Book::kDefaultFileName));
     context.filter.resetPeriod();
-    std::vector<Notice> notices = loadBook(book);
+    std::optional<BookReadAhead> ahead = takeBookReadAhead(book.filePath());
+    std::vector<Notice> notices = ahead ? loadBook(book, std::move(*ahead)) : loadBook(book);
     context.search = SearchState{};
     context.lists.addMissingValues(book);
     return notices;
