@@ -122,7 +122,13 @@ void BookWindow::showOptions() {
 }
 
 QString BookWindow::frameTitle(const QString& caption) const {
-    return (caption + QStringLiteral(" - ") + m_book->filePath()).left(128);
+    const QString title = caption + QStringLiteral(" - ") + m_book->filePath();
+    if (m_book->count() == m_book->totalCount()) return title.left(128);
+    // Said where eyes and screen readers both find it; a long path gives way to it.
+    const QString filtered = QStringLiteral(" - filter: %1 of %2 records shown")
+                                 .arg(m_book->count())
+                                 .arg(m_book->totalCount());
+    return title.left(128 - filtered.size()) + filtered;
 }
 
 void BookWindow::setColumns(FieldId third, FieldId fourth) {
@@ -152,6 +158,7 @@ void BookWindow::refresh() {
     if (auto* label = qobject_cast<QLabel*>(control(ids::BookDlg::kRightPageNumber))) {
         label->setText(QStringLiteral("%1").arg(left + 1, 4));
     }
+    emit titleChanged();
 }
 
 void BookWindow::fill(int from) {
@@ -246,9 +253,9 @@ void BookWindow::focusFirstEntry() {
     if (m_toc[0] && isEnabled()) m_toc[0]->setFocus(Qt::OtherFocusReason);
 }
 
-void BookWindow::print() { printBookReport(this, *m_book, m_context.lists); }
+void BookWindow::print() { printBookReport(this, m_context.printing, *m_book, m_context.lists); }
 
-void BookWindow::summary() { openSummary(this, *m_book); }
+void BookWindow::summary() { openSummary(this, *m_book, m_context.printing); }
 
 void BookWindow::newRecord() { emit recordPagesRequested(m_book->count(), std::nullopt); }
 
@@ -311,7 +318,6 @@ void BookWindow::loadAnotherFile() {
         for (const Notice& n : loadOtherBook(*m_book, *path)) services().show(this, n);
         m_topIndex = 0;
         refresh();
-        emit bookFileChanged();
     }
     // Whether or not another file was chosen, the lists learn the values its records use.
     m_context.lists.addMissingValues(*m_book);
@@ -321,7 +327,9 @@ void BookWindow::exportFile() { runExport(this, *m_book); }
 
 void BookWindow::importFile() {
     // As after a load, the lists learn the values the new records use.
-    if (runImport(this, *m_book, [this] { refresh(); })) m_context.lists.addMissingValues(*m_book);
+    if (runImport(this, *m_book, m_context.options.dateFormat(), [this] { refresh(); })) {
+        m_context.lists.addMissingValues(*m_book);
+    }
 }
 
 void BookWindow::about() {

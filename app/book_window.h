@@ -61,7 +61,8 @@ public:
 
     // Opens the run's files (the lists and the book), then prepares the window for showing.
     void setUp();
-    // The frame's title: the caption, " - " and the file name, at most 128 characters.
+    // The frame's title: the caption, " - " and the file name, at most 128 characters; while a
+    // filter hides records, followed by how many of them it shows.
     QString frameTitle(const QString& caption) const;
     // Shows the table of contents from the top index and sets the paging buttons and numbers.
     void refresh();
@@ -87,8 +88,9 @@ signals:
     void exitRequested();
     // The record pages should open at `index` (count(): a new record) in this window's place.
     void recordPagesRequested(int index, std::optional<SearchHandOver> handOver);
-    // Another file was loaded in the book's place: the frame's title names it.
-    void bookFileChanged();
+    // The table of contents was shown anew: another file, or the filter, may have changed what
+    // the frame's title says.
+    void titleChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,5 +1,6 @@
 #include "main_frame.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -36,14 +37,14 @@ MainFrame::MainFrame(AppContext& context, QWidget* parent) : QWidget(parent), m_
     m_bookWindow->show();
     connect(m_bookWindow, &BookWindow::exitRequested, this, &QWidget::close, Qt::QueuedConnection);
     connect(m_bookWindow, &BookWindow::recordPagesRequested, this, &MainFrame::openRecordPages);
-    connect(m_bookWindow, &BookWindow::bookFileChanged, this, &MainFrame::updateTitle);
+    connect(m_bookWindow, &BookWindow::titleChanged, this, &MainFrame::updateTitle);
     installShortcuts();
 }
 
 void MainFrame::openRecordPages(int index, std::optional<SearchHandOver> handOver) {
     if (m_pages) return;
-    RecordPagesContext context{m_context.search, m_context.colours, m_context.lists,
-                               m_context.options};
+    RecordPagesContext context{m_context.search,  m_context.colours,  m_context.lists,
+                               m_context.options, m_context.printing, m_context.dialer};
     auto* pages = new DetailWindow(m_bookWindow->book(), index, context, std::move(handOver), this);
     m_pages = pages;
     pages->setGeometry(QRect(QPoint(0, 0), m_bookWindow->size()));
@@ -88,6 +89,11 @@ void MainFrame::installShortcuts() {
         {QKeySequence(Qt::CTRL | Qt::Key_PageDown), BookWindow::kLast},
         {QKeySequence(Qt::CTRL | Qt::Key_F), BookWindow::kSearch},
         {QKeySequence(Qt::CTRL | Qt::Key_N), BookWindow::kNew},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), BookWindow::kPrint},
+        // Export, Import and the chart viewer have no underlined letter to reach them by.
+        {QKeySequence(Qt::CTRL | Qt::Key_E), BookWindow::kExport},
+        {QKeySequence(Qt::CTRL | Qt::Key_I), BookWindow::kImport},
+        {QKeySequence(Qt::CTRL | Qt::Key_G), BookWindow::kChart},
     };
     for (const auto& entry : table) {
         // The keys belong to the book window: while the record pages are open the fields
@@ -98,6 +104,15 @@ void MainFrame::installShortcuts() {
         connect(shortcut, &QShortcut::activated, this, [this, id] {
             if (m_bookWindow->isVisible() && m_bookWindow->isEnabled()) m_bookWindow->command(id);
         });
+        // The button's tooltip tells its key, so that the keys can be found where they act.
+        if (auto* button =
+                m_bookWindow->findChild<QAbstractButton*>(QStringLiteral("id%1").arg(id))) {
+            const QString key = entry.key.toString(QKeySequence::PortableText);
+            button->setToolTip(button->toolTip().isEmpty()
+                                   ? key
+                                   : button->toolTip() + QStringLiteral(" (") + key +
+                                         QLatin1Char(')'));
+        }
     }
     // Ctrl+Q ends the program as the Exit button does, from the record pages too (they close
     // first, with their checks).

@@ -114,6 +114,16 @@ std::string BookGenerator::name() {
 
 std::string BookGenerator::word() { return kWords[below(std::size(kWords))]; }
 
+std::string BookGenerator::description(int length) {
+    std::string d;
+    while (static_cast<int>(d.size()) < length) {
+        if (!d.empty()) d += below(12) == 0 ? "\r\n" : " ";
+        d += word();
+    }
+    d.resize(static_cast<size_t>(length));
+    return d;
+}
+
 std::string BookGenerator::digits(int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out.push_back(static_cast<char>('0' + below(10)));
@@ -132,13 +142,7 @@ std::vector<std::string> BookGenerator::nextTexts() {
     t[6] = "(" + digits(3) + ") " + digits(3) + "-" + digits(4);
     t[7] = below(3) == 0 ? std::string() : "(" + digits(3) + ") " + digits(3) + "-" + digits(4);
     t[8] = lowerAZ(t[0]) + "." + lowerAZ(t[1]) + "@example.com";
-    const int length = static_cast<int>(below(401));
-    std::string& d = t[9];
-    while (static_cast<int>(d.size()) < length) {
-        if (!d.empty()) d += below(12) == 0 ? "\r\n" : " ";
-        d += word();
-    }
-    d.resize(static_cast<size_t>(length));
+    t[9] = description(static_cast<int>(below(401)));
     // A few records, as older files hold them, carry only some of the texts.
     if (below(200) == 0) t.resize(2 + below(8));
     return t;

@@ -20,6 +20,8 @@ public:
     explicit BookGenerator(uint32_t seed) : m_random(seed) {}
 
     std::vector<std::string> nextTexts();
+    // Words and some CR LF pairs, `length` characters in all.
+    std::string description(int length);
     // A record of the book, numbered with its next load order.
     RecordPtr nextRecord(Book& book);
     // Fills the book with `count` records inserted in key order.

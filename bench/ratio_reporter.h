@@ -89,6 +89,12 @@ public:
         return allMet;
     }
 
+    // A benchmark's time per iteration in nanoseconds; 0 when it did not run.
+    double timeOf(const std::string& name, Clock clock = Clock::Real) const {
+        const auto found = m_times.find(name);
+        return found == m_times.end() ? 0 : found->second.of(clock);
+    }
+
 private:
     std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
     std::vector<Goal> m_goals;

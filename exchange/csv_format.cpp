@@ -1,6 +1,7 @@
 #include "csv_format.h"
 
 #include <array>
+#include <cstdio>
 #include <unordered_map>
 
 #include "core/ansi_text.h"
@@ -131,8 +132,8 @@ const std::unordered_map<std::string, int>& headingFields() {
         const std::vector<std::pair<FieldId, std::vector<const char*>>> names{
             {FieldId::FirstName, {"First Name", "Given Name", "First", "Forename", "Given"}},
             {FieldId::LastName, {"Last Name", "Surname", "Family Name", "Last", "Family"}},
-            {FieldId::EntryDate,
-             {"Date", "Birthday", "Start Date", "Entry Date", "Hire Date", "Anniversary"}},
+            // The date is when a person joined, never a birthday, as with vCard's ANNIVERSARY.
+            {FieldId::EntryDate, {"Date", "Start Date", "Entry Date", "Hire Date", "Anniversary"}},
             {FieldId::Division,
              {"Division", "Organization", "Organisation", "Company", "Organization 1 - Name",
               "Org"}},
@@ -195,8 +196,19 @@ QByteArray writeCsv(const std::vector<const PersonRecord*>& records,
     for (int f = 0; f < kFieldCount; ++f)
         values[static_cast<size_t>(f)] = exchangeFieldNames()[static_cast<size_t>(f)];
     appendRow(out, values, settings);
+    const size_t dateField = static_cast<size_t>(toIndex(FieldId::EntryDate));
+    char iso[16];
     for (const PersonRecord* r : records) {
         for (int f = 0; f < kFieldCount; ++f) values[static_cast<size_t>(f)] = r->text(f);
+        // Dates as ISO 8601, which every spreadsheet reads and no date format makes ambiguous;
+        // the book's mark for no date as an empty cell, and any other text as it is.
+        if (const std::optional<QDate> date = calendarDateOf(values[dateField])) {
+            const int n = std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date->year(),
+                                        date->month(), date->day());
+            values[dateField] = std::string_view(iso, static_cast<size_t>(n));
+        } else if (values[dateField] == "99/99/99") {
+            values[dateField] = {};
+        }
         appendRow(out, values, settings);
     }
     return out;
@@ -252,16 +264,21 @@ CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
             std::string& slot = fields[static_cast<size_t>(f)];
             slot = std::move(row[c]);
             ansi(slot);
-            // Address books and spreadsheets write dates as ISO 8601 ("1993-01-02"); such a date
-            // is stored as the program writes its own. Any other text is kept as it stands.
-            if (f == dateField) {
-                if (std::string stored = storedDateOfIso(slot); !stored.empty()) slot = stored;
-            }
             cutToFieldLimit(slot, f);
         }
         if (needsFirstName && fields[0].empty()) {
             ++content.skipped.withoutFirstName;
             continue;
+        }
+        if (std::string& date = fields[static_cast<size_t>(dateField)];
+            settings.isIncluded(FieldId::EntryDate)) {
+            if (std::optional<std::string> stored = importedDate(date, settings.dateFormat)) {
+                date = std::move(*stored);
+            } else {
+                keepUnreadDate(date, fields[static_cast<size_t>(toIndex(FieldId::Description))]);
+                date.clear();
+                ++content.skipped.unreadDates;
+            }
         }
         completeRecordFields(fields, settings);
         content.records.push_back(std::move(fields));

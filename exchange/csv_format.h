@@ -6,7 +6,8 @@ namespace quillary {
 
 // CSV as RFC 4180 has it, UTF-8: a header row naming the included fields, then one row per
 // record; commas between values, a value with a comma, a quote or a line break in double quotes
-// with its quotes doubled; CRLF after every row.
+// with its quotes doubled; CRLF after every row. A date is written as ISO 8601 ("1993-01-02"),
+// no date as an empty value.
 QByteArray writeCsv(const std::vector<const PersonRecord*>& records,
                     const ExchangeSettings& settings);
 

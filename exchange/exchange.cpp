@@ -43,6 +43,15 @@ Notice importCompletedNotice(const ImportOutcome& outcome, const ExchangeFormat&
             text += QStringLiteral("\r%1 skipped: no first name.")
                         .arg(outcome.skipped.withoutFirstName);
         }
+        if (const int n = outcome.skipped.unreadDates; n > 0) {
+            text += n == 1 ? QStringLiteral(
+                                 "\r1 date could not be read: it is kept in the "
+                                 "description.")
+                           : QStringLiteral(
+                                 "\r%1 dates could not be read: they are kept in the "
+                                 "descriptions.")
+                                 .arg(n);
+        }
         if (outcome.full) text += QStringLiteral("\rThe rest of the file did not fit in the book.");
     }
     return {text, QStringLiteral("Information"), MessageIcon::Information};
@@ -61,10 +70,10 @@ ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSetti
 
     const size_t room = static_cast<size_t>(std::max(Book::kCapacity - book.totalCount(), 0));
     std::vector<RecordPtr> records;
-    bool full = false;
+    int leftOut = 0;
     std::unique_ptr<RecordReader> reader = format.reader(settings, [&](const FieldViews& fields) {
         if (records.size() >= room) {
-            full = true;
+            ++leftOut;
             return;
         }
         RecordPtr r = book.createRecord();
@@ -78,7 +87,7 @@ ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSetti
     QByteArray chunk(kChunk, Qt::Uninitialized);
     bool failed = false;
     reader->expect(std::min<qint64>(file.size(), kMostImportedBytes));
-    for (qint64 read = 0; !full && read < kMostImportedBytes;) {
+    for (qint64 read = 0; read < kMostImportedBytes;) {
         const qint64 n =
             file.read(chunk.data(), std::min<qint64>(kChunk, kMostImportedBytes - read));
         if (n < 0) {
@@ -95,11 +104,12 @@ ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSetti
         outcome.notices.push_back(importFailedNotice());
         return outcome;
     }
-    if (!full) reader->finish();
+    reader->finish();
     outcome.skipped = reader->tally();
     const Book::InsertAllResult result = book.insertAll(records);
     outcome.added = result.inserted;
-    outcome.full = full || result.refused > 0;
+    outcome.leftOut = leftOut + result.refused;
+    outcome.full = outcome.leftOut > 0;
     if (outcome.full) outcome.notices.push_back(bookFullNotice());
     outcome.notices.push_back(importCompletedNotice(outcome, format));
     return outcome;

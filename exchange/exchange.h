@@ -21,7 +21,8 @@ Notice exportRecords(const QString& path, const std::vector<const PersonRecord*>
 struct ImportOutcome {
     bool opened = false;  // false: nothing changed, `notices` says the import failed
     int added = 0;
-    bool full = false;  // the book took all it could; the rest of the file was left unread
+    bool full = false;  // the book took all it could; the rest of the file was not added
+    int leftOut = 0;    // records of the file that did not fit
     ReadTally skipped;
     // Shown in order; the book window redraws its pages before the last one.
     std::vector<Notice> notices;
@@ -32,7 +33,8 @@ Notice bookFullNotice();
 Notice importCompletedNotice(const ImportOutcome& outcome, const ExchangeFormat& format);
 
 // Reads the file in the format and adds its records to the book as its insertion would, one by
-// one in file order. A full book takes no more: the rest of the file is left unread.
+// one in file order. A full book takes no more: the rest of the file is only read to count the
+// records that did not fit.
 ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSettings& settings,
                             const ExchangeFormat& format);
 

@@ -73,9 +73,10 @@ void runExport(QWidget* owner, const Book& book) {
     services().show(owner, done);
 }
 
-bool runImport(QWidget* owner, Book& book, const std::function<void()>& redraw) {
-    const std::optional<ExchangeSettings> settings = askSettings(owner);
+bool runImport(QWidget* owner, Book& book, int dateFormat, const std::function<void()>& redraw) {
+    std::optional<ExchangeSettings> settings = askSettings(owner);
     if (!settings) return false;
+    settings->dateFormat = dateFormat;
     const std::optional<QString> path =
         services().openFile(owner, QStringLiteral("Import From File"), exchangeFilePattern());
     if (!path) return false;

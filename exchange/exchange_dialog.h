@@ -27,8 +27,9 @@ QString exchangeFilePattern();
 // written in the format the file name asks for, and the closing message.
 void runExport(QWidget* owner, const Book& book);
 
-// Import: the options, the file, its records added to the book; `redraw` is called once
-// records may have been added, before the closing message. False when nothing was tried.
-bool runImport(QWidget* owner, Book& book, const std::function<void()>& redraw);
+// Import: the options, the file, its records added to the book, dates written in the book's
+// `dateFormat` read as dates; `redraw` is called once records may have been added, before the
+// closing message. False when nothing was tried.
+bool runImport(QWidget* owner, Book& book, int dateFormat, const std::function<void()>& redraw);
 
 }  // namespace quillary

@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "dates/date_text.h"
+#include "exchange/exchange_text.h"
+
 namespace quillary {
 
 namespace {
@@ -47,6 +50,24 @@ void completeRecordFields(RecordFields& fields, const ExchangeSettings& settings
             text.assign(completed);
         }
     }
+}
+
+std::optional<std::string> importedDate(std::string_view text, int dateFormat) {
+    if (text.empty() || text == "99/99/99") return std::string(text);
+    if (std::string stored = storedDateOfIso(text); !stored.empty()) return stored;
+    if (isDatePictureComplete(text)) {
+        std::string stored = toStoredDate(text, dateFormat);
+        if (calendarDateOf(stored)) return stored;
+    }
+    return std::nullopt;
+}
+
+void keepUnreadDate(std::string_view text, std::string& description) {
+    const std::string note = (description.empty() ? "Date: " : "\r\nDate: ") +
+                             std::string(text.substr(0, importLimit(toIndex(FieldId::EntryDate))));
+    const size_t room = importLimit(toIndex(FieldId::Description)) - note.size();
+    if (description.size() > room) description.resize(room);
+    description += note;
 }
 
 const std::array<const char*, kFieldCount>& exchangeFieldNames() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@ RecordFields fieldsOf(const FieldViews& views);
 // What a reader left out, and why.
 struct ReadTally {
     int withoutFirstName = 0;  // entries without a usable first name
+    int unreadDates = 0;       // dates that were no dates, see keepUnreadDate()
 
     friend bool operator==(const ReadTally&, const ReadTally&) = default;
 };
@@ -92,6 +94,15 @@ public:
 // emptied, an empty first or last name becomes "Unknown" and an empty date "99/99/99".
 void completeRecordFields(FieldViews& fields, const ExchangeSettings& settings);
 void completeRecordFields(RecordFields& fields, const ExchangeSettings& settings);
+
+// The date that a CSV or vCard file holds for a record, as it is stored: an ISO 8601 date
+// ("1993-01-02"), or a valid date in the book's date format ("01/02/93" in MM/DD/YY, the
+// format as Options has it). "99/99/99", the book's own mark for no date, and an empty text stay
+// as they are. Nothing for any other text: it is no date.
+std::optional<std::string> importedDate(std::string_view text, int dateFormat);
+// Keeps a text that is no date at the end of the description, on a line of its own, as
+// "Date: TEXT", so that nothing is lost; the description is cut to what the field holds with it.
+void keepUnreadDate(std::string_view text, std::string& description);
 
 // The names of the fields as the Export/Import Options dialog shows them ("First Name", ...).
 const std::array<const char*, kFieldCount>& exchangeFieldNames();

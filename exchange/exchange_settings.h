@@ -11,6 +11,9 @@ namespace quillary {
 struct ExchangeSettings {
     char separator = '\t';
     char delimiter = 0;  // 0: none
+    // The book's date format, as Options has it (0 YY/MM/DD, 1 MM/DD/YY, 2 DD/MM/YY): a CSV or
+    // vCard import reads dates written in it.
+    int dateFormat = 1;
     std::array<bool, kFieldCount> included{true, true, true, true, true,
                                            true, true, true, true, true};
 

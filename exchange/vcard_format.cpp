@@ -512,6 +512,8 @@ struct Card {
     Components n, org;
     Slot fn, title, note, date, anniversary;
     Slot phone, workPhone, fax, email, workEmail;
+    // The stored date, and the note with a date that is none, of the card's record.
+    std::string storedDate, noteWithDate;
 
     void clear() {
         n.has = org.has = false;
@@ -553,13 +555,8 @@ public:
                 slot = &card.date;
                 break;
             case Kind::Anniversary:
-                // Only read where the card has no date of the program's own.
-                if (!card.anniversary.has && !card.date.has) {
-                    card.anniversary.own = storedDateOfIso(text(p, kinds, " "));
-                    card.anniversary.text = card.anniversary.own;
-                    card.anniversary.has = true;
-                }
-                return;
+                slot = &card.anniversary;
+                break;
             case Kind::Tel:
                 slot = p.fax ? &card.fax : p.work ? &card.workPhone : &card.phone;
                 break;
@@ -605,8 +602,28 @@ private:
     std::string m_converted, m_broken;
 };
 
+// The stored date of the card's date: the program's own (X-QUILLARY-DATE) as it was written,
+// otherwise as any date read from a file; false when it is no date.
+bool storeDate(Card& card, const ExchangeSettings& s) {
+    const Slot& given = card.date.has ? card.date : card.anniversary;
+    card.storedDate.clear();
+    if (!given.has) return true;
+    if (card.date.has && calendarDateOf(given.text)) {
+        card.storedDate.assign(given.text);
+        return true;
+    }
+    if (std::optional<std::string> stored = importedDate(given.text, s.dateFormat)) {
+        card.storedDate = std::move(*stored);
+        return true;
+    }
+    card.noteWithDate.assign(card.note.has ? card.note.text : std::string_view());
+    cutToFieldLimit(card.noteWithDate, toIndex(FieldId::Description));
+    keepUnreadDate(given.text, card.noteWithDate);
+    return false;
+}
+
 // The card's record; false when it has no first name.
-bool recordOf(const Card& card, const ExchangeSettings& s, FieldViews& f) {
+bool recordOf(Card& card, const ExchangeSettings& s, FieldViews& f, ReadTally& tally) {
     auto set = [&f](FieldId id, const Slot& v) {
         f[static_cast<size_t>(toIndex(id))] = v.has ? v.text : std::string_view();
     };
@@ -626,7 +643,7 @@ bool recordOf(const Card& card, const ExchangeSettings& s, FieldViews& f) {
     }
     f[0] = first;
     f[1] = last;
-    set(FieldId::EntryDate, card.date.has ? card.date : card.anniversary);
+
     // An organisation's name with units: the units are the division and department; a name
     // alone is the division.
     const bool units = card.org.has && card.org.count > 1;
@@ -639,6 +656,13 @@ bool recordOf(const Card& card, const ExchangeSettings& s, FieldViews& f) {
     set(FieldId::Description, card.note);
     for (int i = 0; i < kFieldCount; ++i) cutToFieldLimit(f[static_cast<size_t>(i)], i);
     if (s.isIncluded(FieldId::FirstName) && f[0].empty()) return false;
+    if (s.isIncluded(FieldId::EntryDate)) {
+        if (!storeDate(card, s)) {
+            f[static_cast<size_t>(toIndex(FieldId::Description))] = card.noteWithDate;
+            ++tally.unreadDates;
+        }
+        f[static_cast<size_t>(toIndex(FieldId::EntryDate))] = card.storedDate;
+    }
     completeRecordFields(f, s);
     return true;
 }
@@ -717,7 +741,7 @@ ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add 
             if (depth++ == 0) card.clear();
         } else if (kind == Kind::End && equalsFoldedAZ(trimmed(p.value), "VCARD")) {
             if (depth > 0 && --depth == 0) {
-                if (recordOf(card, settings, f)) {
+                if (recordOf(card, settings, f, tally)) {
                     add(f);
                 } else {
                     ++tally.withoutFirstName;

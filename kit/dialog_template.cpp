@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +29,7 @@
 #include "core/font_faces.h"
 #include "shaded_panel.h"
 #include "spine.h"
+#include "window_colours.h"
 
 namespace quillary {
 namespace {
@@ -308,18 +310,43 @@ QString plainCaption(const QString& text) {
     return out;
 }
 
+namespace {
+
+// Enter presses the push button with the focus, in a dialog and in a plain window alike, as
+// Space does; with the focus elsewhere a dialog's Enter still presses its default button.
+class EnterPressesButton : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        if (!key->isAutoRepeat()) static_cast<QAbstractButton*>(watched)->click();
+        return true;
+    }
+};
+
+}  // namespace
+
 QHash<int, QWidget*> buildControls(QWidget& host, const DialogTemplate& tmpl,
                                    const ControlFactory& factory) {
     QHash<int, QWidget*> byId;
     host.setFont(dialogFont(tmpl));
     const DialogUnits du(host.font());
     host.setFixedSize(du.size(tmpl.size));
+    // Disabled texts lie on the panels mostly; they stay legible there.
+    setDisabledTextColour(host, ShadedPanel::defaultFill());
     if (!tmpl.caption.isEmpty()) host.setWindowTitle(tmpl.caption);
     QMap<QString, QButtonGroup*> groups;
+    auto* enter = new EnterPressesButton(&host);
 
     for (const ControlTemplate& c : tmpl.controls) {
         QWidget* w = factory ? factory(c, &host) : nullptr;
         if (!w) w = standardControl(c, host, groups, tmpl.name);
+        if (qobject_cast<QPushButton*>(w)) w->installEventFilter(enter);
         if (c.id >= 0) w->setObjectName(QStringLiteral("id%1").arg(c.id));
         QRect r = du.rect(c.rect);
         if (c.kind == ControlKind::Combo) {
@@ -339,6 +366,9 @@ QHash<int, QWidget*> buildControls(QWidget& host, const DialogTemplate& tmpl,
             const QString accessible =
                 c.accessibleName.isEmpty() ? plainCaption(c.text) : c.accessibleName;
             if (!accessible.isEmpty()) w->setAccessibleName(accessible);
+            if (auto* combo = qobject_cast<QComboBox*>(w); combo && !accessible.isEmpty()) {
+                nameComboBoxByLabel(combo);
+            }
         }
         if (c.hasFlag(ControlFlag::Disabled)) w->setEnabled(false);
         if (c.hasFlag(ControlFlag::Hidden)) w->hide();

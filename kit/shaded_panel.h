@@ -11,6 +11,9 @@ class ShadedPanel : public QWidget {
 public:
     explicit ShadedPanel(const QString& title = QString(), QWidget* parent = nullptr);
 
+    // The colour of a panel whose window gives it none: a dialog's.
+    static QColor defaultFill() { return QColor(192, 192, 192); }
+
     void setFillColour(const QColor& colour);
     QColor fillColour() const { return m_fill; }
     QString title() const { return m_title; }
@@ -20,7 +23,7 @@ protected:
 
 private:
     QString m_title;
-    QColor m_fill{192, 192, 192};
+    QColor m_fill = defaultFill();
 };
 
 }  // namespace quillary

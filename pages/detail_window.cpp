@@ -363,7 +363,8 @@ void DetailWindow::command(int id) {
         case kDialLeft:
         case kDialRight: {
             const int page = id == kDialLeft ? RecordPages::kLeft : RecordPages::kRight;
-            runCallDialog(this, fieldText(page * kFieldsPerPage + kPhone), m_context.options);
+            runCallDialog(this, fieldText(page * kFieldsPerPage + kPhone), m_context.options,
+                          m_context.dialer);
             return;
         }
         case kLists:
@@ -388,10 +389,10 @@ void DetailWindow::command(int id) {
             closePages();
             return;
         case kPrintLeft:
-            printRecordPage(this, m_book, readPage(RecordPages::kLeft));
+            printRecordPage(this, m_context.printing, m_book, readPage(RecordPages::kLeft));
             return;
         case kPrintRight:
-            printRecordPage(this, m_book, readPage(RecordPages::kRight));
+            printRecordPage(this, m_context.printing, m_book, readPage(RecordPages::kRight));
             return;
         default:
             return;

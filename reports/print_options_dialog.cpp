@@ -27,12 +27,14 @@ constexpr int kDescription = toIndex(FieldId::Description);
 
 }  // namespace
 
-PrintOptionsDialog::PrintOptionsDialog(ReportOptions& working, bool singleRecord, QWidget* parent)
+PrintOptionsDialog::PrintOptionsDialog(PrintSetup& printing, ReportOptions& working,
+                                       bool singleRecord, QWidget* parent)
     : TemplateDialog(QStringLiteral("PRINT_OPT"), parent),
+      m_settings(printing.settings),
       m_working(working),
       m_single(singleRecord),
-      m_printer(newReportPrinter()) {
-    resetReportFont(*m_printer);
+      m_printer(newReportPrinter(printing)) {
+    resetReportFont(*m_printer, m_settings);
 
     m_groupBy = control<QComboBox>(ids::PrintOpt::kGroupBy);
     m_orderBy = control<QComboBox>(ids::PrintOpt::kOrderBy);
@@ -52,16 +54,16 @@ PrintOptionsDialog::PrintOptionsDialog(ReportOptions& working, bool singleRecord
     }
     m_description = m_working.flags[kDescription];
     applyLayout(!flagButton(ReportOptions::kInRows)->isChecked());
-    setLists(reportSettings().groupBy, reportSettings().orderBy);
+    setLists(m_settings.groupBy, m_settings.orderBy);
 
     connect(flagButton(ReportOptions::kInColumns), &QAbstractButton::clicked, this,
             [this] { applyLayout(true); });
     connect(flagButton(ReportOptions::kInRows), &QAbstractButton::clicked, this,
             [this] { applyLayout(false); });
     connect(flagButton(ReportOptions::kPortrait), &QAbstractButton::clicked, this,
-            [this] { m_printer->setOrientation(true); });
+            [this] { m_printer->setOrientation(true, m_settings); });
     connect(flagButton(ReportOptions::kLandscape), &QAbstractButton::clicked, this,
-            [this] { m_printer->setOrientation(false); });
+            [this] { m_printer->setOrientation(false, m_settings); });
 }
 
 PrintOptionsDialog::~PrintOptionsDialog() = default;
@@ -151,7 +153,7 @@ void PrintOptionsDialog::allFields(bool on) {
 
 void PrintOptionsDialog::chooseFont() {
     const ReportPrinter::Resolutions r = m_printer->resolutions();
-    ReportFont& font = reportSettings().font;
+    ReportFont& font = m_settings.font;
     // The chooser works in screen pixels; the report font keeps printer pixels.
     int screenHeight = convertHeight(font.height, r.screenY, r.printerY);
     QFontDialog chooser(toQFont(font, screenHeight), this);
@@ -175,7 +177,7 @@ void PrintOptionsDialog::saveTemplate() {
         t.options = shown;
         t.group = storedGroup(groupBy);
         t.order = static_cast<int16_t>(orderBy);
-        t.font = reportSettings().font;
+        t.font = m_settings.font;
         return t;
     });
 }
@@ -186,8 +188,8 @@ void PrintOptionsDialog::loadTemplate() {
     const ReportOptions& flags = chosen->options;
     showOptions(flags);
     setLists(chosen->group, chosen->order);
-    reportSettings().font = chosen->font;
-    m_printer->setOrientation(!flags.flag(ReportOptions::kLandscape));
+    m_settings.font = chosen->font;
+    m_printer->setOrientation(!flags.flag(ReportOptions::kLandscape), m_settings);
     m_description = flags.flags[kDescription];
     applyLayout(!flags.flag(ReportOptions::kInRows));
     flagButton(ReportOptions::kPrintFieldNames)
@@ -198,12 +200,12 @@ void PrintOptionsDialog::loadTemplate() {
 
 void PrintOptionsDialog::accept() {
     if (!m_single) {
-        reportSettings().groupBy = shownGroupBy();
-        reportSettings().orderBy = shownOrderBy();
+        m_settings.groupBy = shownGroupBy();
+        m_settings.orderBy = shownOrderBy();
     }
-    m_printer->setOrientation(flagButton(ReportOptions::kPortrait)->isChecked());
+    m_printer->setOrientation(flagButton(ReportOptions::kPortrait)->isChecked(), m_settings);
     const ReportOptions shown = shownOptions();
-    const std::unique_ptr<ReportMeasure> measure = m_printer->measure(reportSettings().font);
+    const std::unique_ptr<ReportMeasure> measure = m_printer->measure(m_settings.font);
     ColumnsOutcome outcome = checkReportLayout(shown, *measure, m_printer->pageWidth());
     if (outcome.notice) {
         services().show(this, *outcome.notice);
@@ -214,11 +216,12 @@ void PrintOptionsDialog::accept() {
     TemplateDialog::accept();
 }
 
-std::optional<PrintOptionsOutcome> runPrintOptions(QWidget* owner, bool singleRecord) {
-    ReportOptions working = reportSettings().options;
-    PrintOptionsDialog dialog(working, singleRecord, owner);
+std::optional<PrintOptionsOutcome> runPrintOptions(QWidget* owner, PrintSetup& printing,
+                                                   bool singleRecord) {
+    ReportOptions working = printing.settings.options;
+    PrintOptionsDialog dialog(printing, working, singleRecord, owner);
     if (!services().runModal(dialog)) return std::nullopt;
-    reportSettings().options = working;
+    printing.settings.options = working;
     return PrintOptionsOutcome{dialog.columns()};
 }
 

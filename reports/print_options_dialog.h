@@ -16,12 +16,13 @@ namespace quillary {
 
 // PRINT_OPT: the fields, layout, orientation, font and (for a book report) grouping and order of
 // the next report. It shows a working copy of the options and writes it back on OK. Group By,
-// Order By, the orientation and the report font are program-wide and change at once (see
-// reportSettings()). Making the dialog makes a new printer and resets the report font.
+// Order By, the orientation and the report font are the run's and change at once in the print
+// setup's settings. Making the dialog makes a new printer and resets the report font.
 class PrintOptionsDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    PrintOptionsDialog(ReportOptions& working, bool singleRecord, QWidget* parent = nullptr);
+    PrintOptionsDialog(PrintSetup& printing, ReportOptions& working, bool singleRecord,
+                       QWidget* parent = nullptr);
     ~PrintOptionsDialog() override;
 
     // The flags as the controls show them.
@@ -46,6 +47,7 @@ private:
     void loadTemplate();
     void accept() override;
 
+    ReportSettings& m_settings;
     ReportOptions& m_working;
     bool m_single;
     bool m_description = true;  // the Description choice the In Rows layout restores
@@ -60,6 +62,7 @@ struct PrintOptionsOutcome {
 };
 
 // Runs the dialog on a copy of the current options; on OK the copy becomes the current options.
-std::optional<PrintOptionsOutcome> runPrintOptions(QWidget* owner, bool singleRecord);
+std::optional<PrintOptionsOutcome> runPrintOptions(QWidget* owner, PrintSetup& printing,
+                                                   bool singleRecord);
 
 }  // namespace quillary

@@ -17,11 +17,6 @@ ReportFont ReportFont::defaults(int printerDpiY, int screenDpiY) {
     return font;
 }
 
-ReportSettings& reportSettings() {
-    static ReportSettings settings;
-    return settings;
-}
-
 namespace {
 
 bool isGroupField(int field) {

@@ -102,9 +102,6 @@ struct ReportSettings {
     ReportFont font;
 };
 
-// The settings of this run, shared by every report (book, record page, summary).
-ReportSettings& reportSettings();
-
 // A field's column width in units of the letter "W"; Description is never printed in columns.
 int columnUnits(FieldId field);
 // The field's name as reports print it: "First Name", ..., "E-Mail", "Description".

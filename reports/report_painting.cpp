@@ -3,6 +3,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/ansi_text.h"
@@ -78,10 +79,75 @@ ReportFont fromQFont(const QFont& font, int pixelHeight, const ReportFont& base)
 }
 
 DeviceTextMeasure::DeviceTextMeasure(const QFont& font, QPaintDevice* device)
-    : m_metrics(font, device) {}
+    : m_metrics(font, device),
+      m_exact(font, device),
+      m_advances(256, kUnknown),
+      m_pairs(256 * 256, kUnknown),
+      m_neighbourSlots(256 * 256, -1) {}
 
 int DeviceTextMeasure::textWidth(std::string_view text) const {
-    return m_metrics.horizontalAdvance(fromAnsi(text));
+    if (text.size() > kShortText) return m_metrics.horizontalAdvance(fromAnsi(text));
+    for (const auto& [known, width] : m_short) {
+        if (known == text) return width;
+    }
+    const int width = m_metrics.horizontalAdvance(fromAnsi(text));
+    if (m_short.size() < kShortTexts) m_short.emplace_back(std::string(text), width);
+    return width;
+}
+
+int64_t DeviceTextMeasure::shapedWidth(std::string_view text) const {
+    return std::llround(m_exact.horizontalAdvance(fromAnsi(text)) * 64);
+}
+
+int32_t DeviceTextMeasure::measureAdvance(unsigned char c) const {
+    const char text[1] = {static_cast<char>(c)};
+    return m_advances[c] = static_cast<int32_t>(shapedWidth(std::string_view(text, 1)));
+}
+
+int32_t DeviceTextMeasure::measurePair(unsigned char first, unsigned char second) const {
+    const char text[2] = {static_cast<char>(first), static_cast<char>(second)};
+    return m_pairs[first * 256u + second] = static_cast<int32_t>(
+               shapedWidth(std::string_view(text, 2)) - advance(first) - advance(second));
+}
+
+bool DeviceTextMeasure::tripleAdds(const unsigned char* c, bool adjustedPairFirst) const {
+    const unsigned pairIndex = adjustedPairFirst ? c[0] * 256u + c[1] : c[1] * 256u + c[2];
+    int32_t& slot = m_neighbourSlots[pairIndex];
+    if (slot < 0) {
+        slot = static_cast<int32_t>(m_neighbours.size());
+        m_neighbours.emplace_back();
+    }
+    Neighbours& n = m_neighbours[static_cast<size_t>(slot)];
+    const unsigned char other = adjustedPairFirst ? c[2] : c[0];
+    std::bitset<256>& known = adjustedPairFirst ? n.afterKnown : n.beforeKnown;
+    std::bitset<256>& adds = adjustedPairFirst ? n.afterAdds : n.beforeAdds;
+    if (!known[other]) {
+        const std::string_view text(reinterpret_cast<const char*>(c), 3);
+        known[other] = true;
+        adds[other] = shapedWidth(text) == int64_t{advance(c[0])} + advance(c[1]) + advance(c[2]) +
+                                               pair(c[0], c[1]) + pair(c[1], c[2]);
+    }
+    return adds[other];
+}
+
+bool DeviceTextMeasure::widthsOf(std::string_view text, TextWidths& out) const {
+    out.reset(text.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    bool local = true;
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t next = i + 1 < n ? pair(bytes[i], bytes[i + 1]) : 0;
+        out.set(i, advance(bytes[i]), next);
+        // Where a pair of characters shapes other than side by side (kerning, a ligature), its
+        // neighbours may take part too: each such triple is shaped once to see that it does not.
+        if (next != 0 && local) {
+            if (i > 0 && !tripleAdds(bytes + i - 1, false)) local = false;
+            if (i + 2 < n && !tripleAdds(bytes + i, true)) local = false;
+        }
+    }
+    // A text whose shaping reaches further is taken by the sums only when its whole width,
+    // shaped once, is their sum.
+    return local || out.units(0, n) == shapedWidth(text);
 }
 
 int DeviceTextMeasure::lineHeight() const { return m_metrics.lineSpacing(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "report_measure.h"
@@ -32,11 +33,11 @@ public:
     virtual QString name() const = 0;
     virtual QString port() const = 0;
 
-    // Applies the orientation and measures the page again; on success the program-wide portrait
-    // switch takes the chosen value. Nothing happens when the orientation cannot change.
-    void setOrientation(bool portrait) {
+    // Applies the orientation and measures the page again; on success the run's portrait switch
+    // takes the chosen value. Nothing happens when the orientation cannot change.
+    void setOrientation(bool portrait, ReportSettings& settings) {
         if (!canChangeOrientation()) return;
-        if (applyOrientation(portrait)) reportSettings().portrait = portrait;
+        if (applyOrientation(portrait)) settings.portrait = portrait;
     }
 
 protected:
@@ -46,9 +47,17 @@ protected:
 
 // Puts the report font back at its defaults for this printer (13 screen pixels high): done when a
 // print options dialog is made and every time the summary prints.
-inline void resetReportFont(const ReportPrinter& printer) {
+inline void resetReportFont(const ReportPrinter& printer, ReportSettings& settings) {
     const ReportPrinter::Resolutions r = printer.resolutions();
-    reportSettings().font = ReportFont::defaults(r.printerY, r.screenY);
+    settings.font = ReportFont::defaults(r.printerY, r.screenY);
 }
+
+// What every report of the run shares: the print settings, and the maker of the printer each
+// dialog and print measures on and prints to (empty: the system printer). The application keeps
+// one for the run; tests make their own with printers of their own.
+struct PrintSetup {
+    ReportSettings settings;
+    std::function<std::unique_ptr<ReportPrinter>()> makePrinter;
+};
 
 }  // namespace quillary

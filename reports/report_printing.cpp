@@ -12,15 +12,6 @@
 #include "system_report_printer.h"
 
 namespace quillary {
-namespace {
-
-AfterPage& afterPageHook() {
-    static AfterPage hook;
-    return hook;
-}
-
-}  // namespace
-
 PrintProgressDialog::PrintProgressDialog(const QString& title, const QString& printer,
                                          const QString& port, QWidget* parent)
     : TemplateDialog(QStringLiteral("PRINT_PROGRESS"), parent) {
@@ -46,10 +37,9 @@ void PrintProgressDialog::onCommand(int id) {
 
 void PrintProgressDialog::reject() { m_cancelled = true; }
 
-void setAfterPageHook(AfterPage hook) { afterPageHook() = std::move(hook); }
-
 PrintResult printPages(QWidget* owner, Printout& printout, QPrinter& device, const ReportFont& font,
-                       const QString& printerName, const QString& port) {
+                       const QString& printerName, const QString& port,
+                       const AfterPage& afterPage) {
     const QString title = fromAnsi(printout.title());
     device.setDocName(title);
     PrintProgressDialog progress(title, printerName, port, owner);
@@ -62,7 +52,7 @@ PrintResult printPages(QWidget* owner, Printout& printout, QPrinter& device, con
         return !progress.cancelled();
     };
     steps.afterPage = [&](int page) {
-        if (afterPageHook()) afterPageHook()(progress, page);
+        if (afterPage) afterPage(progress, page);
     };
     // The job is dropped where the print engine can drop it; Qt's CUPS and PDF engines
     // cannot, so the pages printed before Cancel go out (a PDF file is removed after).
@@ -92,19 +82,20 @@ void setUpPdf(QPrinter& pdf, const QString& path, ReportPrinter& printer) {
 
 }  // namespace
 
-bool writePdfReport(QWidget* owner, const QString& path, Printout& printout,
-                    ReportPrinter& printer) {
+bool writePdfReport(QWidget* owner, const QString& path, Printout& printout, ReportPrinter& printer,
+                    const ReportFont& font, const AfterPage& afterPage) {
     QPrinter pdf(QPrinter::HighResolution);
     setUpPdf(pdf, path, printer);
     const PrintResult result =
-        printPages(owner, printout, pdf, reportSettings().font, QStringLiteral("PDF file"), path);
+        printPages(owner, printout, pdf, font, QStringLiteral("PDF file"), path, afterPage);
     if (result == PrintResult::Printed) return true;
     QFile::remove(path);
     if (result == PrintResult::Failed) services().show(owner, couldNotCreateFileNotice());
     return false;
 }
 
-void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer) {
+void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer, const ReportFont& font,
+                 const AfterPage& afterPage) {
     auto* system = dynamic_cast<SystemReportPrinter*>(&printer);
     if (!system || system->printsToPdfFile()) {
         // No printer installed: the report becomes a PDF file of the printed pages.
@@ -112,12 +103,12 @@ void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer) {
             owner, QStringLiteral("No printer is installed: save the report as PDF"),
             QStringLiteral("*.pdf"));
         if (choice && !choice->path.isEmpty() && services().confirmReplace(choice->path)) {
-            writePdfReport(owner, choice->path, printout, printer);
+            writePdfReport(owner, choice->path, printout, printer, font, afterPage);
         }
         return;
     }
-    const PrintResult result = printPages(owner, printout, system->device(), reportSettings().font,
-                                          system->name(), system->port());
+    const PrintResult result = printPages(owner, printout, system->device(), font, system->name(),
+                                          system->port(), afterPage);
     if (result == PrintResult::Failed) {
         services().show(owner, couldNotPrintNotice(system->name()));
     }

@@ -31,23 +31,24 @@ private:
     bool m_cancelled = false;
 };
 
-// Called after each printed page with the progress display: tests press Cancel there.
+// Called after each printed page with the progress display (tests press Cancel there).
 using AfterPage = std::function<void(PrintProgressDialog& progress, int page)>;
-void setAfterPageHook(AfterPage hook);
 
 // Prints the prepared pages of the printout on `device` with the report font, showing the
 // progress display over `owner`. The document name is the report's title.
 PrintResult printPages(QWidget* owner, Printout& printout, QPrinter& device, const ReportFont& font,
-                       const QString& printerName, const QString& port);
+                       const QString& printerName, const QString& port,
+                       const AfterPage& afterPage = {});
 
 // Prints the report on the printer: the default printer, or, when none is installed, a PDF file
 // the user chooses. Failures are shown.
-void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer);
+void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer, const ReportFont& font,
+                 const AfterPage& afterPage = {});
 
 // Writes the report as a PDF of the pages the printer would print (same page area, resolution,
 // layout and pagination). False, with "Could not create a file!" shown, when it cannot be
 // written; a cancelled or failed PDF is removed.
-bool writePdfReport(QWidget* owner, const QString& path, Printout& printout,
-                    ReportPrinter& printer);
+bool writePdfReport(QWidget* owner, const QString& path, Printout& printout, ReportPrinter& printer,
+                    const ReportFont& font, const AfterPage& afterPage = {});
 
 }  // namespace quillary

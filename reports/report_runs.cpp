@@ -10,8 +10,7 @@ namespace quillary {
 namespace {
 
 // The options just accepted become the book's field selection and the orientation to come.
-ReportLayout takeOptions(Book& book) {
-    ReportSettings& settings = reportSettings();
+ReportLayout takeOptions(ReportSettings& settings, Book& book) {
     ReportLayout layout;
     layout.options = settings.options;
     layout.fields = fieldSelectionOf(settings.options);
@@ -22,24 +21,24 @@ ReportLayout takeOptions(Book& book) {
 
 }  // namespace
 
-void printBookReport(QWidget* owner, Book& book, const CategoryLists& lists) {
-    std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, false);
+void printBookReport(QWidget* owner, PrintSetup& printing, Book& book, const CategoryLists& lists) {
+    std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, printing, false);
     if (!chosen) return;
-    takeOptions(book);
-    const ReportSettings& settings = reportSettings();
-    const std::unique_ptr<ReportPrinter> printer = newReportPrinter();
+    const ReportSettings& settings = printing.settings;
+    takeOptions(printing.settings, book);
+    const std::unique_ptr<ReportPrinter> printer = newReportPrinter(printing);
     const std::unique_ptr<ReportMeasure> measure = printer->measure(settings.font);
     const std::unique_ptr<Printout> printout = buildBookReport(
         book, lists, settings, *measure, printer->pageWidth(), std::move(chosen->columns));
-    deliverReport(owner, *printout, *printer);
+    deliverReport(owner, *printout, *printer, settings.font);
 }
 
-void printRecordPage(QWidget* owner, Book& book, const PageTexts& texts) {
-    std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, true);
+void printRecordPage(QWidget* owner, PrintSetup& printing, Book& book, const PageTexts& texts) {
+    std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, printing, true);
     if (!chosen) return;
-    ReportLayout layout = takeOptions(book);
-    const std::unique_ptr<ReportPrinter> printer = newReportPrinter();
-    const std::unique_ptr<ReportMeasure> measure = printer->measure(reportSettings().font);
+    ReportLayout layout = takeOptions(printing.settings, book);
+    const std::unique_ptr<ReportPrinter> printer = newReportPrinter(printing);
+    const std::unique_ptr<ReportMeasure> measure = printer->measure(printing.settings.font);
     layout.measure = measure.get();
     layout.pageWidth = printer->pageWidth();
     std::unique_ptr<Printout> printout;
@@ -48,7 +47,7 @@ void printRecordPage(QWidget* owner, Book& book, const PageTexts& texts) {
     } else {
         printout = buildPageInColumnsReport(texts, layout, std::move(chosen->columns));
     }
-    deliverReport(owner, *printout, *printer);
+    deliverReport(owner, *printout, *printer, printing.settings.font);
 }
 
 }  // namespace quillary

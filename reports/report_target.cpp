@@ -20,10 +20,10 @@ bool ReportTargetDialog::fileChosen() const {
 }
 
 bool writeReportFile(QWidget* owner, const QString& path, Printout& printout,
-                     ReportPrinter& printer) {
+                     ReportPrinter& printer, const ReportFont& font) {
     if (path.isEmpty()) return false;
     if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-        return writePdfReport(owner, path, printout, printer);
+        return writePdfReport(owner, path, printout, printer, font);
     }
     if (!saveFileAtomically(path, printout.text())) {
         services().show(owner, couldNotCreateFileNotice());
@@ -32,11 +32,12 @@ bool writeReportFile(QWidget* owner, const QString& path, Printout& printout,
     return true;
 }
 
-void deliverReport(QWidget* owner, Printout& printout, ReportPrinter& printer) {
+void deliverReport(QWidget* owner, Printout& printout, ReportPrinter& printer,
+                   const ReportFont& font) {
     ReportTargetDialog target(owner);
     if (!services().runModal(target)) return;
     if (!target.fileChosen()) {
-        printReport(owner, printout, printer);
+        printReport(owner, printout, printer, font);
         return;
     }
     const QString workingDirectory = QDir::currentPath();
@@ -44,7 +45,7 @@ void deliverReport(QWidget* owner, Printout& printout, ReportPrinter& printer) {
         services().saveFile(owner, QStringLiteral("File Save As"), QStringLiteral("*.txt"));
     QDir::setCurrent(workingDirectory);
     if (choice && services().confirmReplace(choice->path)) {
-        writeReportFile(owner, choice->path, printout, printer);
+        writeReportFile(owner, choice->path, printout, printer, font);
     }
 }
 

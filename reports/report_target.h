@@ -20,16 +20,17 @@ public:
 // ".pdf" gets the printed pages as PDF, any other name the report's text. An empty name writes
 // nothing. "Could not create a file!" when it cannot be written.
 bool writeReportFile(QWidget* owner, const QString& path, Printout& printout,
-                     ReportPrinter& printer);
+                     ReportPrinter& printer, const ReportFont& font);
 
 // Any report ends here. A table report, for example:
-//   const auto printer = newReportPrinter();           // system_report_printer.h
-//   resetReportFont(*printer);
-//   const auto measure = printer->measure(reportSettings().font);
+//   const auto printer = newReportPrinter(setup);      // system_report_printer.h
+//   resetReportFont(*printer, setup.settings);
+//   const auto measure = printer->measure(setup.settings.font);
 //   ColumnPrintout report("Printing Summary", {{"\x12Division", 24 * w, 24}, ...}, rows);
-//   deliverReport(owner, report, *printer);
+//   deliverReport(owner, report, *printer, setup.settings.font);
 // Asks where the finished report goes ("File Save As" for a file) and prints or writes it there;
 // cancelling either question drops the report. The working directory stays as it was.
-void deliverReport(QWidget* owner, Printout& printout, ReportPrinter& printer);
+void deliverReport(QWidget* owner, Printout& printout, ReportPrinter& printer,
+                   const ReportFont& font);
 
 }  // namespace quillary

@@ -34,9 +34,10 @@ QString columnText(const std::vector<SummaryItem>& items, std::string SummaryIte
 
 }  // namespace
 
-SummaryDialog::SummaryDialog(const Book& book, QWidget* bookWindow)
+SummaryDialog::SummaryDialog(const Book& book, PrintSetup& printing, QWidget* bookWindow)
     : TemplateDialog(QStringLiteral("SUMMARY_DLG"), bookWindow),
       m_book(book),
+      m_printing(printing),
       m_bookWindow(bookWindow) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -122,12 +123,11 @@ void SummaryDialog::openGraph() {
 
 void SummaryDialog::print() {
     // A printer of its own, in the orientation of the run, and the report font as it starts.
-    const std::unique_ptr<ReportPrinter> printer = newReportPrinter();
-    const ReportPrinter::Resolutions r = printer->resolutions();
-    reportSettings().font = ReportFont::defaults(r.printerY, r.screenY);
-    const std::unique_ptr<ReportMeasure> measure = printer->measure(reportSettings().font);
+    const std::unique_ptr<ReportPrinter> printer = newReportPrinter(m_printing);
+    resetReportFont(*printer, m_printing.settings);
+    const std::unique_ptr<ReportMeasure> measure = printer->measure(m_printing.settings.font);
     const std::unique_ptr<ColumnPrintout> printout = summaryPrintout(m_list, *measure);
-    deliverReport(this, *printout, *printer);
+    deliverReport(this, *printout, *printer, m_printing.settings.font);
 }
 
 void SummaryDialog::done(int result) {
@@ -145,9 +145,9 @@ void SummaryDialog::done(int result) {
     TemplateDialog::done(result);
 }
 
-SummaryDialog* openSummary(QWidget* bookWindow, const Book& book) {
+SummaryDialog* openSummary(QWidget* bookWindow, const Book& book, PrintSetup& printing) {
     bookWindow->setEnabled(false);
-    auto* dialog = new SummaryDialog(book, bookWindow);
+    auto* dialog = new SummaryDialog(book, printing, bookWindow);
     // A window of its own, usable while the book window is disabled.
     dialog->setEnabled(true);
     dialog->show();

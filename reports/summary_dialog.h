@@ -4,6 +4,7 @@
 
 #include "graphs/graph_window.h"
 #include "kit/template_dialog.h"
+#include "reports/report_printer.h"
 #include "reports/summary_list.h"
 
 class QPlainTextEdit;
@@ -18,7 +19,7 @@ class Book;
 class SummaryDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    SummaryDialog(const Book& book, QWidget* bookWindow);
+    SummaryDialog(const Book& book, PrintSetup& printing, QWidget* bookWindow);
     ~SummaryDialog() override;
 
     const SummaryList& list() const { return m_list; }
@@ -37,6 +38,7 @@ private:
     QPlainTextEdit* column(int id) const;
 
     const Book& m_book;
+    PrintSetup& m_printing;
     QPointer<QWidget> m_bookWindow;
     SummaryList m_list;
     QPointer<GraphWindow> m_graph;
@@ -46,6 +48,6 @@ private:
 
 // Opens the summary over the book window, disabling it until the summary closes, and returns
 // at once.
-SummaryDialog* openSummary(QWidget* bookWindow, const Book& book);
+SummaryDialog* openSummary(QWidget* bookWindow, const Book& book, PrintSetup& printing);
 
 }  // namespace quillary

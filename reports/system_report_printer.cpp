@@ -62,22 +62,11 @@ bool SystemReportPrinter::applyOrientation(bool portrait) {
     return m_printer->setPageOrientation(portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
 }
 
-namespace {
-std::function<std::unique_ptr<ReportPrinter>()>& maker() {
-    static std::function<std::unique_ptr<ReportPrinter>()> m;
-    return m;
-}
-}  // namespace
-
-std::unique_ptr<ReportPrinter> newReportPrinter() {
+std::unique_ptr<ReportPrinter> newReportPrinter(PrintSetup& setup) {
     std::unique_ptr<ReportPrinter> printer =
-        maker() ? maker()() : std::make_unique<SystemReportPrinter>();
-    if (!reportSettings().portrait) printer->setOrientation(false);
+        setup.makePrinter ? setup.makePrinter() : std::make_unique<SystemReportPrinter>();
+    if (!setup.settings.portrait) printer->setOrientation(false, setup.settings);
     return printer;
-}
-
-void setReportPrinterMaker(std::function<std::unique_ptr<ReportPrinter>()> m) {
-    maker() = std::move(m);
 }
 
 }  // namespace quillary

@@ -38,9 +38,8 @@ private:
     QString m_port;
 };
 
-// A new printer for a dialog or a print, in landscape at once when the program-wide portrait
-// switch is off. Tests install their own maker; an empty one restores the system printer.
-std::unique_ptr<ReportPrinter> newReportPrinter();
-void setReportPrinterMaker(std::function<std::unique_ptr<ReportPrinter>()> maker);
+// A new printer for a dialog or a print, from the setup's maker or the system printer, in
+// landscape at once when the run's portrait switch is off.
+std::unique_ptr<ReportPrinter> newReportPrinter(PrintSetup& setup);
 
 }  // namespace quillary

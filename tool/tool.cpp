@@ -59,6 +59,8 @@ public:
         say(message);
         return kFailure;
     }
+    // A word about work that goes on.
+    void tell(const QString& message) { say(message); }
     void progress(const QString& stage) {
         if (io.progress) io.progress(stage);
     }
@@ -373,11 +375,12 @@ int runExport(Run& run) {
 int runImport(Run& run) {
     const QString in = run.args.operands[1];
     if (in == QLatin1String("-")) return run.usage(QStringLiteral("IN must name a file"));
-    const auto settings = exchangeSettings(run);
+    auto settings = exchangeSettings(run);
     if (!settings) return kUsage;
     const ExchangeFormat* format = exchangeFormat(run, in);
     if (!format) return kUsage;
     const QString path = bookPath(run.args.operands[0]);
+    settings->dateFormat = loadOptionsFile(folderOf(path)).dateFormat();
     // The book may be open in the program, which holds this lock on its folder while it runs.
     FolderLock lock;
     const FolderLock::Outcome locked = lock.lock(folderOf(path));
@@ -399,13 +402,27 @@ int runImport(Run& run) {
     if (!outcome.opened) {
         return run.fail(QStringLiteral("%1: %2").arg(in, noticeLine(outcome.notices.front())));
     }
+    if (const int n = outcome.skipped.unreadDates; n > 0) {
+        // What changed in the records is told however the import ends.
+        run.tell(n == 1 ? QStringLiteral("%1: 1 date could not be read: it is kept in the "
+                                         "description")
+                              .arg(in)
+                        : QStringLiteral("%1: %2 dates could not be read: they are kept in the "
+                                         "descriptions")
+                              .arg(in)
+                              .arg(n));
+    }
     run.progress(QStringLiteral("saving %1").arg(run.args.operands[0]));
     if (const auto failed = saveBook(book)) {
         return run.fail(QStringLiteral("%1: %2").arg(run.args.operands[0], noticeLine(*failed)));
     }
     if (outcome.full) {
-        return run.fail(
-            QStringLiteral("%1: %2").arg(run.args.operands[0], noticeLine(bookFullNotice())));
+        run.fail(QStringLiteral("%1: %2 %3 added, %4 did not fit.")
+                     .arg(run.args.operands[0], noticeLine(bookFullNotice()),
+                          outcome.added == 1 ? QStringLiteral("1 record")
+                                             : QStringLiteral("%1 records").arg(outcome.added))
+                     .arg(outcome.leftOut));
+        return kPartlyDone;
     }
     if (run.args.has(QStringLiteral("verbose"))) {
         QString text = outcome.notices.back().text;
@@ -651,7 +668,7 @@ QByteArray programHelp() {
         "  import BOOK IN         add the records of such a file to the book\n"
         "  report BOOK OUT        write a report as text or PDF\n"
         "'quillary-tool COMMAND --help' tells more. Exit status: 0 done, 1 failed, 2 wrong "
-        "usage.\n";
+        "usage,\n3 partly done (an import that filled the book).\n";
     return text;
 }
 

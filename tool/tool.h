@@ -20,6 +20,7 @@ namespace tool_exit {
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kUsage = 2;
+constexpr int kPartlyDone = 3;  // an import saved the records that fitted in the full book
 }  // namespace tool_exit
 
 // Runs one command: `arguments` are those after the program's name. Returns the exit status.

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -246,6 +247,48 @@ TEST_F(BookWindowTest, LoadWithHiddenRecordsAndCancelledDialogListsEveryRecord) 
     EXPECT_EQ(window().book().count(), 5);
     EXPECT_EQ(columns(4)[0], "Eve04");
     EXPECT_EQ(m_frame->windowTitle(), "Quillary - " + path("DATA.dat"));
+}
+
+TEST_F(BookWindowTest, TheTitleSaysWhileAFilterHidesRecords) {
+    open(3);
+    // Department chosen, Accounts taken out: Bert01 is hidden.
+    script().onNextModal([](QDialog& d) {
+        d.findChild<QAbstractButton*>("id103")->click();
+        auto* selected = d.findChild<QListWidget*>("id262");
+        selected->setCurrentItem(selected->findItems("Accounts", Qt::MatchExactly).front());
+        d.findChild<QAbstractButton*>("id235")->click();
+        d.findChild<QAbstractButton*>("id1")->click();
+    });
+    button(260)->click();
+    EXPECT_EQ(window().book().count(), 2);
+    EXPECT_EQ(m_frame->windowTitle(),
+              "Quillary - " + path("DATA.dat") + " - filter: 2 of 3 records shown");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(m_frame.get())->text(QAccessible::Name),
+              m_frame->windowTitle());
+    // Every record shown again: the plain title.
+    script().onNextModal([](QDialog& d) {
+        d.findChild<QAbstractButton*>("id103")->click();
+        d.findChild<QAbstractButton*>("id238")->click();
+        d.findChild<QAbstractButton*>("id1")->click();
+    });
+    button(260)->click();
+    EXPECT_EQ(window().book().count(), 3);
+    EXPECT_EQ(m_frame->windowTitle(), "Quillary - " + path("DATA.dat"));
+}
+
+TEST_F(BookWindowTest, ALongPathGivesWayToTheFilterInTheTitle) {
+    open(3);
+    const QString deep = path(QString(110, QLatin1Char('d')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    writeFile(deep + "/other.dat", bookOf(3));
+    script().answerNextOpenFile(deep + "/other.dat");
+    window().command(137);
+    ASSERT_EQ(m_frame->windowTitle(), ("Quillary - " + deep + "/other.dat").left(128));
+    window().book().hideFailing([](const PersonRecord& r) { return r.text(0) == "Ann00"; });
+    window().refresh();
+    const QString filtered = " - filter: 1 of 3 records shown";
+    EXPECT_EQ(m_frame->windowTitle(),
+              ("Quillary - " + deep).left(128 - filtered.size()) + filtered);
 }
 
 TEST_F(BookWindowTest, LoadAnotherFileShowsItFromPageOneAndRetitlesTheFrame) {

@@ -1,9 +1,11 @@
+#include <QAbstractButton>
 #include <QFile>
 #include <QTest>
 #include <memory>
 
 #include "app/book_window.h"
 #include "app/main_frame.h"
+#include "graphs/chart_viewer.h"
 #include "kit/toc_button.h"
 #include "pages/detail_window.h"
 #include "support/test_support.h"
@@ -80,6 +82,52 @@ TEST_F(DesktopKeysTest, CtrlSSavesFromTheRecordPagesAndF3FindsNext) {
     key(p.field(0), Qt::Key_F3, Qt::NoModifier);
     ASSERT_EQ(script().messages().size(), 1u);
     EXPECT_EQ(script().messages()[0].text, "No text specified!");
+}
+
+TEST_F(DesktopKeysTest, CtrlPEIPrintExportAndImportFromTheBookWindow) {
+    const struct {
+        Qt::Key key;
+        const char* dialog;
+    } cases[] = {
+        {Qt::Key_P, "PRINT OPTIONS"},
+        {Qt::Key_E, "Export/Import Options"},
+        {Qt::Key_I, "Export/Import Options"},
+    };
+    for (const auto& c : cases) {
+        script().onNextModal([](QDialog& d) { d.reject(); });
+        key(book().tocButton(0), c.key);
+        ASSERT_EQ(script().modalsRun().size(), 1u) << c.dialog;
+        EXPECT_EQ(script().modalsRun()[0], c.dialog);
+        script().verifyAndReset();
+    }
+}
+
+TEST_F(DesktopKeysTest, CtrlGOpensTheChartViewer) {
+    key(book().tocButton(0), Qt::Key_G);
+    const QList<ChartViewer*> viewers = m_frame->findChildren<ChartViewer*>();
+    ASSERT_EQ(viewers.size(), 1);
+    script().takeMessages();  // no chart1.bmp here
+    viewers[0]->close();
+}
+
+TEST_F(DesktopKeysTest, TheBookWindowsButtonsNameTheirKeysInTheirTooltips) {
+    const struct {
+        int id;
+        const char* ending;
+    } cases[] = {
+        {117, " (Ctrl+P)"}, {265, " (Ctrl+E)"}, {266, " (Ctrl+I)"},
+        {804, " (Ctrl+G)"}, {113, " (Ctrl+F)"}, {131, " (Ctrl+N)"},
+    };
+    for (const auto& c : cases) {
+        auto* button = m_frame->findChild<QAbstractButton*>(QStringLiteral("id%1").arg(c.id));
+        ASSERT_TRUE(button) << c.id;
+        EXPECT_TRUE(button->toolTip().endsWith(QLatin1String(c.ending)))
+            << c.id << " " << button->toolTip().toStdString();
+    }
+    auto* exportButton = m_frame->findChild<QAbstractButton*>(QStringLiteral("id265"));
+    EXPECT_EQ(exportButton->toolTip(),
+              "This function allows you to Export the contents of the entire Book to a text "
+              "file. (Ctrl+E)");
 }
 
 TEST_F(DesktopKeysTest, CtrlQOnTheBookWindowExitsAsTheExitButton) {

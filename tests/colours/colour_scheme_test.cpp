@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "kit/window_colours.h"
 #include "support/test_support.h"
 
 namespace quillary {
@@ -99,6 +100,14 @@ TEST_F(ColorFileTest, LongerFileReadsItsFirstSixteenSlots) {
 TEST_F(ColorFileTest, SaveIntoAMissingFolderFailsQuietly) {
     EXPECT_FALSE(saveColorScheme(ColorScheme(), path("no/such/folder")));
     EXPECT_FALSE(QFile::exists(path("no/such/folder/color.lst")));
+}
+
+TEST(ColorScheme, EveryColourAPanelCanTakeKeepsItsDisabledCaptionsLegible) {
+    // Whatever scheme the user makes, a panel is one of these colours.
+    for (const Rgb& colour : palette()) {
+        const QColor panel = toQColor(colour);
+        EXPECT_GE(contrastRatio(disabledTextOn(panel), panel), 3.0) << panel.name().toStdString();
+    }
 }
 
 }  // namespace

@@ -43,6 +43,15 @@ version=$("$work/unpacked/usr/bin/quillary" --version 2>&1 || true)
 version=$("$work/unpacked/usr/bin/quillary-tool" --version 2>&1 || true)
 [ "$version" = "quillary-tool 1.0" ] || fail "the packaged quillary-tool answers --version with: $version"
 
+# The licence, where Debian and software centres read it.
+copyright=$work/unpacked/usr/share/doc/quillary/copyright
+[ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "the copyright file is not in the machine-readable form"
+grep -qx "License: GPL-3+" "$copyright" || fail "the copyright file does not name GPL-3+"
+grep -q "<project_license>GPL-3.0-or-later</project_license>" \
+    "$work/unpacked/usr/share/metainfo/org.quillary.Quillary.metainfo.xml" ||
+    fail "the metainfo does not name the project's licence"
+
 # lintian warns about running as root; only its E: lines count.
 report=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
 echo "$report"

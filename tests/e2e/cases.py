@@ -12,6 +12,7 @@ import signal
 import stat
 import struct
 import sys
+import time
 import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -254,6 +255,37 @@ def field_help_shown(s):
     wait_for("the field's help box", lambda: s.window_id("LAST NAME"))
 
 
+def tab_to(s, what, matches, most=8):
+    """Presses Tab until the focus satisfies `matches`; the focused accessible."""
+    for _ in range(most):
+        node = s.focused()
+        if node is not None and matches(node):
+            return node
+        s.key("Tab")
+        time.sleep(0.1)
+    return s.wait_focus(what, matches, 2)
+
+
+def enter_presses_focused_button(s):
+    start(s)
+    s.wait_focus("the first entry at start-up", entry("Empty entry"))
+    s.key("Return")
+    s.wait_focus("First Name after Enter on an entry", field("First Name:"))
+    s.type("Anna")
+    s.key("Tab")
+    s.type("Smith")
+    s.key("alt+s")
+    s.wait_active("Search")
+    s.type("mit")
+    cancel = lambda node: node.getRoleName() == "push button" and node.name == "Cancel"
+    tab_to(s, "Cancel in the Search dialog", cancel)
+    # Enter presses the focused Cancel, not the default OK: no search is made.
+    s.key("Return")
+    node = s.wait_focus("Last Name after Cancel", field("Last Name:"))
+    expect(s.selection_of(node) in (None, ""), "Enter pressed OK: the search ran")
+    expect(s.text_of(node) == "Smith", f"Last Name became {s.text_of(node)!r}")
+
+
 def signal_with(steps, sig=signal.SIGTERM, date="120193", stored=True, in_book_window=False):
     """steps: (key, caption of the dialog it opens), the last one open when the signal comes."""
 
@@ -326,6 +358,25 @@ def special_files_refused(s):
     expect(os.path.isfile(os.path.join(work, "DATA.dat")), "the book was not written")
 
 
+def drop_downs_named_by_label(s):
+    # A screen reader says "Division:, combo box, Finance", not the value in the name's place.
+    s.write_file("DATA.dat", _book_with([b"Anna", b"Smith", b"93/12/01", b"Finance", b"Sales",
+                                         b"Clerk", b"", b"", b"", b""]))
+    start(s, first_run=False)
+    s.wait_focus("the record's entry at start-up", entry("Anna"))
+    s.key("space")
+    s.wait_focus("First Name on opening the pages", field("First Name:"))
+    for label, value in (("Division:", "Finance"), ("Department:", "Sales"),
+                         ("Position:", "Clerk")):
+        combo = find(s, lambda node: node.getRoleName() == "combo box"
+                     and node.description == "Left page" and node.name in (label, value))
+        expect(combo.name == label, f"the drop-down showing {value} is named {combo.name!r}")
+        edit = [combo.getChildAtIndex(i) for i in range(combo.childCount)
+                if combo.getChildAtIndex(i).getRoleName() == "text"]
+        expect(edit and s.text_of(edit[0]) == value, f"{label} does not show {value}")
+    leave_pages_and_exit(s)
+
+
 CASES = {
     "type_into_a_record": type_into_a_record,
     "new_opens_on_first_name": new_opens_on_first_name,
@@ -335,6 +386,7 @@ CASES = {
     "calendar_returns_focus": calendar_returns_focus,
     "delete_returns_focus": delete_returns_focus,
     "search_from_pages": search_from_pages,
+    "enter_presses_focused_button": enter_presses_focused_button,
     "page_keys_in_description": page_keys_in_description,
     "book_window_focus_after_dialogs": book_window_focus_after_dialogs,
     "signal_with_lists_open": signal_with([("alt+t", "LISTS")]),
@@ -353,6 +405,7 @@ CASES = {
     "wayland_session": wayland_session.run,
     "long_texts_kept_whole": long_texts_kept_whole,
     "special_files_refused": special_files_refused,
+    "drop_downs_named_by_label": drop_downs_named_by_label,
 }
 # Cases run in a session with a Wayland compositor and no X display.
 WAYLAND = {"wayland_session"}

@@ -28,11 +28,13 @@ ExchangeSettings only(std::initializer_list<FieldId> fieldsIncluded) {
 TEST(WriteCsv, HeaderThenQuotedWhereNeededInUtf8) {
     EXPECT_EQ(csvOf({{"Ann", "Lee", "93/01/02", "Sales", "North", "Clerk", "555", "", "a@x.org",
                       "one\r\ntwo"},
-                     {"Ren\xe9", "O\"Neil", "", "a,b", "", "", "", "", "", "\x80"}}),
+                     {"Ren\xe9", "O\"Neil", "99/99/99", "a,b", "", "", "", "", "", "\x80"},
+                     {"Cy", "Odd", "1990-02-30"}}),
               QByteArray("First Name,Last Name,Date,Division,Department,Position,Phone,Fax,E-Mail,"
                          "Description\r\n"
-                         "Ann,Lee,93/01/02,Sales,North,Clerk,555,,a@x.org,\"one\r\ntwo\"\r\n"
-                         "Ren\xc3\xa9,\"O\"\"Neil\",,\"a,b\",,,,,,\xe2\x82\xac\r\n"));
+                         "Ann,Lee,1993-01-02,Sales,North,Clerk,555,,a@x.org,\"one\r\ntwo\"\r\n"
+                         "Ren\xc3\xa9,\"O\"\"Neil\",,\"a,b\",,,,,,\xe2\x82\xac\r\n"
+                         "Cy,Odd,1990-02-30,,,,,,,\r\n"));
 }
 
 TEST(WriteCsv, TheTableConversionEqualsTheTextConversion) {
@@ -79,6 +81,7 @@ struct ReadCase {
     std::string bytes;
     std::vector<RecordFields> expected;
     int withoutFirstName = 0;
+    int unreadDates = 0;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
@@ -90,6 +93,7 @@ TEST_P(ReadCsv, GivesTheRecords) {
     const CsvContent content = parseCsv(QByteArray::fromStdString(c.bytes), c.settings);
     EXPECT_EQ(content.records, c.expected);
     EXPECT_EQ(content.skipped.withoutFirstName, c.withoutFirstName);
+    EXPECT_EQ(content.skipped.unreadDates, c.unreadDates);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,17 +102,33 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"SpreadsheetHeadingsInAnyCaseAndOrder",
                  {},
                  "Surname,given name,JOB TITLE,Company,Department,Business Phone,Fax,"
-                 "E-mail Address,Notes,Birthday,Mobile\r\n"
-                 "Lee,Ann,Clerk,Acme,Sales,555,556,a@x.org,hi,93/01/02,999\r\n",
+                 "E-mail Address,Notes,Birthday,Start Date,Mobile\r\n"
+                 "Lee,Ann,Clerk,Acme,Sales,555,556,a@x.org,hi,70/05/06,01/02/93,999\r\n",
                  {fields({"Ann", "Lee", "93/01/02", "Acme", "Sales", "Clerk", "555", "556",
                           "a@x.org", "hi"})}},
-        ReadCase{
-            "IsoDatesAreStoredAsTheProgramWritesDates",
-            only({FieldId::FirstName, FieldId::EntryDate}),
-            "First Name,Birthday\r\nAnn,1990-04-12\r\nBo,20010203\r\nCy,1990-02-30\r\n"
-            "Di,12/04/1990\r\n",
-            {fields({"Ann", "Unknown", "90/04/12"}), fields({"Bo", "Unknown", "01/02/03"}),
-             fields({"Cy", "Unknown", "1990-02-30"}), fields({"Di", "Unknown", "12/04/1990"})}},
+        ReadCase{"DatesInIsoOrTheBooksFormatAreStoredAndOtherTextsKeptInTheDescription",
+                 only({FieldId::FirstName, FieldId::EntryDate, FieldId::Description}),
+                 "First Name,Hire Date,Notes\r\nAnn,1990-04-12,\r\nBo,20010203,\r\nEd,04/20/84,\r\n"
+                 "Gus,99/99/99,\r\nCy,1990-02-30,\r\nDi,12/04/1990,\r\nFay,20/04/84,hi\r\n",
+                 {fields({"Ann", "Unknown", "90/04/12"}), fields({"Bo", "Unknown", "01/02/03"}),
+                  fields({"Ed", "Unknown", "84/04/20"}), fields({"Gus", "Unknown", "99/99/99"}),
+                  fields({"Cy", "Unknown", "99/99/99", "", "", "", "", "", "", "Date: 1990-02-30"}),
+                  fields({"Di", "Unknown", "99/99/99", "", "", "", "", "", "", "Date: 12/04/1990"}),
+                  fields({"Fay", "Unknown", "99/99/99", "", "", "", "", "", "",
+                          "hi\r\nDate: 20/04/84"})},
+                 0,
+                 3},
+        ReadCase{"AFullDescriptionIsCutToKeepTheDate",
+                 {},
+                 "First Name,Date,Notes\r\nAnn,soon," + std::string(2100, 'n') + "\r\n",
+                 {fields({"Ann", "Unknown", "99/99/99", "", "", "", "", "", "",
+                          std::string(2051 - 12, 'n') + "\r\nDate: soon"})},
+                 0,
+                 1},
+        ReadCase{"AnExcludedDateIsNoneToRead",
+                 only({FieldId::FirstName, FieldId::Description}),
+                 "First Name,Date\r\nAnn,soon\r\n",
+                 {fields({"Ann", "Unknown", "99/99/99"})}},
         ReadCase{
             "QuotedCommasQuotesAndLineBreaks",
             {},
@@ -143,6 +163,17 @@ INSTANTIATE_TEST_SUITE_P(
                           std::string(2051, 'n')})}},
         ReadCase{"EmptyFile", {}, "", {}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(CsvDates, AreReadInTheBooksDateFormat) {
+    for (const auto& [format, stored] : std::vector<std::pair<int, std::string>>{
+             {0, "01/02/03"}, {1, "03/01/02"}, {2, "03/02/01"}}) {
+        ExchangeSettings s = only({FieldId::FirstName, FieldId::EntryDate});
+        s.dateFormat = format;
+        EXPECT_EQ(parseCsv("First Name,Date\r\nAnn,01/02/03\r\n", s).records,
+                  std::vector{fields({"Ann", "Unknown", stored})})
+            << format;
+    }
+}
 
 TEST(CsvHeadings, ARowOfManyColumnsIsReadInLinearTime) {
     const qsizetype size = 200'000;

@@ -188,10 +188,10 @@ TEST_F(ExchangeDialogTest, CancelEndsExportAndImport) {
     runExport(nullptr, book);
     int redraws = 0;
     script().onNextModal([](QDialog& d) { press(d, 2); });
-    EXPECT_FALSE(runImport(nullptr, book, [&] { ++redraws; }));
+    EXPECT_FALSE(runImport(nullptr, book, 1, [&] { ++redraws; }));
     script().onNextModal(choose({}));
     script().answerNextOpenFile(std::nullopt);
-    EXPECT_FALSE(runImport(nullptr, book, [&] { ++redraws; }));
+    EXPECT_FALSE(runImport(nullptr, book, 1, [&] { ++redraws; }));
     EXPECT_EQ(redraws, 0);
     EXPECT_TRUE(script().messages().empty());
     EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), QStringList());
@@ -202,8 +202,9 @@ TEST_F(ExchangeDialogTest, ImportAddsRecordsRedrawsAndSaysSo) {
     script().onNextModal(choose({102, 103, 104, 105, 106, 107, 108, 109}));
     script().answerNextOpenFile(path("in.txt"));
     int messagesAtRedraw = -1;
-    EXPECT_TRUE(runImport(
-        nullptr, book, [&] { messagesAtRedraw = static_cast<int>(script().messages().size()); }));
+    EXPECT_TRUE(runImport(nullptr, book, 1, [&] {
+        messagesAtRedraw = static_cast<int>(script().messages().size());
+    }));
     EXPECT_EQ(messagesAtRedraw, 0);
     EXPECT_EQ(book.count(), 3);
     EXPECT_EQ(script().fileDialogsRun(),
@@ -214,11 +215,34 @@ TEST_F(ExchangeDialogTest, ImportAddsRecordsRedrawsAndSaysSo) {
               (Notice{"Import Completed.", "Information", MessageIcon::Information}));
 }
 
+TEST_F(ExchangeDialogTest, ImportReadsDatesInTheBooksFormatAndTellsOfTheRest) {
+    writeFile(path("in.csv"),
+              "First Name,Last Name,Date\r\nCy,Dee,20/04/84\r\nEd,Fox,04/20/84\r\n");
+    script().onNextModal(choose({}));
+    script().answerNextOpenFile(path("in.csv"));
+    EXPECT_TRUE(runImport(nullptr, book, 2, {}));
+    const std::vector<testing::RecordedMessage> messages = script().takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              "Import Completed.\r2 records added.\r1 date could not be read: it is kept in the "
+              "description.");
+    std::vector<std::pair<std::string, std::string>> dates;
+    for (int i = 0; i < book.count(); ++i) {
+        dates.emplace_back(book.at(i).text(FieldId::EntryDate),
+                           book.at(i).text(FieldId::Description));
+    }
+    EXPECT_TRUE(std::find(dates.begin(), dates.end(),
+                          std::pair<std::string, std::string>("84/04/20", "")) != dates.end());
+    EXPECT_TRUE(std::find(dates.begin(), dates.end(),
+                          std::pair<std::string, std::string>("99/99/99", "Date: 04/20/84")) !=
+                dates.end());
+}
+
 TEST_F(ExchangeDialogTest, ImportOfAMissingFileFailsWithoutRedrawing) {
     script().onNextModal(choose({}));
     script().answerNextOpenFile(path("absent.txt"));
     int redraws = 0;
-    runImport(nullptr, book, [&] { ++redraws; });
+    runImport(nullptr, book, 1, [&] { ++redraws; });
     EXPECT_EQ(redraws, 0);
     ASSERT_EQ(script().messages().size(), 1u);
     EXPECT_EQ(

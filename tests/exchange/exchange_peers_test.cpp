@@ -173,8 +173,8 @@ print(json.dumps(list(csv.reader(open(sys.argv[1], encoding='utf-8', newline='')
     EXPECT_EQ(
         QString::fromUtf8(py.out).trimmed().toStdString(),
         R"([["First Name", "Last Name", "Date", "Division", "Department", "Position", "Phone", "Fax", )"
-        R"("E-Mail", "Description"], ["Ann", "Lee", "93/01/02", "Sales", "North", "Clerk", )"
-        R"("555-1234", "", "ann@x.org", "One line"], ["René", "O\"Neil, Jr", "01/12/31", "R;D", )"
+        R"("E-Mail", "Description"], ["Ann", "Lee", "1993-01-02", "Sales", "North", "Clerk", )"
+        R"("555-1234", "", "ann@x.org", "One line"], ["René", "O\"Neil, Jr", "2001-12-31", "R;D", )"
         R"("Lab\\2", "Chef", "12", "13", "r@x.fr", "Café € 5\r\nsecond, line; )" +
             z + R"("]])");
 

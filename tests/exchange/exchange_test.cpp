@@ -129,6 +129,7 @@ TEST_F(ExchangeTest, FullBookTakesWhatFitsAndSaysSoOnce) {
     const ImportOutcome outcome =
         importRecords(book, path("in.txt"), names(), delimitedTextFormat());
     EXPECT_EQ(outcome.added, 2);
+    EXPECT_EQ(outcome.leftOut, 2);
     EXPECT_TRUE(outcome.full);
     EXPECT_EQ(outcome.notices,
               (std::vector<Notice>{

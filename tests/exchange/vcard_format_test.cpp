@@ -82,6 +82,7 @@ struct ReadCase {
     std::string bytes;
     std::vector<RecordFields> expected;
     int withoutFirstName = 0;
+    int unreadDates = 0;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
@@ -93,6 +94,7 @@ TEST_P(ReadVCards, GivesTheRecords) {
     const VCardContent content = parseVCards(QByteArray::fromStdString(c.bytes), {});
     EXPECT_EQ(content.records, c.expected);
     EXPECT_EQ(content.skipped.withoutFirstName, c.withoutFirstName);
+    EXPECT_EQ(content.skipped.unreadDates, c.unreadDates);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,6 +142,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nAGENT:\r\nBEGIN:VCARD\r\nN:Spy;Sam\r\n"
                  "END:VCARD\r\nTITLE:Boss\r\nEND:VCARD\r\nEND:VCARD\r\nN:Stray;Line\r\n",
                  {fields({"Ann", "Lee", "99/99/99", "", "", "Boss"})}},
+        ReadCase{
+            "DatesInIsoOrTheBooksFormatBirthdaysNever",
+            "BEGIN:VCARD\r\nFN:Ann\r\nBDAY:19700506\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nFN:Bo\r\nANNIVERSARY:04/20/84\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nFN:Cy\r\nX-QUILLARY-DATE:99/99/99\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nFN:Di\r\nNOTE:hi\r\nANNIVERSARY:next spring\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nFN:Ed\r\nX-QUILLARY-DATE:1990-02-30\r\n"
+            "ANNIVERSARY:19900228\r\nEND:VCARD\r\n",
+            {fields({"Ann", "Unknown", "99/99/99"}), fields({"Bo", "Unknown", "84/04/20"}),
+             fields({"Cy", "Unknown", "99/99/99"}),
+             fields({"Di", "Unknown", "99/99/99", "", "", "", "", "", "",
+                     "hi\r\nDate: next spring"}),
+             fields({"Ed", "Unknown", "99/99/99", "", "", "", "", "", "", "Date: 1990-02-30"})},
+            0,
+            2},
         ReadCase{"NoCards", "garbage\r\n:\r\n;;;\r\nEND:VCARD\r\n", {}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 

@@ -1,13 +1,19 @@
 #include "kit/dialog_template.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <memory>
+#include <vector>
 
 #include "kit/bitmap_button.h"
 #include "kit/shaded_panel.h"
@@ -202,6 +208,98 @@ TEST(DialogTemplate, ScreenReadersHearLabelsAsTheyReadAndRadioButtonsAsRadioButt
               QAccessible::Grouping);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(controls.value(301))->role(),
               QAccessible::Separator);
+}
+
+TEST(DialogTemplate, DropDownsAreNamedByTheirLabelAndShowTheirValueAsValue) {
+    auto tmpl = parseDialogTemplate(R"({
+      "name": "DROP", "caption": "Drop", "size": [100, 50], "font": ["MS Sans Serif", 8],
+      "controls": [
+        {"id": 210, "kind": "combo", "rect": [4, 4, 60, 40], "name": "Division:"},
+        {"id": 123, "kind": "combo", "rect": [4, 20, 60, 40], "name": "Group By:"}
+      ]})");
+    ASSERT_TRUE(tmpl);
+    QWidget host;
+    const auto controls = buildControls(host, *tmpl);
+    auto* division = qobject_cast<QComboBox*>(controls.value(210));
+    auto* groupBy = qobject_cast<QComboBox*>(controls.value(123));
+    division->addItems({"Finance", "Sales"});
+    division->setCurrentIndex(0);
+    groupBy->setEditable(false);  // as the report's drop-downs are
+    groupBy->addItems({"Division", "Department"});
+    groupBy->setCurrentIndex(1);
+    const struct {
+        QComboBox* combo;
+        const char* name;
+        const char* value;
+        int children;
+    } cases[] = {{division, "Division:", "Finance", 2}, {groupBy, "Group By:", "Department", 1}};
+    for (const auto& c : cases) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.combo);
+        EXPECT_EQ(iface->role(), QAccessible::ComboBox) << c.name;
+        EXPECT_EQ(iface->text(QAccessible::Name), c.name);
+        EXPECT_EQ(iface->text(QAccessible::Value), c.value);
+        // Its list, and the edit part of an editable one, as before.
+        ASSERT_EQ(iface->childCount(), c.children) << c.name;
+        EXPECT_EQ(iface->child(0)->object(), c.combo->view());
+        EXPECT_EQ(iface->indexOfChild(iface->child(0)), 0);
+        EXPECT_EQ(iface->child(0)->childCount(), 2) << "the list's items";
+        EXPECT_EQ(iface->child(0)->parent()->object(), c.combo);
+    }
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(division);
+    EXPECT_EQ(iface->child(1)->object(), division->lineEdit());
+    EXPECT_TRUE(iface->state().editable);
+    division->lineEdit()->setText("Legal");
+    EXPECT_EQ(iface->text(QAccessible::Value), "Legal");
+}
+
+TEST(DialogTemplate, EnterPressesTheFocusedButtonAndOtherwiseTheDefault) {
+    const char* twoButtons = R"({
+      "name": "TWO", "caption": "Two", "size": [100, 50], "font": ["MS Sans Serif", 8],
+      "controls": [
+        {"id": 100, "kind": "edit", "rect": [4, 4, 40, 12]},
+        {"id": 101, "kind": "check", "text": "Check", "rect": [50, 4, 40, 12]},
+        {"id": 1, "kind": "bitmap", "text": "&OK", "rect": [4, 30, 30, 12], "flags": ["default"]},
+        {"id": 3, "kind": "button", "text": "Other", "rect": [40, 30, 30, 12]},
+        {"id": 4, "kind": "bitmap", "text": "More", "rect": [70, 30, 30, 12]}
+      ]})";
+    auto tmpl = parseDialogTemplate(twoButtons);
+    ASSERT_TRUE(tmpl);
+    const struct {
+        bool dialog;
+        int focused;
+        Qt::Key key;
+        std::vector<int> pressed;
+    } cases[] = {
+        {true, 3, Qt::Key_Return, {3}},
+        {true, 4, Qt::Key_Enter, {4}},
+        {true, 1, Qt::Key_Return, {1}},
+        {true, 100, Qt::Key_Return, {1}},  // no button has the focus: the default
+        {true, 101, Qt::Key_Return, {1}},  // a check box is no push button
+        {false, 3, Qt::Key_Return, {3}},   // a plain window has no default
+        {false, 4, Qt::Key_Enter, {4}},
+        {false, 100, Qt::Key_Return, {}},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QWidget> host =
+            c.dialog ? std::make_unique<QDialog>() : std::make_unique<QWidget>();
+        const auto controls = buildControls(*host, *tmpl);
+        std::vector<int> pressed;
+        for (int id : {1, 3, 4}) {
+            QObject::connect(qobject_cast<QPushButton*>(controls.value(id)), &QPushButton::clicked,
+                             [&pressed, id] { pressed.push_back(id); });
+        }
+        host->show();
+        controls.value(c.focused)->setFocus();
+        QTest::keyClick(controls.value(c.focused), c.key,
+                        c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(pressed, c.pressed) << c.dialog << " " << c.focused;
+        // Space presses it as before, once.
+        if (c.focused == 3) {
+            pressed.clear();
+            QTest::keyClick(controls.value(3), Qt::Key_Space);
+            EXPECT_EQ(pressed, std::vector<int>{3});
+        }
+    }
 }
 
 }  // namespace

@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "dialer/modem_dialer.h"
+#include "dialer/qt_serial_line.h"
 #include "lists/categories_dialog.h"
 #include "pages/detail_window.h"
+#include "reports/report_printer.h"
 #include "support/test_support.h"
 
 namespace quillary {
@@ -54,7 +57,8 @@ protected:
     DetailWindow& open(int index, std::optional<SearchHandOver> handOver = std::nullopt) {
         window.reset();
         window = std::make_unique<DetailWindow>(
-            book, index, RecordPagesContext{search, colours, lists, options}, std::move(handOver));
+            book, index, RecordPagesContext{search, colours, lists, options, printing, dialer},
+            std::move(handOver));
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -86,6 +90,8 @@ protected:
     ColorScheme colours;
     CategoryLists lists;
     Options options;
+    PrintSetup printing;
+    ModemDialer dialer{std::make_unique<QtSerialLine>()};
     std::unique_ptr<DetailWindow> window;
 };
 

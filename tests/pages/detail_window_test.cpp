@@ -73,7 +73,6 @@ TEST_F(DetailWindowTest, PrintOfTheRightPageReportsTheTextsItShows) {
     QTest::mouseClick(qobject_cast<QAbstractButton*>(window->control(118)), Qt::LeftButton);
     EXPECT_EQ(testing::readFile(path("page.txt")),
               QByteArray("First Name\r\n   F01\r\nLast Name\r\n   Edited\r\n"));
-    reportSettings() = {};
 }
 
 TEST_F(DetailWindowTest, BlankPagesAfterTheLastRecordAndPageDownOnTypedNames) {

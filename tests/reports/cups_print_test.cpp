@@ -142,14 +142,7 @@ QString pdfText(const QString& path) {
 
 class CupsPrintTest : public testing::WidgetTest {
 protected:
-    void SetUp() override {
-        WidgetTest::SetUp();
-        reportSettings() = {};
-    }
-    void TearDown() override {
-        reportSettings() = {};
-        WidgetTest::TearDown();
-    }
+    PrintSetup m_printing;  // the system printer
 };
 
 TEST_F(CupsPrintTest, ASmallBookPrintsOnTheDefaultQueueAndReadsBack) {
@@ -190,7 +183,7 @@ TEST_F(CupsPrintTest, ASmallBookPrintsOnTheDefaultQueueAndReadsBack) {
         d.findChild<QPushButton*>("id1")->click();
     });
     script().onNextModal([](QDialog& d) { d.findChild<QPushButton*>("id1")->click(); });
-    printBookReport(nullptr, book, lists);
+    printBookReport(nullptr, m_printing, book, lists);
 
     QString text;
     QString found;

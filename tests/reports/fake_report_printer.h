@@ -35,17 +35,11 @@ private:
     Setup m_setup;
 };
 
-// Installs fake printers for the scope of a test and puts the run's settings back to their
-// defaults before and after.
-class ScopedFakePrinters {
-public:
-    explicit ScopedFakePrinters(FakeReportPrinter::Setup setup = {}) {
-        reportSettings() = {};
-        setReportPrinterMaker([setup] { return std::make_unique<FakeReportPrinter>(setup); });
-    }
-    ~ScopedFakePrinters() {
-        setReportPrinterMaker({});
-        reportSettings() = {};
+// A print setup with the run's first settings whose printers are fake ones.
+struct FakePrintSetup : PrintSetup {
+    explicit FakePrintSetup(FakeReportPrinter::Setup setup = {}) { use(setup); }
+    void use(FakeReportPrinter::Setup setup) {
+        makePrinter = [setup] { return std::make_unique<FakeReportPrinter>(setup); };
     }
 };
 

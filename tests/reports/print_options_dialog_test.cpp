@@ -44,7 +44,7 @@ std::string fieldBoxes(QDialog& d) {
 
 class PrintOptionsDialogTest : public testing::WidgetTest {
 protected:
-    testing::ScopedFakePrinters m_printers;
+    testing::FakePrintSetup m_printing;
 };
 
 TEST_F(PrintOptionsDialogTest, OpensWithFieldNamesOnSeparatePagesOffAndTheListsSet) {
@@ -52,10 +52,10 @@ TEST_F(PrintOptionsDialogTest, OpensWithFieldNamesOnSeparatePagesOffAndTheListsS
     working.setFlag(ReportOptions::kPrintFieldNames, false);
     working.setFlag(ReportOptions::kSeparatePages, true);
     working.flags[9] = false;
-    reportSettings().groupBy = 4;
-    reportSettings().orderBy = 2;
-    reportSettings().font.faceName = "Arial";
-    PrintOptionsDialog d(working, false);
+    m_printing.settings.groupBy = 4;
+    m_printing.settings.orderBy = 2;
+    m_printing.settings.font.faceName = "Arial";
+    PrintOptionsDialog d(m_printing, working, false);
     testing::grabAndKeep(d, "PRINT_OPT");
     EXPECT_EQ(d.windowTitle(), "PRINT OPTIONS");
     EXPECT_EQ(box(d, 109)->text(), "Descritpion");
@@ -72,33 +72,33 @@ TEST_F(PrintOptionsDialogTest, OpensWithFieldNamesOnSeparatePagesOffAndTheListsS
     EXPECT_EQ(list(d, 123)->currentText(), "Department");
     EXPECT_EQ(list(d, 124)->currentText(), "Date");
     // The report font is back at its defaults: 13 screen pixels at 600 / 96.
-    EXPECT_EQ(reportSettings().font, ReportFont::defaults(600, 96));
-    EXPECT_EQ(reportSettings().font.height, 81);
-    EXPECT_EQ(reportSettings().font.faceName, "Times New Roman");
+    EXPECT_EQ(m_printing.settings.font, ReportFont::defaults(600, 96));
+    EXPECT_EQ(m_printing.settings.font.height, 81);
+    EXPECT_EQ(m_printing.settings.font.faceName, "Times New Roman");
 }
 
 TEST_F(PrintOptionsDialogTest, UnknownGroupAndOrderShowNoneAndDate) {
-    reportSettings().groupBy = 7;
-    reportSettings().orderBy = 0;
+    m_printing.settings.groupBy = 7;
+    m_printing.settings.orderBy = 0;
     ReportOptions working;
-    PrintOptionsDialog d(working, false);
+    PrintOptionsDialog d(m_printing, working, false);
     EXPECT_EQ(list(d, 123)->currentText(), "NONE");
     EXPECT_EQ(list(d, 124)->currentText(), "Date");
 }
 
 TEST_F(PrintOptionsDialogTest, LandscapeIsDisabledWhenThePrinterCannotTurn) {
-    testing::ScopedFakePrinters fixed({false, 1000, 600});
+    m_printing.use({false, 1000, 600});
     ReportOptions working;
-    PrintOptionsDialog d(working, false);
+    PrintOptionsDialog d(m_printing, working, false);
     EXPECT_FALSE(box(d, 128)->isEnabled());
     box(d, 128)->setEnabled(true);
     box(d, 128)->click();
-    EXPECT_TRUE(reportSettings().portrait);  // the printer ignored it
+    EXPECT_TRUE(m_printing.settings.portrait);  // the printer ignored it
 }
 
 TEST_F(PrintOptionsDialogTest, SingleRecordModeKeepsGroupAndOrderAndDisablesThem) {
-    reportSettings().groupBy = 5;
-    reportSettings().orderBy = 3;
+    m_printing.settings.groupBy = 5;
+    m_printing.settings.orderBy = 3;
     script().onNextModal([](QDialog& d) {
         EXPECT_FALSE(list(d, 123)->isEnabled());
         EXPECT_FALSE(list(d, 124)->isEnabled());
@@ -111,15 +111,15 @@ TEST_F(PrintOptionsDialogTest, SingleRecordModeKeepsGroupAndOrderAndDisablesThem
         box(d, 101)->click();
         press(d, 1);
     });
-    ASSERT_TRUE(runPrintOptions(nullptr, true));
-    EXPECT_EQ(reportSettings().groupBy, 5);
-    EXPECT_EQ(reportSettings().orderBy, 3);
-    EXPECT_FALSE(reportSettings().options.flags[1]);
+    ASSERT_TRUE(runPrintOptions(nullptr, m_printing, true));
+    EXPECT_EQ(m_printing.settings.groupBy, 5);
+    EXPECT_EQ(m_printing.settings.orderBy, 3);
+    EXPECT_FALSE(m_printing.settings.options.flags[1]);
 }
 
 TEST_F(PrintOptionsDialogTest, InColumnsAllFieldsKeepsDescriptionOffAndInRowsBringsItBack) {
     ReportOptions working;
-    PrintOptionsDialog d(working, false);
+    PrintOptionsDialog d(m_printing, working, false);
     press(d, 133);
     EXPECT_EQ(fieldBoxes(d), "0000000000");
     box(d, 119)->click();
@@ -147,7 +147,7 @@ class RefusedOkTest : public PrintOptionsDialogTest,
 
 TEST_P(RefusedOkTest, ShowsWhyAndStaysOpenWithGroupAndOrderTaken) {
     const RefusedCase& c = GetParam();
-    testing::ScopedFakePrinters printers({true, c.pageWidth, 600});
+    m_printing.use({true, c.pageWidth, 600});
     script().onNextModal([&](QDialog& d) {
         box(d, c.layoutButton)->click();
         if (c.noFields) press(d, 133);
@@ -157,13 +157,13 @@ TEST_P(RefusedOkTest, ShowsWhyAndStaysOpenWithGroupAndOrderTaken) {
         EXPECT_TRUE(d.result() != QDialog::Accepted);
         d.reject();
     });
-    EXPECT_FALSE(runPrintOptions(nullptr, false));
+    EXPECT_FALSE(runPrintOptions(nullptr, m_printing, false));
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].notice(), (Notice{c.message, "Warning", MessageIcon::Stop}));
-    EXPECT_EQ(reportSettings().groupBy, 3);
-    EXPECT_EQ(reportSettings().orderBy, 5);
-    EXPECT_EQ(reportSettings().options, ReportOptions());
+    EXPECT_EQ(m_printing.settings.groupBy, 3);
+    EXPECT_EQ(m_printing.settings.orderBy, 5);
+    EXPECT_EQ(m_printing.settings.options, ReportOptions());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,7 +185,7 @@ TEST_F(PrintOptionsDialogTest, OkInColumnsTakesTheCopyAndGivesTheColumnsOfTheWid
         list(d, 124)->setCurrentIndex(1);
         press(d, 1);
     });
-    const std::optional<PrintOptionsOutcome> outcome = runPrintOptions(nullptr, false);
+    const std::optional<PrintOptionsOutcome> outcome = runPrintOptions(nullptr, m_printing, false);
     ASSERT_TRUE(outcome);
     ASSERT_EQ(outcome->columns.size(), 8u);
     EXPECT_EQ(outcome->columns[0], (ReportColumn{"\x12"
@@ -195,23 +195,23 @@ TEST_F(PrintOptionsDialogTest, OkInColumnsTakesTheCopyAndGivesTheColumnsOfTheWid
     ReportOptions expected;
     expected.flags = {true, true,  false, true, true, true,  true, true,
                       true, false, false, true, true, false, true, false};
-    EXPECT_EQ(reportSettings().options, expected);
-    EXPECT_EQ(reportSettings().groupBy, kGroupNone);
-    EXPECT_EQ(reportSettings().orderBy, 2);
+    EXPECT_EQ(m_printing.settings.options, expected);
+    EXPECT_EQ(m_printing.settings.groupBy, kGroupNone);
+    EXPECT_EQ(m_printing.settings.orderBy, 2);
 }
 
 TEST_F(PrintOptionsDialogTest, OrientationChangesAtOnceAndStaysWhenCancelled) {
-    script().onNextModal([](QDialog& d) {
+    script().onNextModal([this](QDialog& d) {
         box(d, 128)->click();
-        EXPECT_FALSE(reportSettings().portrait);
+        EXPECT_FALSE(m_printing.settings.portrait);
         d.reject();
     });
-    EXPECT_FALSE(runPrintOptions(nullptr, false));
-    EXPECT_FALSE(reportSettings().portrait);
+    EXPECT_FALSE(runPrintOptions(nullptr, m_printing, false));
+    EXPECT_FALSE(m_printing.settings.portrait);
     ReportOptions working;
-    PrintOptionsDialog d(working, false);
+    PrintOptionsDialog d(m_printing, working, false);
     box(d, 127)->click();
-    EXPECT_TRUE(reportSettings().portrait);
+    EXPECT_TRUE(m_printing.settings.portrait);
 }
 
 TEST_F(PrintOptionsDialogTest, HelpShowsThePrintOptionsHelpBox) {
@@ -229,13 +229,13 @@ TEST_F(PrintOptionsDialogTest, HelpShowsThePrintOptionsHelpBox) {
         help.accept();
     });
     ReportOptions working;
-    PrintOptionsDialog d(working, false);
+    PrintOptionsDialog d(m_printing, working, false);
     press(d, 998);
 }
 
 TEST_F(PrintOptionsDialogTest, TheFontChooserWorksInScreenPixelsAndTheFontKeepsPrinterPixels) {
     ReportOptions working;
-    PrintOptionsDialog d(working, false);
+    PrintOptionsDialog d(m_printing, working, false);
     script().onNextModal([](QDialog& dialog) {
         auto& chooser = dynamic_cast<QFontDialog&>(dialog);
         // 81 x 96 / 600, rounded; the chooser may hold it as points.
@@ -252,7 +252,7 @@ TEST_F(PrintOptionsDialogTest, TheFontChooserWorksInScreenPixelsAndTheFontKeepsP
         chooser.accept();
     });
     press(d, 292);
-    const ReportFont& font = reportSettings().font;
+    const ReportFont& font = m_printing.settings.font;
     EXPECT_EQ(font.height, 125);
     EXPECT_EQ(font.weight, 700);
     EXPECT_EQ(font.italic, 1);
@@ -260,12 +260,12 @@ TEST_F(PrintOptionsDialogTest, TheFontChooserWorksInScreenPixelsAndTheFontKeepsP
 
     script().onNextModal([](QDialog& dialog) { dialog.reject(); });
     press(d, 292);
-    EXPECT_EQ(reportSettings().font.height, 125);  // 125 -> 20 -> 125
+    EXPECT_EQ(m_printing.settings.font.height, 125);  // 125 -> 20 -> 125
 }
 
 TEST_F(PrintOptionsDialogTest, ATemplateSavedWithGroupNoneLoadsBackAsShown) {
     ReportOptions working;
-    PrintOptionsDialog d(working, false);
+    PrintOptionsDialog d(m_printing, working, false);
     box(d, 109)->click();  // Description off, in rows
     box(d, 125)->click();  // separate pages on
     list(d, 123)->setCurrentIndex(0);
@@ -285,7 +285,7 @@ TEST_F(PrintOptionsDialogTest, ATemplateSavedWithGroupNoneLoadsBackAsShown) {
     box(d, 119)->click();
     list(d, 123)->setCurrentIndex(2);
     box(d, 128)->click();
-    reportSettings().font.height = 5;
+    m_printing.settings.font.height = 5;
     script().onNextModal([](QDialog& load) {
         EXPECT_EQ(load.findChild<QListWidget*>("id101")->count(), 1);
         load.accept();
@@ -296,10 +296,10 @@ TEST_F(PrintOptionsDialogTest, ATemplateSavedWithGroupNoneLoadsBackAsShown) {
     EXPECT_TRUE(box(d, 118)->isChecked());
     EXPECT_TRUE(box(d, 125)->isChecked());
     EXPECT_TRUE(box(d, 127)->isChecked());
-    EXPECT_TRUE(reportSettings().portrait);
+    EXPECT_TRUE(m_printing.settings.portrait);
     EXPECT_EQ(list(d, 123)->currentText(), "NONE");
     EXPECT_EQ(list(d, 124)->currentText(), "Division");
-    EXPECT_EQ(reportSettings().font.height, 81);
+    EXPECT_EQ(m_printing.settings.font.height, 81);
 }
 
 }  // namespace

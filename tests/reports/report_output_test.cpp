@@ -72,7 +72,7 @@ protected:
         script().answerNextSaveFile(file);
     }
 
-    testing::ScopedFakePrinters m_printers;
+    testing::FakePrintSetup m_printing;
     Book m_book;
     CategoryLists m_lists;
 };
@@ -81,7 +81,7 @@ TEST_F(ReportOutputTest, AGroupedInRowsReportOnSeparatePagesWrittenToAFile) {
     chooseOptions({0, 3}, 1, 118, true);
     chooseFile(path("report.txt"));
     const QString before = QDir::currentPath();
-    printBookReport(nullptr, m_book, m_lists);
+    printBookReport(nullptr, m_printing, m_book, m_lists);
     EXPECT_EQ(QDir::currentPath(), before);
     EXPECT_EQ(testing::readFile(path("report.txt")),
               QByteArray("<EMPTY>\r\n   First Name\r\n      Bob\r\n \r\n\r\n"
@@ -98,7 +98,7 @@ TEST_F(ReportOutputTest, AnInColumnsReportReplacesAnExistingFileWhenTheUserSaysS
         chooseOptions({1, 2}, 0, 119);
         chooseFile(path("report.txt"));
         script().answerNext(answer);
-        printBookReport(nullptr, m_book, m_lists);
+        printBookReport(nullptr, m_printing, m_book, m_lists);
         const auto messages = script().takeMessages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].notice(),
@@ -118,7 +118,7 @@ TEST_F(ReportOutputTest, AnInColumnsReportReplacesAnExistingFileWhenTheUserSaysS
 TEST_F(ReportOutputTest, AFileThatCannotBeCreatedSaysSoAndCancelsDropTheReport) {
     chooseOptions({0}, 0, 118);
     chooseFile(path("missing/report.txt"));
-    printBookReport(nullptr, m_book, m_lists);
+    printBookReport(nullptr, m_printing, m_book, m_lists);
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].notice(),
@@ -126,16 +126,16 @@ TEST_F(ReportOutputTest, AFileThatCannotBeCreatedSaysSoAndCancelsDropTheReport) 
 
     chooseOptions({0}, 0, 118);
     script().onNextModal([](QDialog& d) { d.reject(); });
-    printBookReport(nullptr, m_book, m_lists);
+    printBookReport(nullptr, m_printing, m_book, m_lists);
     chooseOptions({0}, 0, 118);
     script().onNextModal([](QDialog& d) {
         button(d, 102)->click();
         d.accept();
     });
     script().answerNextSaveFile(std::nullopt);
-    printBookReport(nullptr, m_book, m_lists);
+    printBookReport(nullptr, m_printing, m_book, m_lists);
     script().onNextModal([](QDialog& d) { d.reject(); });
-    printBookReport(nullptr, m_book, m_lists);
+    printBookReport(nullptr, m_printing, m_book, m_lists);
     EXPECT_TRUE(QDir(dirPath()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(script().messages().empty());
 }
@@ -146,16 +146,16 @@ TEST_F(ReportOutputTest, ARecordPageReportPrintsTheShownTexts) {
     PageTexts texts;
     texts[1] = "Edited";
     texts[2] = "07/03/05";
-    printRecordPage(nullptr, m_book, texts);
+    printRecordPage(nullptr, m_printing, m_book, texts);
     EXPECT_EQ(testing::readFile(path("page.txt")),
               QByteArray("Last Name\r\n   Edited\r\nDate\r\n   07/03/05\r\nDescription\r\n \r\n"));
 }
 
 TEST_F(ReportOutputTest, AFileNameEndingInPdfGetsThePrintedPages) {
-    setReportPrinterMaker({});  // measured on the system printer, as the PDF is drawn
+    m_printing.makePrinter = {};  // measured on the system printer, as the PDF is drawn
     chooseOptions({0, 1}, 0, 119);
     chooseFile(path("report.pdf"));
-    printBookReport(nullptr, m_book, m_lists);
+    printBookReport(nullptr, m_printing, m_book, m_lists);
     const QString text = pdfText(path("report.pdf"));
     EXPECT_TRUE(text.contains(QRegularExpression("First Name +Last Name\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("Ann +Zeller\n"))) << text.toStdString();
@@ -164,15 +164,7 @@ TEST_F(ReportOutputTest, AFileNameEndingInPdfGetsThePrintedPages) {
 
 class SystemPrinterTest : public testing::WidgetTest {
 protected:
-    void SetUp() override {
-        WidgetTest::SetUp();
-        reportSettings() = {};
-    }
-    void TearDown() override {
-        setAfterPageHook({});
-        reportSettings() = {};
-        WidgetTest::TearDown();
-    }
+    const ReportFont m_font;
 };
 
 TEST_F(SystemPrinterTest, WithoutAPrinterTheReportGoesIntoTheChosenPdfFile) {
@@ -185,12 +177,11 @@ TEST_F(SystemPrinterTest, WithoutAPrinterTheReportGoesIntoTheChosenPdfFile) {
     report.addLine("   Zeller");
     script().answerNextSaveFile(path("printed.pdf"));
     std::vector<QString> shown;
-    setAfterPageHook([&](PrintProgressDialog& progress, int) {
+    printReport(nullptr, report, printer, m_font, [&](PrintProgressDialog& progress, int) {
         testing::grabAndKeep(progress, "PRINT_PROGRESS");
         EXPECT_EQ(progress.windowTitle(), "Print");
         for (QLabel* label : progress.findChildren<QLabel*>()) shown.push_back(label->text());
     });
-    printReport(nullptr, report, printer);
     EXPECT_EQ(shown, (std::vector<QString>{"Printing", "Printing Data", "on the PDF file Printer",
                                            "connected to " + path("printed.pdf"), "Page 1 of 1"}));
     const QString text = pdfText(path("printed.pdf"));
@@ -200,11 +191,10 @@ TEST_F(SystemPrinterTest, WithoutAPrinterTheReportGoesIntoTheChosenPdfFile) {
 
     // An existing file is kept unless the user agrees to replace it.
     const QByteArray printed = testing::readFile(path("printed.pdf"));
-    setAfterPageHook({});
     script().answerNextSaveFile(path("printed.pdf"));
     script().answerNext(MessageResult::No);
     report.addLine("   Young");
-    printReport(nullptr, report, printer);
+    printReport(nullptr, report, printer, m_font);
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "File Exists. Overwrite?");
@@ -216,11 +206,11 @@ TEST_F(SystemPrinterTest, CancelStopsBetweenPagesAndLeavesNoFile) {
     LinePrintout report("Printing Data");
     for (const char* line : {"one", "\x0C", "two", "\x0C", "three"}) report.addLine(line);
     int printed = 0;
-    setAfterPageHook([&](PrintProgressDialog& progress, int page) {
+    const AfterPage cancel = [&](PrintProgressDialog& progress, int page) {
         printed = page;
         progress.findChild<QPushButton*>("id2")->click();
-    });
-    EXPECT_FALSE(writePdfReport(nullptr, path("cancelled.pdf"), report, printer));
+    };
+    EXPECT_FALSE(writePdfReport(nullptr, path("cancelled.pdf"), report, printer, m_font, cancel));
     EXPECT_EQ(printed, 1);
     EXPECT_FALSE(QFile::exists(path("cancelled.pdf")));
     EXPECT_TRUE(script().messages().empty());

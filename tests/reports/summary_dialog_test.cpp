@@ -57,7 +57,7 @@ protected:
             m_book.insert(record);
         }
         m_bookWindow->show();
-        m_dialog = openSummary(m_bookWindow.get(), m_book);
+        m_dialog = openSummary(m_bookWindow.get(), m_book, m_printing);
         return *m_dialog;
     }
 
@@ -77,7 +77,7 @@ protected:
         QTest::mouseClick(m_dialog->control<QAbstractButton>(id), Qt::LeftButton);
     }
 
-    testing::ScopedFakePrinters m_printers;
+    testing::FakePrintSetup m_printing;
     Book m_book;
     std::unique_ptr<QWidget> m_bookWindow = std::make_unique<QWidget>();
     QPointer<SummaryDialog> m_dialog;
@@ -167,7 +167,7 @@ TEST_F(SummaryDialogTest, GraphSortedByValueByDefault) {
 TEST_F(SummaryDialogTest, PrintWritesTheTableToAFile) {
     open(kThree);
     click(101);
-    reportSettings().font.height = 99;
+    m_printing.settings.font.height = 99;
     chooseFile(path("summary.txt"));
     click(279);
     // Ten pixels a character on the fake printer: the columns are 24, 12 and 12 characters.
@@ -177,7 +177,7 @@ TEST_F(SummaryDialogTest, PrintWritesTheTableToAFile) {
                          "IT                      2           66.7        \r\n"
                          "                        \r\n"
                          "            Totals:     3           100.0%      \r\n"));
-    EXPECT_EQ(reportSettings().font, ReportFont::defaults(600, 96));
+    EXPECT_EQ(m_printing.settings.font, ReportFont::defaults(600, 96));
     EXPECT_TRUE(m_dialog->isVisible());
 }
 
@@ -192,7 +192,7 @@ TEST_F(SummaryDialogTest, PrintOfAnEmptyBookHasTheHeaderBlankAndTotalsRows) {
 }
 
 TEST_F(SummaryDialogTest, PrintedPagesReadBackFromAPdfFile) {
-    setReportPrinterMaker({});  // measured on the system printer, as the PDF is drawn
+    m_printing.makePrinter = {};  // measured on the system printer, as the PDF is drawn
     open(kThree);
     chooseFile(path("summary.pdf"));
     click(279);

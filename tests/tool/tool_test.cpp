@@ -12,6 +12,7 @@
 #include "core/book.h"
 #include "core/data_file.h"
 #include "core/folder_lock.h"
+#include "core/options.h"
 #include "core/records_in_scope.h"
 #include "exchange/exchange.h"
 #include "lists/category_lists.h"
@@ -332,6 +333,45 @@ TEST_F(ToolTest, ImportOfCsvTellsTheCountsWhenAsked) {
                          "Cy\tBrown\tSales\t\r\n"
                          "Bob\tJones\tStock\t\r\n"
                          "Ann\tSmith\tSales\t\r\n"));
+}
+
+TEST_F(ToolTest, ImportIntoABookThatBecomesFullSavesWhatFittedAndSaysSo) {
+    Book full;
+    std::vector<RecordPtr> records;
+    for (int i = 0; i < Book::kCapacity - 1; ++i) {
+        records.push_back(std::make_unique<PersonRecord>(Texts{"F" + std::to_string(i), "L"}));
+    }
+    full.setLoadedRecords(std::move(records));
+    writeFile(book(), serializeBook(full));
+    writeFile(path("in.txt"), kImported + "Ed\tOak\r\nFay\tPine\r\n");
+    const Result r = run({"import", book(), "in.txt"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, QStringLiteral("quillary-tool: import: %1: The book is full: it holds 16,380 "
+                                    "records, the most a book can hold. The rest of the file was "
+                                    "not imported. 1 record added, 3 did not fit.\n")
+                         .arg(book())
+                         .toUtf8());
+    EXPECT_EQ(run({"check", book()}).out, QByteArray("records: 16380\nsort key: First Name\n"));
+}
+
+TEST_F(ToolTest, ImportTellsOfDatesItCouldNotRead) {
+    // The book's options say DD/MM/YY.
+    Options options;
+    options.setWord(Options::kDateMMDDYY, 0);
+    options.setWord(Options::kDateDDMMYY, 1);
+    ASSERT_TRUE(saveOptionsFile(options, dirPath()));
+    writeFile(path("in.csv"), "First Name,Date\r\nCy,20/04/84\r\nDi,04/20/84\r\nEd,soon\r\n");
+    const Result r = run({"import", book(), "in.csv"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, QByteArray("quillary-tool: import: in.csv: 2 dates could not be read: they "
+                                "are kept in the descriptions\n"));
+    EXPECT_EQ(run({"export", book(), "-", "--fields", "first-name,date,description"}).out,
+              QByteArray("Zo\xE9\t92/12/31\t\t\r\n"
+                         "Bob\t94/03/04\t\t\r\n"
+                         "Ann\t93/01/02\tDesk 4\t\r\n"
+                         "Cy\t84/04/20\t\t\r\n"
+                         "Di\t99/99/99\tDate: 04/20/84\t\r\n"
+                         "Ed\t99/99/99\tDate: soon\t\r\n"));
 }
 
 TEST_F(ToolTest, ImportIsRefusedWhileTheProgramHoldsTheFolder) {
