@@ -64,13 +64,12 @@ public:
     void progress(const QString& stage) {
         if (io.progress) io.progress(stage);
     }
+    // A message on the error output that does not end the run.
+    void say(const QString& message);
 
     const Command& command;
     ParsedArguments args;
     ToolIo& io;
-
-private:
-    void say(const QString& message);
 };
 
 struct Command {
@@ -413,8 +412,11 @@ int runImport(Run& run) {
                               .arg(n));
     }
     run.progress(QStringLiteral("saving %1").arg(run.args.operands[0]));
-    if (const auto failed = saveBook(book)) {
-        return run.fail(QStringLiteral("%1: %2").arg(run.args.operands[0], noticeLine(*failed)));
+    if (const auto notice = saveBook(book)) {
+        const QString line =
+            QStringLiteral("%1: %2").arg(run.args.operands[0], noticeLine(*notice));
+        if (book.state() != BookState::Idle) return run.fail(line);
+        run.say(line);  // saved, without its backup
     }
     if (outcome.full) {
         run.fail(QStringLiteral("%1: %2 %3 added, %4 did not fit.")
