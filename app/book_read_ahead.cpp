@@ -1,34 +1,18 @@
 #include "book_read_ahead.h"
 
-#include <future>
-
 namespace quillary {
-namespace {
 
-struct Reading {
-    QString path;
-    std::future<BookReadAhead> result;
-};
+BookReading::BookReading(const QString& path)
+    : m_path(path),
+      m_result(std::async(std::launch::async, [path] { return readBookAhead(path); })) {}
 
-// Left untaken (the start-up refused), the reading is waited for as the program ends.
-Reading& reading() {
-    static Reading r;
-    return r;
+BookReading::~BookReading() {
+    if (m_result.valid()) m_result.wait();
 }
 
-}  // namespace
-
-void startReadingBookAhead(const QString& path) {
-    Reading& r = reading();
-    if (r.result.valid()) return;
-    r.path = path;
-    r.result = std::async(std::launch::async, [path] { return readBookAhead(path); });
-}
-
-std::optional<BookReadAhead> takeBookReadAhead(const QString& path) {
-    Reading& r = reading();
-    if (!r.result.valid() || r.path != path) return std::nullopt;
-    return r.result.get();
+std::optional<BookReadAhead> BookReading::take(const QString& path) {
+    if (!m_result.valid() || path != m_path) return std::nullopt;
+    return m_result.get();
 }
 
 }  // namespace quillary

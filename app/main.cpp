@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include "application.h"
 #include "book_read_ahead.h"
@@ -50,10 +51,11 @@ int main(int argc, char* argv[]) {
         line, QDir::currentPath(), qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
     // The book is read while the display is opened and the window made; the session takes it
     // if the file is still the one read, and reads it again otherwise.
+    std::optional<quillary::BookReading> reading;
     if (folder.error.isEmpty()) {
         const QString canonical = QFileInfo(folder.path).canonicalFilePath();
         if (!canonical.isEmpty()) {
-            quillary::startReadingBookAhead(QDir(canonical).absoluteFilePath(
+            reading.emplace(QDir(canonical).absoluteFilePath(
                 QString::fromLatin1(quillary::Book::kDefaultFileName)));
         }
     }
@@ -74,6 +76,7 @@ int main(int argc, char* argv[]) {
     quillary::Services::install(&services);
 
     quillary::Application quillaryApp(QDir::currentPath());
+    quillaryApp.context().bookReading = reading ? &*reading : nullptr;
     if (!quillaryApp.start()) return 0;
 
     // The desktop ends a session with SIGTERM: the files are written as on Close.

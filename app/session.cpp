@@ -2,7 +2,6 @@
 
 #include <QDir>
 
-#include "book_read_ahead.h"
 #include "core/data_file.h"
 
 namespace quillary {
@@ -20,7 +19,8 @@ std::vector<Notice> openSession(AppContext& context, Book& book) {
     context.lists.loadLists(context.workingDirectory);
     book.setFilePath(QDir(context.workingDirectory).absoluteFilePath(Book::kDefaultFileName));
     context.filter.resetPeriod();
-    std::optional<BookReadAhead> ahead = takeBookReadAhead(book.filePath());
+    std::optional<BookReadAhead> ahead =
+        context.bookReading ? context.bookReading->take(book.filePath()) : std::nullopt;
     std::vector<Notice> notices = ahead ? loadBook(book, std::move(*ahead)) : loadBook(book);
     context.search = SearchState{};
     context.lists.addMissingValues(book);
