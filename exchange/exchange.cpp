@@ -5,6 +5,7 @@
 
 #include "core/book.h"
 #include "core/save_file.h"
+#include "document/book_document.h"
 
 namespace quillary {
 
@@ -43,6 +44,13 @@ Notice importCompletedNotice(const ImportOutcome& outcome, const ExchangeFormat&
             text += QStringLiteral("\r%1 skipped: no first name.")
                         .arg(outcome.skipped.withoutFirstName);
         }
+        if (const int n = outcome.skipped.transliterated; n > 0) {
+            text += (n == 1 ? QStringLiteral("\r1 record changed: ")
+                            : QStringLiteral("\r%1 records changed: ").arg(n)) +
+                    QStringLiteral(
+                        "characters the book cannot hold were replaced by similar ones "
+                        "or \"?\".");
+        }
         if (const int n = outcome.skipped.unreadDates; n > 0) {
             text += n == 1 ? QStringLiteral(
                                  "\r1 date could not be read: it is kept in the "
@@ -57,8 +65,9 @@ Notice importCompletedNotice(const ImportOutcome& outcome, const ExchangeFormat&
     return {text, QStringLiteral("Information"), MessageIcon::Information};
 }
 
-ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSettings& settings,
-                            const ExchangeFormat& format) {
+ImportOutcome importRecords(BookDocument& document, const QString& path,
+                            const ExchangeSettings& settings, const ExchangeFormat& format) {
+    const Book& book = document.book();
     ImportOutcome outcome;
     QFile file(path);
     // Only a regular file is read: a FIFO or a device would block or never end.
@@ -76,7 +85,7 @@ ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSetti
             ++leftOut;
             return;
         }
-        RecordPtr r = book.createRecord();
+        auto r = std::make_unique<PersonRecord>();
         size_t bytes = 0;
         for (const std::string_view f : fields) bytes += f.size();
         r->reserve(bytes, fields.size());
@@ -106,7 +115,8 @@ ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSetti
     }
     reader->finish();
     outcome.skipped = reader->tally();
-    const Book::InsertAllResult result = book.insertAll(records);
+    const Book::InsertAllResult result =
+        document.apply(edits::ImportBatch{std::move(records)}).imported;
     outcome.added = result.inserted;
     outcome.leftOut = leftOut + result.refused;
     outcome.full = outcome.leftOut > 0;

@@ -16,6 +16,7 @@
 #include "core/folder_lock.h"
 #include "core/options.h"
 #include "core/records_in_scope.h"
+#include "document/book_document.h"
 #include "exchange/exchange.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
@@ -227,14 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ToolTest, ExportEqualsTheProgramsExportWithTheSameChoices) {
     // The Filters dialog with Sales alone, then the Export button with commas and quotes.
-    Book program;
-    program.setFilePath(book());
-    ASSERT_TRUE(loadBook(program).empty());
-    CategoryLists lists;
-    lists.loadLists(dirPath());
-    lists.addMissingValues(program);
-    lists.list(1).selectedItems() = {"Sales"};
-    applyFilter(program, lists, FilterSettings());
+    BookDocument document;
+    ASSERT_TRUE(document.open(dirPath()).empty());
+    document.lists().list(1).selectedItems() = {"Sales"};
+    document.applyFilter();
+    const Book& program = document.book();
     ExchangeSettings settings;
     settings.separator = ',';
     settings.delimiter = '"';
@@ -314,12 +312,11 @@ TEST_F(ToolTest, ImportAddsAndSavesAsTheProgramDoes) {
     // The Import button on the same book, then the book saved as at shutdown.
     QDir().mkpath(path("program"));
     writeFile(path("program/DATA.dat"), before);
-    Book program;
-    program.setFilePath(path("program/DATA.dat"));
-    ASSERT_TRUE(loadBook(program).empty());
+    BookDocument program;
+    ASSERT_TRUE(program.open(path("program")).empty());
     ASSERT_TRUE(
         importRecords(program, path("in.txt"), ExchangeSettings(), delimitedTextFormat()).opened);
-    ASSERT_FALSE(saveBook(program));
+    ASSERT_FALSE(program.save());
     EXPECT_EQ(readFile(book()), readFile(path("program/DATA.dat")));
 
     EXPECT_EQ(run({"export", book(), "-", "--fields", "first-name,last-name,date"}).out,
@@ -382,16 +379,19 @@ TEST_F(ToolTest, ImportIntoABookThatBecomesFullSavesWhatFittedAndSaysSo) {
     EXPECT_EQ(run({"check", book()}).out, QByteArray("records: 16380\nsort key: First Name\n"));
 }
 
-TEST_F(ToolTest, ImportTellsOfDatesItCouldNotRead) {
+TEST_F(ToolTest, ImportTellsOfDatesItCouldNotReadAndCharactersItReplaced) {
     // The book's options say DD/MM/YY.
     Options options;
     options.setWord(Options::kDateMMDDYY, 0);
     options.setWord(Options::kDateDDMMYY, 1);
     ASSERT_TRUE(saveOptionsFile(options, dirPath()));
-    writeFile(path("in.csv"), "First Name,Date\r\nCy,20/04/84\r\nDi,04/20/84\r\nEd,soon\r\n");
+    writeFile(path("in.csv"),
+              "First Name,Date\r\nCy,20/04/84\r\nDi,04/20/84\r\nEd\xc5\x99,soon\r\n");
     const Result r = run({"import", book(), "in.csv"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, QByteArray("quillary-tool: import: in.csv: 2 dates could not be read: they "
+    EXPECT_EQ(r.err, QByteArray("quillary-tool: import: in.csv: 1 record changed: characters the "
+                                "book cannot hold were replaced by similar ones or \"?\"\n"
+                                "quillary-tool: import: in.csv: 2 dates could not be read: they "
                                 "are kept in the descriptions\n"));
     EXPECT_EQ(run({"export", book(), "-", "--fields", "first-name,date,description"}).out,
               QByteArray("Zo\xE9\t92/12/31\t\t\r\n"
@@ -399,7 +399,7 @@ TEST_F(ToolTest, ImportTellsOfDatesItCouldNotRead) {
                          "Ann\t93/01/02\tDesk 4\t\r\n"
                          "Cy\t84/04/20\t\t\r\n"
                          "Di\t99/99/99\tDate: 04/20/84\t\r\n"
-                         "Ed\t99/99/99\tDate: soon\t\r\n"));
+                         "Edr\t99/99/99\tDate: soon\t\r\n"));
 }
 
 TEST_F(ToolTest, ImportIsRefusedWhileTheProgramHoldsTheFolder) {
