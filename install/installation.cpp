@@ -31,12 +31,6 @@ QString entryIn(const QString& dir, const QString& name) {
     return name;
 }
 
-bool readRegularFile(const QString& path, QByteArray& out) {
-    if (!QFileInfo(path).isFile()) return false;
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && readWholeDevice(file, out);
-}
-
 // Every prefix of `target` that ends before a backslash, from the first directory on:
 // "C:\A\B\" gives "C:\A" and "C:\A\B".
 std::vector<std::string> levels(const std::string& target) {
@@ -324,9 +318,12 @@ CopyTick Installation::tick() {
 void Installation::copyFile(const std::string& listed) {
     auto fail = [&](const char* why) { m_failures.push_back(listed + " (" + why + ")"); };
     const QString source = QDir(m_source).filePath(fromAnsi(listed));
-    QByteArray bytes;
-    if (!readRegularFile(source, bytes)) return fail("cannot be read");
-    const LzFile file = expandLz(bytes);
+    // Only a regular file is read, so that a FIFO there cannot block the installer.
+    QFile input(source);
+    if (!QFileInfo(source).isFile() || !input.open(QIODevice::ReadOnly)) {
+        return fail("cannot be read");
+    }
+    const LzFile file = expandLz(input);
     if (file.kind == LzFile::Kind::Broken) return fail("damaged");
     const std::optional<std::string> name = expandedName(listed, file);
     if (!name) return fail("its stored name would lead outside the folder");
@@ -344,11 +341,12 @@ void Installation::copyFile(const std::string& listed) {
     const QFileInfo existing(target);
     const bool existed = existing.exists() || existing.isSymLink();
     if (existed && isDataFileName(toAnsi(targetName))) return;  // the user's data stays
-    // A link in the target is replaced, never written through; a new file takes the mode of its
-    // source, so programs stay executable, and an existing one keeps its own.
+    // A link in the target is replaced, never written through; a new file takes the permissions
+    // of its source (no set-id bits), so programs stay executable, and an existing one keeps its
+    // own mode.
     struct stat from {};
     const unsigned mode =
-        ::stat(QFile::encodeName(source).constData(), &from) == 0 ? from.st_mode : 0644;
+        ::stat(QFile::encodeName(source).constData(), &from) == 0 ? from.st_mode & 0777 : 0644;
     if (!replaceFileAtomically(target, file.content, mode)) return fail("cannot be written");
     ++m_copied;
 }
