@@ -108,7 +108,7 @@ void BookDocument::readIds() {
     const QByteArrayView bytes =
         file.status == FileRead::Read ? QByteArrayView(file.bytes) : QByteArrayView();
     // Ids go on from the highest given so far, whichever book this was.
-    const IdAssignment assigned = assignIds(records, bytes, std::max(m_nextId, freshIdStart()));
+    const IdAssignment assigned = assignIds(records, bytes, m_nextId);
     m_nextId = std::max(m_nextId, assigned.nextId);
 }
 
