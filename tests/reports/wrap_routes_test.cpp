@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QPdfWriter>
 #include <algorithm>
+#include <ostream>
 #include <random>
 
 #include "bench/book_generator.h"
@@ -105,6 +106,7 @@ struct FontCase {
     const char* family;
     int pixels;
 };
+void PrintTo(const FontCase& c, std::ostream* out) { *out << c.family << " " << c.pixels << " px"; }
 
 class WrapRoutes : public ::testing::TestWithParam<FontCase> {
 protected:
