@@ -7,8 +7,10 @@
 
 #include "book_edit.h"
 #include "core/book.h"
+#include "core/data_file.h"
 #include "core/folder_lock.h"
 #include "core/notice.h"
+#include "deleted_records.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
 
@@ -38,8 +40,10 @@ public:
     void unlock();
 
     // Start-up's file steps: the category lists of the folder, then its book (no filter
-    // period), whose values the lists then learn. Returns the messages to show.
-    std::vector<Notice> open(const QString& workingDirectory);
+    // period), whose values the lists then learn. Returns the messages to show. The book's file
+    // may have been read ahead (see loadBook).
+    std::vector<Notice> open(const QString& workingDirectory,
+                             std::optional<BookReadAhead> readAhead = std::nullopt);
     // Shutdown's file steps: every hidden record back, the category lists, then the book.
     std::vector<Notice> close();
     // Writes the book and its ids, keeping the previous versions as the backups; the message
@@ -59,6 +63,8 @@ public:
     // The lists learn every category value the visible records use.
     void learnListValues();
 
+    // Carries out the edit. A change to the book (records or category lists; not the filter
+    // or the order) is one step of the undo history, or part of the HistoryStep that lives.
     ApplyResult apply(BookEdit edit);
     // The filter as the lists' selections and the filter settings choose it: every record that
     // fails is hidden (after those hidden before came back).
@@ -69,6 +75,37 @@ public:
     // The visible record with that id; nullptr when none is.
     const PersonRecord* find(RecordId id) const;
     RecordId nextId() const { return m_nextId; }
+
+    // The records that left this book, oldest first.
+    const DeletedRecords& deletedRecords() const { return m_deleted; }
+
+    // The undo history: every change to the book since it was loaded, by record id, so that
+    // a change of order or filter since makes no difference. It ends when another book loads.
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    struct HistoryOutcome {
+        bool done = false;              // false: nothing to undo or redo
+        std::vector<RecordId> touched;  // the records the step changed, in the book or not
+        std::vector<RecordId> hidden;   // those of them the filter in force hides
+        std::vector<Notice> notices;
+    };
+    HistoryOutcome undo();
+    HistoryOutcome redo();
+    // Brings the deleted records at those places of deletedRecords().records() back as one
+    // step, under the ids they had where those are free; one the filter fails stays hidden.
+    HistoryOutcome restoreDeleted(const std::vector<int>& places);
+
+    // While one lives, the changes applied are one step of the undo history.
+    class HistoryStep {
+    public:
+        explicit HistoryStep(BookDocument& document);
+        ~HistoryStep();
+        HistoryStep(const HistoryStep&) = delete;
+        HistoryStep& operator=(const HistoryStep&) = delete;
+
+    private:
+        BookDocument& m_document;
+    };
 
     // While one lives, change sets are kept back; they reach the subscribers, in their order,
     // when it is released or ends.
@@ -102,11 +139,25 @@ private:
     std::vector<RecordId> hiddenIds() const;
     // The ids of the records just read from the book's file.
     void readIds();
-    std::vector<Notice> readBook(bool keepRefused);
+    std::vector<Notice> readBook(bool keepRefused,
+                                 std::optional<BookReadAhead> readAhead = std::nullopt);
     void deliver(ChangeSet change);
     // Tells every subscriber the book was read, after the lists learned its values where
     // `learn` (not for a book only inspected or started empty).
     void loaded(bool learn);
+    // The edits that undo one step, in the order they were recorded.
+    struct Step {
+        std::vector<BookEdit> inverses;
+    };
+    // Keeps the inverse of an edit that changed the book in the history.
+    void record(const BookEdit& applied, const ApplyResult& result);
+    HistoryOutcome replay(std::vector<Step>& from, std::vector<Step>& to);
+    // Applies the edits in their order, keeping the filter's choice of hidden records for the
+    // records they touch; the edits are not recorded when `inverses` takes their inverses.
+    HistoryOutcome applyUnderFilter(std::vector<BookEdit> edits, std::vector<BookEdit>* inverses);
+    // Keeps copies of the records about to be deleted; false (with the notice in `result`)
+    // when they could not be kept.
+    bool keepDeleted(const std::vector<RecordId>& ids, ApplyResult& result);
 
     Book m_book;
     CategoryLists m_lists;
@@ -116,6 +167,12 @@ private:
     RecordId m_nextId = 1;
     int m_deferring = 0;
     std::vector<ChangeSet> m_deferred;
+    DeletedRecords m_deleted;
+    std::vector<Step> m_undo;
+    std::vector<Step> m_redo;
+    int m_grouping = 0;
+    std::optional<Step> m_group;
+    bool m_replaying = false;
 };
 
 }  // namespace quillary
