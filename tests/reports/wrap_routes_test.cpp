@@ -169,6 +169,20 @@ TEST_P(WrapRoutes, GeneratedDescriptionsBreakWhereEveryPieceMeasuredAnewBreaksTh
     }
 }
 
+// Any byte a record may hold: controls, the soft hyphen, the no-break space, letters of the code
+// page, in runs with and without spaces.
+TEST_P(WrapRoutes, TextsOfAnyBytesBreakWhereEveryPieceMeasuredAnewBreaksThem) {
+    std::mt19937 random(31337);
+    for (int i = 0; i < 200; ++i) {
+        std::string value(1 + random() % 300, ' ');
+        for (char& c : value) {
+            c = random() % 4 == 0 ? ' ' : static_cast<char>(1 + random() % 255);
+        }
+        expectSameLines(value, static_cast<int>(random() % 7),
+                        400 + static_cast<int>(random() % 6000));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, WrapRoutes,
                          ::testing::Values(FontCase{"Liberation Serif", 163},
                                            FontCase{"Liberation Sans", 50},
