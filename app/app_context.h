@@ -4,6 +4,8 @@
 
 #include "colours/colour_scheme.h"
 #include "core/options.h"
+#include "dialer/modem_dialer.h"
+#include "dialer/qt_serial_line.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
 #include "pages/search.h"
@@ -21,6 +23,8 @@ struct AppContext {
     SearchState search;
     FilterSettings filter;
     PrintSetup printing;
+    // The modem line for the run: every call dialog dials on it.
+    ModemDialer dialer{std::make_unique<QtSerialLine>()};
 };
 
 }  // namespace quillary

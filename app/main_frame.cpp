@@ -43,8 +43,8 @@ MainFrame::MainFrame(AppContext& context, QWidget* parent) : QWidget(parent), m_
 
 void MainFrame::openRecordPages(int index, std::optional<SearchHandOver> handOver) {
     if (m_pages) return;
-    RecordPagesContext context{m_context.search, m_context.colours, m_context.lists,
-                               m_context.options, m_context.printing};
+    RecordPagesContext context{m_context.search,  m_context.colours,  m_context.lists,
+                               m_context.options, m_context.printing, m_context.dialer};
     auto* pages = new DetailWindow(m_bookWindow->book(), index, context, std::move(handOver), this);
     m_pages = pages;
     pages->setGeometry(QRect(QPoint(0, 0), m_bookWindow->size()));

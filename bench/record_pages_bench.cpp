@@ -10,6 +10,8 @@
 
 #include "book_generator.h"
 #include "core/ansi_text.h"
+#include "dialer/modem_dialer.h"
+#include "dialer/qt_serial_line.h"
 #include "kit/qt_services.h"
 #include "pages/detail_window.h"
 #include "reports/report_printer.h"
@@ -24,12 +26,13 @@ struct Run {
         book.setSortKeys({1, 1});
         BookGenerator(kSeed).fill(book, Book::kCapacity);
     }
-    RecordPagesContext context() { return {search, colours, lists, options, printing}; }
+    RecordPagesContext context() { return {search, colours, lists, options, printing, dialer}; }
 
     Book book;
     SearchState search;
     ColorScheme colours;
     PrintSetup printing;
+    ModemDialer dialer{std::make_unique<QtSerialLine>()};
     CategoryLists lists;
     Options options;
 };

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "core/byte_io.h"
+#include "core/named_template_list.h"
 #include "core/read_file.h"
 #include "core/save_file.h"
 #include "core/stored_collection.h"
@@ -12,9 +13,8 @@ namespace quillary {
 namespace {
 
 constexpr uint16_t kEntryTag = 8995;
-constexpr int kMaxStored = 32767;
-// The largest file the layout can describe: 32,767 entries of the longest stored name.
-constexpr qint64 kMaxFileSize = 7 + qint64(kMaxStored) * (68 + 65535);
+constexpr int kMaxStored = kTemplateFileMaxEntries;
+constexpr qint64 kMaxFileSize = templateFileMaxSize(68);
 
 bool readEntry(ByteReader& r, ColorTemplate& t) {
     uint16_t tag = 0;

@@ -1,6 +1,12 @@
 #include "ansi_text.h"
 
+#include <iconv.h>
+#include <locale.h>
+
+#include <QList>
+#include <QStringView>
 #include <array>
+#include <cerrno>
 
 namespace quillary {
 namespace {
@@ -47,6 +53,70 @@ std::string toAnsi(const QString& text, bool* ok) {
 }
 
 bool isAnsiCharacter(QChar c) { return byteOf(c.unicode()) >= 0; }
+
+namespace {
+
+// A converter from UTF-32 to the code page that transliterates, for the thread. The tables of
+// transliteration belong to the locale: C.UTF-8 has the full ones whatever the user's locale
+// (the plain C locale has almost none).
+class Transliterator {
+public:
+    Transliterator()
+        : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)),
+          m_iconv(iconv_open("CP1252//TRANSLIT", "UTF-32LE")) {}
+    ~Transliterator() {
+        if (m_iconv != reinterpret_cast<iconv_t>(-1)) iconv_close(m_iconv);
+        if (m_locale) freelocale(m_locale);
+    }
+    Transliterator(const Transliterator&) = delete;
+    Transliterator& operator=(const Transliterator&) = delete;
+
+    std::string of(char32_t c) {
+        if (m_iconv == reinterpret_cast<iconv_t>(-1)) return "?";
+        const locale_t previous = m_locale ? uselocale(m_locale) : nullptr;
+        const unsigned char in[4] = {
+            static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
+            static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 24)};
+        char* inAt = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
+        size_t inLeft = sizeof in;
+        char out[32];
+        char* outAt = out;
+        size_t outLeft = sizeof out;
+        const size_t done = iconv(m_iconv, &inAt, &inLeft, &outAt, &outLeft);
+        iconv(m_iconv, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+        if (previous) uselocale(previous);
+        if (done == static_cast<size_t>(-1) || inLeft > 0) return "?";
+        return std::string(out, static_cast<size_t>(outAt - out));
+    }
+
+private:
+    locale_t m_locale;
+    iconv_t m_iconv;
+};
+
+}  // namespace
+
+std::string transliterated(char32_t c) {
+    thread_local Transliterator transliterator;
+    return transliterator.of(c);
+}
+
+std::string toAnsiTransliterated(const QString& text, bool* changed) {
+    bool ok = true;
+    std::string out = toAnsi(text, &ok);
+    if (changed) *changed = !ok;
+    if (ok) return out;
+    out.clear();
+    for (const char32_t c : QStringView(text).toUcs4()) {
+        const int b = c <= 0xFFFF ? byteOf(static_cast<char16_t>(c)) : -1;
+        if (b >= 0) {
+            out.push_back(static_cast<char>(b));
+        } else {
+            out += transliterated(c);
+        }
+    }
+    return out;
+}
 
 std::string upperAZ(std::string_view text) {
     std::string out(text);

@@ -18,6 +18,15 @@ std::string toAnsi(const QString& text, bool* ok = nullptr);
 // True when the character has a byte in the code page.
 bool isAnsiCharacter(QChar c);
 
+// Texts from outside the program (imported files, pasted text) may hold characters the code
+// page cannot: the C library's transliteration gives their nearest letters ("\u0159" r,
+// "\u0141" L, "\u1EC5" e, a ligature its letters), "?" where none fits. The code-page bytes of one
+// such character (possibly none, or several):
+std::string transliterated(char32_t c);
+// As toAnsi, with every character that has no byte transliterated; *changed (when given) tells
+// whether there was one.
+std::string toAnsiTransliterated(const QString& text, bool* changed = nullptr);
+
 // Letter case is folded for a-z only, never through a locale.
 constexpr char foldAZ(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 std::string upperAZ(std::string_view text);

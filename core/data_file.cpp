@@ -303,19 +303,29 @@ std::vector<Notice> inspectBook(Book& book) { return readBookFile(book, nullptr)
 
 std::optional<Notice> saveBook(Book& book) {
     book.setState(BookState::Saving);
-    if (!saveFileAtomically(book.filePath(), serializeBook(book), backupPathFor(book.filePath()))) {
+    const QString backup = backupPathFor(book.filePath());
+    bool backupKept = false;
+    if (!saveFileAtomically(book.filePath(), serializeBook(book), backup, &backupKept)) {
         return Notice{QStringLiteral("Error Saving data to a file!"), QStringLiteral("ERROR"),
                       MessageIcon::Exclamation};
     }
     book.setState(BookState::Idle);
+    if (!backupKept) return backupNotKeptNotice(backup);
     return std::nullopt;
+}
+
+Notice backupNotKeptNotice(const QString& backupPath) {
+    return {QStringLiteral("The data was saved, but the previous version could not be kept as ") +
+                QFileInfo(backupPath).fileName() +
+                QStringLiteral(": something other than a file of yours is in its place."),
+            QStringLiteral("WARNING"), MessageIcon::Exclamation};
 }
 
 std::vector<Notice> loadOtherBook(Book& book, const QString& path) {
     std::vector<Notice> notices;
-    if (auto failed = saveBook(book)) {
-        notices.push_back(*failed);
-        return notices;
+    if (auto notice = saveBook(book)) {
+        notices.push_back(*notice);
+        if (book.state() != BookState::Idle) return notices;  // not saved: the book stays open
     }
     const QString previous = book.filePath();
     book.setFilePath(QFileInfo(path).absoluteFilePath());

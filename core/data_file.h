@@ -65,8 +65,11 @@ std::vector<Notice> inspectBook(Book& book);
 // when nothing could be kept.
 QString keepRefusedFile(const QString& path, const QDateTime& now);
 // Writes the book to its file keeping the previous file as the backup; the message to show when
-// that failed.
+// that failed (the book's state stays Saving), or when the book was saved (state Idle) but its
+// previous version could not be kept.
 std::optional<Notice> saveBook(Book& book);
+// The message of a save that could not keep the previous version under `backupPath`.
+Notice backupNotKeptNotice(const QString& backupPath);
 // Saves the current book, then reads another file in its place, going back to the previous file
 // when the new one cannot be read. When the current book cannot be saved it stays open.
 std::vector<Notice> loadOtherBook(Book& book, const QString& path);

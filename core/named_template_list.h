@@ -12,6 +12,18 @@
 
 namespace quillary {
 
+// The most entries a template file holds (what its signed 16-bit count can say), and the longest
+// name the template dialogs take.
+inline constexpr int kTemplateFileMaxEntries = 32767;
+inline constexpr int kTemplateNameMaxLength = 79;
+
+// The largest template file worth reading: its most entries, each with the longest name one can
+// type. The layout could describe files a thousand times larger, but no template list grows to
+// that, and reading one would only cost the time and memory it names.
+constexpr qint64 templateFileMaxSize(qint64 entrySizeWithoutName) {
+    return 7 + qint64(kTemplateFileMaxEntries) * (entrySizeWithoutName + kTemplateNameMaxLength);
+}
+
 // Two template names are the same when they are equal with a-z compared as capitals.
 inline bool templateNameLess(std::string_view a, std::string_view b) {
     return compareFoldedAZ(a, b) < 0;

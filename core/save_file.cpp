@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
 
 #include "byte_io.h"
@@ -27,13 +28,27 @@ void syncDirectory(const QString& filePath) {
     }
 }
 
+// Whether the kernel's protection of links in shared folders (fs.protected_symlinks) would
+// refuse to follow this link: in a world-writable sticky folder, only the follower's own links
+// and the folder owner's are followed. A save follows links itself, so it applies the rule too.
+bool plantedInSharedFolder(const QString& link) {
+    struct stat linkStat {
+    }, dirStat{};
+    return ::lstat(QFile::encodeName(link).constData(), &linkStat) == 0 &&
+           ::stat(QFile::encodeName(QFileInfo(link).absolutePath()).constData(), &dirStat) == 0 &&
+           (dirStat.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
+           linkStat.st_uid != ::geteuid() && linkStat.st_uid != dirStat.st_uid;
+}
+
 // The file a save must write: a symbolic link is followed to its final target, so that the link
-// stays a link and the target gets the new content. Empty for a loop or an over-long chain.
+// stays a link and the target gets the new content. Empty for a loop, an over-long chain or a
+// link the kernel would not follow.
 QString finalTarget(const QString& path) {
     QString current = QFileInfo(path).absoluteFilePath();
     for (int depth = 0; depth < 40; ++depth) {
         const QFileInfo info(current);
         if (!info.isSymLink()) return current;
+        if (plantedInSharedFolder(current)) return QString();
         current = info.symLinkTarget();
     }
     return QString();
@@ -47,23 +62,48 @@ bool sameFile(const QString& a, const QString& b) {
            sa.st_ino == sb.st_ino;
 }
 
-// Keeps the current file under the backup name. A hard link leaves the file itself in place, so
-// the file name never goes missing; where no link can be made (another file system, or one
-// without links) the previous content is copied instead.
-void makeBackup(const QString& path, const QString& backupPath) {
-    if (backupPath.isEmpty() || !QFileInfo(path).isFile()) return;
+// Where the backup of a file goes: its backup name, or the target of the user's own link there.
+// Empty when that place holds what no save may replace: a folder, a FIFO, a device, a file the
+// user cannot read and write, or a link of someone else's.
+QString backupPlace(const QString& backupPath) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(backupPath).constData(), &st) != 0) {
+        return errno == ENOENT ? backupPath : QString();
+    }
+    QString place = backupPath;
+    if (S_ISLNK(st.st_mode)) {
+        if (st.st_uid != ::geteuid()) return QString();
+        place = finalTarget(backupPath);
+        if (place.isEmpty()) return QString();
+        if (::stat(QFile::encodeName(place).constData(), &st) != 0) {
+            return errno == ENOENT ? place : QString();
+        }
+    }
+    if (!S_ISREG(st.st_mode) || ::access(QFile::encodeName(place).constData(), R_OK | W_OK) != 0) {
+        return QString();
+    }
+    return place;
+}
+
+// Keeps the current file under the backup name; false when it could not be kept. A hard link
+// leaves the file itself in place, so the file name never goes missing; where no link can be
+// made (another file system, or one without links) the previous content is copied instead.
+bool makeBackup(const QString& path, const QString& backupPath) {
+    if (!QFileInfo(path).isFile()) return true;  // nothing to keep yet
     // A book named like its own backup is its own previous version until the rename.
-    if (sameFile(path, backupPath) || QFileInfo(backupPath).isDir()) return;
+    if (sameFile(path, backupPath)) return true;
+    const QString place = backupPlace(backupPath);
+    if (place.isEmpty()) return false;
     const QByteArray from = QFile::encodeName(path);
-    const QByteArray to = QFile::encodeName(backupPath);
+    const QByteArray to = QFile::encodeName(place);
     const QByteArray link = to + ".lnk~";
     ::unlink(link.constData());
     if (::link(from.constData(), link.constData()) == 0) {
-        if (::rename(link.constData(), to.constData()) != 0) ::unlink(link.constData());
-        return;
+        if (::rename(link.constData(), to.constData()) == 0) return true;
+        ::unlink(link.constData());
     }
     const FileContent previous = readRegularFile(path, qint64(1) << 40, Excess::Fail);
-    if (previous.status == FileRead::Read) saveFileAtomically(backupPath, previous.bytes);
+    return previous.status == FileRead::Read && saveFileAtomically(place, previous.bytes);
 }
 
 // The last checks before a written file may take its name: its size on disk and the sync.
@@ -74,7 +114,9 @@ bool syncedWhole(QFileDevice& file, qint64 size) {
 
 }  // namespace
 
-bool saveFileAtomically(const QString& path, QByteArrayView content, const QString& backupPath) {
+bool saveFileAtomically(const QString& path, QByteArrayView content, const QString& backupPath,
+                        bool* backupKept) {
+    if (backupKept) *backupKept = false;
     const QString target = finalTarget(path);
     if (target.isEmpty()) return false;
     struct stat old {};
@@ -100,8 +142,10 @@ bool saveFileAtomically(const QString& path, QByteArrayView content, const QStri
         file.commit();  // discards the temporary file
         return false;
     }
-    makeBackup(target, backupPath);  // a backup that cannot be made does not stop the save
+    // A backup that cannot be kept does not stop the save: the new version is the one to keep.
+    const bool kept = backupPath.isEmpty() || makeBackup(target, backupPath);
     if (!file.commit()) return false;
+    if (backupKept) *backupKept = kept;
     syncDirectory(target);
     return true;
 }

@@ -13,9 +13,13 @@ namespace quillary {
 // takes its place; at every instant the file or its backup holds a complete version. Returns
 // false when the new content could not be put in place; the old file is then unchanged.
 // A symbolic link is followed: the link stays, its target gets the new content and the target's
-// previous content is the backup. Only a regular file is ever replaced, and it keeps its mode.
+// previous content is the backup; a link the kernel would refuse to follow (someone else's, in a
+// world-writable sticky folder) is refused. Only a regular file is ever replaced, and it keeps
+// its mode. The backup's place is replaced only where it holds a regular file the user can read
+// and write, or the user's own link (whose target takes the backup); otherwise the save goes on
+// without a backup, and `backupKept`, where given, says whether the backup was kept.
 bool saveFileAtomically(const QString& path, QByteArrayView content,
-                        const QString& backupPath = QString());
+                        const QString& backupPath = QString(), bool* backupKept = nullptr);
 
 // Puts the content in place as a regular file of that name without ever writing through a
 // link, for folders where others may have planted one: written and synced as above, it takes

@@ -69,10 +69,11 @@ void CallDialog::done(int result) {
     TemplateDialog::done(result);
 }
 
-void runCallDialog(QWidget* owner, const std::string& phone, const Options& options) {
+void runCallDialog(QWidget* owner, const std::string& phone, const Options& options,
+                   ModemDialer& dialer) {
     // On the heap: the owner may be deleted while the dialog is open (the program closing with
     // the dialog up), and it then deletes the dialog with its other children.
-    QPointer<CallDialog> dialog = new CallDialog(phone, options, ModemDialer::shared(), owner);
+    QPointer<CallDialog> dialog = new CallDialog(phone, options, dialer, owner);
     services().runModal(*dialog);
     delete dialog.data();
 }

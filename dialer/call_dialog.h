@@ -38,6 +38,7 @@ private:
 };
 
 // Runs the call dialog over `owner` with the phone text, on the program's modem line.
-void runCallDialog(QWidget* owner, const std::string& phone, const Options& options);
+void runCallDialog(QWidget* owner, const std::string& phone, const Options& options,
+                   ModemDialer& dialer);
 
 }  // namespace quillary

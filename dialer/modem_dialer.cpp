@@ -34,11 +34,6 @@ std::optional<Notice> ModemDialer::hangUp() {
     return {};
 }
 
-ModemDialer& ModemDialer::shared() {
-    static ModemDialer dialer(std::make_unique<QtSerialLine>());
-    return dialer;
-}
-
 Notice dialErrorNotice() {
     return {QStringLiteral("Dial Error"), QStringLiteral("Error"), MessageIcon::None};
 }

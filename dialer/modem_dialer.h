@@ -27,9 +27,6 @@ public:
     // The device of the open port.
     const QString& device() const { return m_device; }
 
-    // The dialer every call dialog uses, on the real serial ports.
-    static ModemDialer& shared();
-
 private:
     std::unique_ptr<SerialLine> m_line;
     bool m_open = false;

@@ -223,8 +223,9 @@ CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
     CsvContent content;
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
     const bool utf8 = isValidUtf8(bytes);
-    auto ansi = [utf8](std::string& value) {
-        if (utf8 && !isAscii(value)) value = ansiOfValidUtf8(value);
+    bool transliterated = false;  // in the record's row
+    auto ansi = [utf8, &transliterated](std::string& value) {
+        if (utf8 && !isAscii(value)) value = ansiOfValidUtf8(value, &transliterated);
     };
 
     CsvRows rows(bytes);
@@ -258,6 +259,7 @@ CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
     while (pending || rows.next(row)) {
         pending = false;
         RecordFields fields;
+        transliterated = false;
         for (size_t c = 0; c < row.size() && c < columns.size(); ++c) {
             const int f = columns[c];
             if (f < 0) continue;
@@ -270,6 +272,7 @@ CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
             ++content.skipped.withoutFirstName;
             continue;
         }
+        if (transliterated) ++content.skipped.transliterated;
         if (std::string& date = fields[static_cast<size_t>(dateField)];
             settings.isIncluded(FieldId::EntryDate)) {
             if (std::optional<std::string> stored = importedDate(date, settings.dateFormat)) {

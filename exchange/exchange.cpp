@@ -43,6 +43,13 @@ Notice importCompletedNotice(const ImportOutcome& outcome, const ExchangeFormat&
             text += QStringLiteral("\r%1 skipped: no first name.")
                         .arg(outcome.skipped.withoutFirstName);
         }
+        if (const int n = outcome.skipped.transliterated; n > 0) {
+            text += (n == 1 ? QStringLiteral("\r1 record changed: ")
+                            : QStringLiteral("\r%1 records changed: ").arg(n)) +
+                    QStringLiteral(
+                        "characters the book cannot hold were replaced by similar ones "
+                        "or \"?\".");
+        }
         if (const int n = outcome.skipped.unreadDates; n > 0) {
             text += n == 1 ? QStringLiteral(
                                  "\r1 date could not be read: it is kept in the "

@@ -28,6 +28,7 @@ RecordFields fieldsOf(const FieldViews& views);
 struct ReadTally {
     int withoutFirstName = 0;  // entries without a usable first name
     int unreadDates = 0;       // dates that were no dates, see keepUnreadDate()
+    int transliterated = 0;    // records with characters the code page cannot hold, changed
 
     friend bool operator==(const ReadTally&, const ReadTally&) = default;
 };

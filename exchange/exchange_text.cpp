@@ -1,5 +1,6 @@
 #include "exchange_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -69,7 +70,12 @@ QByteArray utf8Of(std::string_view ansi) {
     return out;
 }
 
-std::string ansiOf(const QString& text) { return toAnsi(text); }
+std::string ansiOf(const QString& text, bool* changed) {
+    bool transliterated = false;
+    std::string out = toAnsiTransliterated(text, &transliterated);
+    if (changed && transliterated) *changed = true;
+    return out;
+}
 
 namespace {
 
@@ -104,34 +110,35 @@ struct HighCodePoints {
             points[static_cast<size_t>(b - 0x80)] = s.isEmpty() ? 0 : s.at(0).unicode();
         }
     }
+    // 0 for a code point the code page cannot hold.
     char byteOf(char32_t cp) const {
         if (cp >= 0xA0 && cp <= 0xFF) return static_cast<char>(cp);
         for (size_t i = 0; i < points.size(); ++i) {
             if (points[i] == cp) return static_cast<char>(0x80 + i);
         }
-        return '?';
+        return 0;
     }
     std::array<char32_t, 32> points{};
 };
 
 }  // namespace
 
-std::string ansiOfUtf8(std::string_view utf8) {
+std::string ansiOfUtf8(std::string_view utf8, bool* changed) {
     if (isAscii(utf8)) return std::string(utf8);
     if (!isValidUtf8(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())))) {
-        return toAnsi(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+        return ansiOf(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), changed);
     }
-    return ansiOfValidUtf8(utf8);
+    return ansiOfValidUtf8(utf8, changed);
 }
 
-std::string ansiOfValidUtf8(std::string_view utf8) {
+std::string ansiOfValidUtf8(std::string_view utf8, bool* changed) {
     std::string out;
     out.reserve(utf8.size());
-    appendAnsiOfWellFormedUtf8(out, utf8);
+    appendAnsiOfWellFormedUtf8(out, utf8, changed);
     return out;
 }
 
-bool appendAnsiOfWellFormedUtf8(std::string& out, std::string_view utf8) {
+bool appendAnsiOfWellFormedUtf8(std::string& out, std::string_view utf8, bool* changed) {
     static const HighCodePoints high;
     const size_t start = out.size();
     // Every character becomes one byte, so the text never grows: it is written in place.
@@ -168,7 +175,17 @@ bool appendAnsiOfWellFormedUtf8(std::string& out, std::string_view utf8) {
             cp = (cp << 6) | (p[k] & 0x3F);
         }
         p += n + 1;
-        *o++ = high.byteOf(cp);
+        if (const char byte = high.byteOf(cp)) {
+            *o++ = byte;
+            continue;
+        }
+        if (changed) *changed = true;
+        // A transliteration may be longer than the character's UTF-8 ("\u2153" is " 1/3").
+        const std::string letters = transliterated(cp);
+        const size_t at = static_cast<size_t>(o - out.data());
+        const size_t rest = static_cast<size_t>(end - p);
+        if (at + letters.size() + rest > out.size()) out.resize(at + letters.size() + rest);
+        o = std::copy(letters.begin(), letters.end(), out.data() + at);
     }
     out.resize(static_cast<size_t>(o - out.data()));
     return true;

@@ -15,15 +15,15 @@ void appendUtf8(QByteArray& out, std::string_view ansi);
 void appendUtf8(std::string& out, std::string_view ansi);
 // The UTF-8 of one code-page byte from 0x80 up.
 std::string_view utf8OfHighByte(unsigned char byte);
-// The code-page bytes of a text read from a file; a character the code page cannot hold
-// becomes "?".
-std::string ansiOf(const QString& text);
-std::string ansiOfUtf8(std::string_view utf8);
+// The code-page bytes of a text read from a file; a character the code page cannot hold is
+// transliterated (see transliterated()), and *changed (when given) is set when one was.
+std::string ansiOf(const QString& text, bool* changed = nullptr);
+std::string ansiOfUtf8(std::string_view utf8, bool* changed = nullptr);
 // The same for a text already known to be well-formed UTF-8.
-std::string ansiOfValidUtf8(std::string_view utf8);
+std::string ansiOfValidUtf8(std::string_view utf8, bool* changed = nullptr);
 // Appends the code-page bytes of `utf8` to `out` where it is well-formed (as isValidUtf8 has
 // it); otherwise leaves `out` as it was and returns false.
-bool appendAnsiOfWellFormedUtf8(std::string& out, std::string_view utf8);
+bool appendAnsiOfWellFormedUtf8(std::string& out, std::string_view utf8, bool* changed = nullptr);
 bool isAscii(std::string_view bytes);
 bool isValidUtf8(QByteArrayView bytes);
 

@@ -396,12 +396,12 @@ unsigned char byteKindsOf(std::string_view v) {
 // The value's characters in code-page bytes: read in its CHARSET, else as UTF-8 where it is
 // valid, else as code-page bytes already. Only a text that needs converting is written to
 // `room`; `ascii` says the value has no byte from 0x80 up.
-std::string_view ansiText(const Property& p, bool ascii, std::string& room) {
+std::string_view ansiText(const Property& p, bool ascii, std::string& room, bool* changed) {
     const std::string_view value = p.value;
     if (p.charset.empty() || equalsFoldedAZ(p.charset, "UTF-8")) {
         if (ascii) return value;
         room.clear();
-        if (!appendAnsiOfWellFormedUtf8(room, value)) return value;
+        if (!appendAnsiOfWellFormedUtf8(room, value, changed)) return value;
         return room;
     }
     if (equalsFoldedAZ(p.charset, "WINDOWS-1252") || equalsFoldedAZ(p.charset, "CP1252")) {
@@ -415,11 +415,11 @@ std::string_view ansiText(const Property& p, bool ascii, std::string& room) {
     const std::string charset = upperAZ(p.charset);
     QStringDecoder decoder(charset.c_str());
     if (decoder.isValid()) {
-        room = ansiOf(decoder.decode(bytes));
+        room = ansiOf(decoder.decode(bytes), changed);
         return room;
     }
     if (!isValidUtf8(bytes)) return value;
-    room = ansiOfUtf8(value);
+    room = ansiOfUtf8(value, changed);
     return room;
 }
 
@@ -514,9 +514,10 @@ struct Card {
     Slot phone, workPhone, fax, email, workEmail;
     // The stored date, and the note with a date that is none, of the card's record.
     std::string storedDate, noteWithDate;
+    bool transliterated = false;  // a value held characters the code page cannot
 
     void clear() {
-        n.has = org.has = false;
+        n.has = org.has = transliterated = false;
         for (Slot* s : {&fn, &title, &note, &date, &anniversary, &phone, &workPhone, &fax, &email,
                         &workEmail}) {
             s->has = false;
@@ -539,7 +540,7 @@ public:
             case Kind::N:
             case Kind::Org: {
                 Components& c = n == Kind::N ? card.n : card.org;
-                if (!c.has) splitComponents(text(p, kinds, " "), c);
+                if (!c.has) splitComponents(text(card, p, kinds, " "), c);
                 return;
             }
             case Kind::Fn:
@@ -574,9 +575,9 @@ public:
         } else {
             // A plain value is its own text.
             if (!(kinds & kEscape)) {
-                slot->own.assign(text(p, kinds, lineBreak));
+                slot->own.assign(text(card, p, kinds, lineBreak));
             } else {
-                unescapeTo(slot->own, text(p, kinds, lineBreak), lineBreak);
+                unescapeTo(slot->own, text(card, p, kinds, lineBreak), lineBreak);
             }
             slot->text = slot->own;
         }
@@ -590,9 +591,11 @@ private:
                atMost(v.data() + v.size(), m_file.data() + m_file.size());
     }
     // The value in code-page bytes with its raw line breaks as `lineBreak`, escapes still in.
-    std::string_view text(const Property& p, unsigned char kinds, std::string_view lineBreak) {
+    std::string_view text(Card& card, const Property& p, unsigned char kinds,
+                          std::string_view lineBreak) {
         if (p.charset.empty() && kinds == 0) return p.value;
-        const std::string_view ansi = ansiText(p, !(kinds & kHigh), m_converted);
+        const std::string_view ansi =
+            ansiText(p, !(kinds & kHigh), m_converted, &card.transliterated);
         // Converting from UTF-8 keeps every line break where it was.
         if (p.charset.empty() && !(kinds & kBreak)) return ansi;
         return rawLineBreaks(ansi, lineBreak, m_broken);
@@ -663,6 +666,7 @@ bool recordOf(Card& card, const ExchangeSettings& s, FieldViews& f, ReadTally& t
         }
         f[static_cast<size_t>(toIndex(FieldId::EntryDate))] = card.storedDate;
     }
+    if (card.transliterated) ++tally.transliterated;
     completeRecordFields(f, s);
     return true;
 }

@@ -363,7 +363,8 @@ void DetailWindow::command(int id) {
         case kDialLeft:
         case kDialRight: {
             const int page = id == kDialLeft ? RecordPages::kLeft : RecordPages::kRight;
-            runCallDialog(this, fieldText(page * kFieldsPerPage + kPhone), m_context.options);
+            runCallDialog(this, fieldText(page * kFieldsPerPage + kPhone), m_context.options,
+                          m_context.dialer);
             return;
         }
         case kLists:

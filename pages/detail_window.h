@@ -23,6 +23,7 @@ namespace quillary {
 
 class DescriptionEdit;
 
+class ModemDialer;
 struct PrintSetup;
 
 // What the record pages use of the run besides the book.
@@ -32,6 +33,7 @@ struct RecordPagesContext {
     CategoryLists& lists;
     const Options& options;
     PrintSetup& printing;
+    ModemDialer& dialer;  // the modem line, at most one port open at a time
 };
 
 // Where a search from the book window found its text: shown once, 200 ms after the pages are

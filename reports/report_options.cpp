@@ -31,16 +31,20 @@ int groupListNumber(int groupBy) {
 
 int groupByEntry(int groupBy) { return groupListNumber(groupBy); }
 
+// The Order By list holds the fields Last Name to Position, each entry one below its field; any
+// other order shows as Date.
 int orderByEntry(int orderBy) {
-    if (orderBy == 1) return 0;
-    return orderBy >= 3 && orderBy <= 5 ? orderBy - 1 : 1;
+    const bool listed = orderBy == toIndex(FieldId::LastName) || isGroupField(orderBy);
+    return (listed ? orderBy : toIndex(FieldId::EntryDate)) - 1;
 }
 
 int groupByFromEntry(int entry) {
     return entry >= 1 && entry <= 3 ? toIndex(FieldId::Division) + entry - 1 : kGroupNone;
 }
 
-int orderByFromEntry(int entry) { return entry >= 0 && entry <= 4 ? entry + 1 : kDefaultOrderBy; }
+int orderByFromEntry(int entry) {
+    return entry >= 0 && entry <= toIndex(FieldId::Position) - 1 ? entry + 1 : kDefaultOrderBy;
+}
 
 int16_t storedGroup(int groupBy) {
     return static_cast<int16_t>(isGroupField(groupBy) ? groupBy : kStoredGroupNone);

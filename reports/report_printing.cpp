@@ -1,11 +1,14 @@
 #include "report_printing.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QBuffer>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPdfWriter>
 #include <QPrinter>
 
 #include "core/ansi_text.h"
+#include "core/save_file.h"
 #include "kit/services.h"
 #include "report_painting.h"
 #include "resources/templates/print_progress_ids.h"
@@ -37,16 +40,20 @@ void PrintProgressDialog::onCommand(int id) {
 
 void PrintProgressDialog::reject() { m_cancelled = true; }
 
-PrintResult printPages(QWidget* owner, Printout& printout, QPrinter& device, const ReportFont& font,
-                       const QString& printerName, const QString& port,
-                       const AfterPage& afterPage) {
+PrintResult printPages(QWidget* owner, Printout& printout, QPagedPaintDevice& device,
+                       int resolution, const ReportFont& font, const QString& printerName,
+                       const QString& port, const AfterPage& afterPage,
+                       const std::function<void()>& abandon) {
     const QString title = fromAnsi(printout.title());
-    device.setDocName(title);
     PrintProgressDialog progress(title, printerName, port, owner);
     progress.setWindowModality(Qt::ApplicationModal);
+    // The box and its Cancel are there before the pages are counted and the first is drawn.
+    progress.show();
+    QApplication::processEvents();
+    if (afterPage) afterPage(progress, 0);
+    if (progress.cancelled()) return PrintResult::Cancelled;
     PaintSteps steps;
     steps.beforePage = [&](int page, int pages) {
-        if (page == 1) progress.show();
         progress.showPage(page, pages);
         QApplication::processEvents();
         return !progress.cancelled();
@@ -54,20 +61,16 @@ PrintResult printPages(QWidget* owner, Printout& printout, QPrinter& device, con
     steps.afterPage = [&](int page) {
         if (afterPage) afterPage(progress, page);
     };
-    // The job is dropped where the print engine can drop it; Qt's CUPS and PDF engines
-    // cannot, so the pages printed before Cancel go out (a PDF file is removed after).
-    steps.abandon = [&] { device.abort(); };
-    const PrintResult result = paintReport(device, device.resolution(), printout, font, steps);
+    steps.abandon = abandon;
+    const PrintResult result = paintReport(device, resolution, printout, font, steps);
     progress.close();
     return result;
 }
 
 namespace {
 
-// A PDF printer with the page, resolution and orientation of the report's printer.
-void setUpPdf(QPrinter& pdf, const QString& path, ReportPrinter& printer) {
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(path);
+// The page and resolution of the report's printer, for a PDF of the pages it would print.
+void setUpPdf(QPdfWriter& pdf, ReportPrinter& printer) {
     if (auto* system = dynamic_cast<SystemReportPrinter*>(&printer)) {
         pdf.setResolution(system->device().resolution());
         pdf.setPageLayout(system->device().pageLayout());
@@ -80,17 +83,34 @@ void setUpPdf(QPrinter& pdf, const QString& path, ReportPrinter& printer) {
                                   QMarginsF(0, 0, 0, 0)));
 }
 
+// Whether the path can take a file: nothing there yet, or a regular file (a FIFO or a device
+// would block or swallow the report).
+bool canHoldFile(const QString& path) {
+    const QFileInfo info(path);
+    return !info.exists() || info.isFile();
+}
+
 }  // namespace
 
 bool writePdfReport(QWidget* owner, const QString& path, Printout& printout, ReportPrinter& printer,
                     const ReportFont& font, const AfterPage& afterPage) {
-    QPrinter pdf(QPrinter::HighResolution);
-    setUpPdf(pdf, path, printer);
-    const PrintResult result =
-        printPages(owner, printout, pdf, font, QStringLiteral("PDF file"), path, afterPage);
-    if (result == PrintResult::Printed) return true;
-    QFile::remove(path);
-    if (result == PrintResult::Failed) services().show(owner, couldNotCreateFileNotice());
+    if (!canHoldFile(path)) {
+        services().show(owner, couldNotCreateFileNotice());
+        return false;
+    }
+    // The pages are made in memory and written as every file is: whole or not at all, so a
+    // cancelled, failed or killed print leaves what the path held before.
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&bytes);
+    pdf.setCreator(QStringLiteral("Quillary"));
+    pdf.setTitle(fromAnsi(printout.title()));
+    setUpPdf(pdf, printer);
+    const PrintResult result = printPages(owner, printout, pdf, pdf.resolution(), font,
+                                          QStringLiteral("PDF file"), path, afterPage);
+    if (result == PrintResult::Cancelled) return false;
+    if (result == PrintResult::Printed && saveFileAtomically(path, bytes.data())) return true;
+    services().show(owner, couldNotCreateFileNotice());
     return false;
 }
 
@@ -107,8 +127,12 @@ void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer, con
         }
         return;
     }
-    const PrintResult result = printPages(owner, printout, system->device(), font, system->name(),
-                                          system->port(), afterPage);
+    QPrinter& device = system->device();
+    device.setDocName(fromAnsi(printout.title()));
+    // Qt's CUPS engine cannot drop a job it has started: the pages before Cancel go out.
+    const PrintResult result =
+        printPages(owner, printout, device, device.resolution(), font, system->name(),
+                   system->port(), afterPage, [&] { device.abort(); });
     if (result == PrintResult::Failed) {
         services().show(owner, couldNotPrintNotice(system->name()));
     }

@@ -8,7 +8,7 @@
 #include "report_painting.h"
 #include "report_printer.h"
 
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace quillary {
 
@@ -31,14 +31,17 @@ private:
     bool m_cancelled = false;
 };
 
-// Called after each printed page with the progress display (tests press Cancel there).
+// Called with the progress display once it shows (page 0) and after each printed page (tests
+// press Cancel there).
 using AfterPage = std::function<void(PrintProgressDialog& progress, int page)>;
 
-// Prints the prepared pages of the printout on `device` with the report font, showing the
-// progress display over `owner`. The document name is the report's title.
-PrintResult printPages(QWidget* owner, Printout& printout, QPrinter& device, const ReportFont& font,
-                       const QString& printerName, const QString& port,
-                       const AfterPage& afterPage = {});
+// Prints the pages of the printout on `device` with the report font, showing the progress
+// display over `owner` from the start; Cancel stops before the next page, and `abandon` (when
+// given) runs for a print that does not finish.
+PrintResult printPages(QWidget* owner, Printout& printout, QPagedPaintDevice& device,
+                       int resolution, const ReportFont& font, const QString& printerName,
+                       const QString& port, const AfterPage& afterPage = {},
+                       const std::function<void()>& abandon = {});
 
 // Prints the report on the printer: the default printer, or, when none is installed, a PDF file
 // the user chooses. Failures are shown.
@@ -46,8 +49,9 @@ void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer, con
                  const AfterPage& afterPage = {});
 
 // Writes the report as a PDF of the pages the printer would print (same page area, resolution,
-// layout and pagination). False, with "Could not create a file!" shown, when it cannot be
-// written; a cancelled or failed PDF is removed.
+// layout and pagination), through the atomic save. False, with "Could not create a file!" shown,
+// when it cannot be written (a FIFO or a device in the file's place among them); a cancelled or
+// failed PDF leaves the path as it was.
 bool writePdfReport(QWidget* owner, const QString& path, Printout& printout, ReportPrinter& printer,
                     const ReportFont& font, const AfterPage& afterPage = {});
 

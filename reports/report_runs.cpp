@@ -1,5 +1,8 @@
 #include "report_runs.h"
 
+#include <QApplication>
+#include <QScopeGuard>
+
 #include "core/book.h"
 #include "lists/category_lists.h"
 #include "print_options_dialog.h"
@@ -27,9 +30,15 @@ void printBookReport(QWidget* owner, PrintSetup& printing, Book& book, const Cat
     const ReportSettings& settings = printing.settings;
     takeOptions(printing.settings, book);
     const std::unique_ptr<ReportPrinter> printer = newReportPrinter(printing);
-    const std::unique_ptr<ReportMeasure> measure = printer->measure(settings.font);
-    const std::unique_ptr<Printout> printout = buildBookReport(
-        book, lists, settings, *measure, printer->pageWidth(), std::move(chosen->columns));
+    std::unique_ptr<Printout> printout;
+    {
+        // A full book with long descriptions takes a moment to lay out.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const std::unique_ptr<ReportMeasure> measure = printer->measure(settings.font);
+        printout = buildBookReport(book, lists, settings, *measure, printer->pageWidth(),
+                                   std::move(chosen->columns));
+    }
     deliverReport(owner, *printout, *printer, settings.font);
 }
 

@@ -1,11 +1,10 @@
 #include "report_template.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <span>
 
 #include "core/byte_io.h"
+#include "core/read_file.h"
 #include "core/save_file.h"
 #include "core/stored_collection.h"
 
@@ -13,9 +12,8 @@ namespace quillary {
 namespace {
 
 constexpr uint16_t kEntryTag = 8990;
-constexpr int kMaxStored = 32767;
-// The largest file the layout can describe: 32,767 entries of the longest stored name.
-constexpr qint64 kMaxFileSize = 7 + qint64(kMaxStored) * (90 + 65535);
+constexpr int kMaxStored = kTemplateFileMaxEntries;
+constexpr qint64 kMaxFileSize = templateFileMaxSize(90);
 
 bool readFont(ByteReader& r, ReportFont& font) {
     std::string face;
@@ -98,12 +96,9 @@ QByteArray serializeReportTemplates(const ReportTemplateList& list) {
 }
 
 ReportTemplateList readReportTemplates(const QString& path) {
-    // Only a regular file is read, so a FIFO of that name cannot block the program.
-    if (!QFileInfo(path).isFile()) return {};
-    QFile file(path);
-    QByteArray bytes;
-    if (!file.open(QIODevice::ReadOnly) || !readWholeDevice(file, bytes, kMaxFileSize)) return {};
-    return parseReportTemplates(bytes);
+    const FileContent content = readRegularFile(path, kMaxFileSize, Excess::Fail);
+    if (content.status != FileRead::Read) return {};
+    return parseReportTemplates(content.bytes);
 }
 
 bool writeReportTemplates(const QString& path, const ReportTemplateList& list) {

@@ -64,13 +64,12 @@ public:
     void progress(const QString& stage) {
         if (io.progress) io.progress(stage);
     }
+    // A message on the error output that does not end the run.
+    void say(const QString& message);
 
     const Command& command;
     ParsedArguments args;
     ToolIo& io;
-
-private:
-    void say(const QString& message);
 };
 
 struct Command {
@@ -402,6 +401,13 @@ int runImport(Run& run) {
     if (!outcome.opened) {
         return run.fail(QStringLiteral("%1: %2").arg(in, noticeLine(outcome.notices.front())));
     }
+    if (const int n = outcome.skipped.transliterated; n > 0) {
+        const QString records =
+            n == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(n);
+        run.tell(QStringLiteral("%1: %2 changed: characters the book cannot hold were replaced by "
+                                "similar ones or \"?\"")
+                     .arg(in, records));
+    }
     if (const int n = outcome.skipped.unreadDates; n > 0) {
         // What changed in the records is told however the import ends.
         run.tell(n == 1 ? QStringLiteral("%1: 1 date could not be read: it is kept in the "
@@ -413,8 +419,11 @@ int runImport(Run& run) {
                               .arg(n));
     }
     run.progress(QStringLiteral("saving %1").arg(run.args.operands[0]));
-    if (const auto failed = saveBook(book)) {
-        return run.fail(QStringLiteral("%1: %2").arg(run.args.operands[0], noticeLine(*failed)));
+    if (const auto notice = saveBook(book)) {
+        const QString line =
+            QStringLiteral("%1: %2").arg(run.args.operands[0], noticeLine(*notice));
+        if (book.state() != BookState::Idle) return run.fail(line);
+        run.say(line);  // saved, without its backup
     }
     if (outcome.full) {
         run.fail(QStringLiteral("%1: %2 %3 added, %4 did not fit.")

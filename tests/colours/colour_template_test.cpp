@@ -122,5 +122,20 @@ TEST(ColorTemplateNotices, ReplaceQuestion) {
                       "Question", MessageIcon::Question, MessageButtons::YesNo}));
 }
 
+TEST_F(ColorTemplateFileOnDisk, IsReadUpToTheMostTemplatesWithTheLongestNamesAndNoFurther) {
+    // 32,767 templates named with 79 characters fill 4,816,756 bytes.
+    std::vector<ColorTemplate> templates;
+    for (int n = 0; n < 32767; ++n) {
+        const std::string number = std::to_string(100000 + n);
+        templates.push_back({std::string(79 - number.size(), 'T') + number, kRising});
+    }
+    ASSERT_TRUE(writeColorTemplates(path("color_t.lst"), templates));
+    const QByteArray full = readFile(path("color_t.lst"));
+    ASSERT_EQ(full.size(), 4'816'756);
+    EXPECT_EQ(readColorTemplates(path("color_t.lst")).size(), 32767u);
+    writeFile(path("color_t.lst"), full + '\0');
+    EXPECT_TRUE(readColorTemplates(path("color_t.lst")).empty());
+}
+
 }  // namespace
 }  // namespace quillary

@@ -299,6 +299,24 @@ TEST_F(DataFileTest, SaveKeepsThePreviousVersionAsBackup) {
     EXPECT_EQ(readFile(path("dir.with.dot/STAFF.$$$")), saved);
 }
 
+TEST_F(DataFileTest, ASaveThatCannotKeepTheBackupSavesTheBookAndSaysSo) {
+    writeFile(path("DATA.dat"), "previous");
+    ASSERT_TRUE(QDir(dirPath()).mkdir("DATA.$$$"));
+    addRecord({"A", "B"});
+    const Notice notKept{
+        "The data was saved, but the previous version could not be kept as DATA.$$$: something "
+        "other than a file of yours is in its place.",
+        "WARNING", MessageIcon::Exclamation};
+    EXPECT_EQ(saveBook(book), notKept);
+    EXPECT_EQ(book.state(), BookState::Idle);
+    EXPECT_EQ(readFile(path("DATA.dat")), serializeBook(book));
+    EXPECT_TRUE(QFileInfo(path("DATA.$$$")).isDir());
+    // Loading another book goes on after such a save.
+    writeFile(path("other.dat"), kGood);
+    EXPECT_EQ(loadOtherBook(book, path("other.dat")), std::vector<Notice>{notKept});
+    EXPECT_EQ(book.filePath(), path("other.dat"));
+}
+
 TEST_F(DataFileTest, CorruptedFileBecomesTheBackupAtTheNextSave) {
     writeFile(path("DATA.dat"), "garbage!");
     EXPECT_EQ(loadBook(book), std::vector<Notice>{kCorruptedRecords});

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <functional>
 
 #include "support/test_support.h"
 
@@ -81,11 +82,134 @@ TEST_F(SaveFileTest, DirectoryInThePlaceOfTheFileFails) {
     EXPECT_FALSE(QFile::exists(path("f.bak")));
 }
 
-TEST_F(SaveFileTest, BackupThatCannotBeReplacedDoesNotStopTheSave) {
+// Changes the owner of a link itself, never its target.
+void chownLink(const QString& link, uid_t uid) {
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), uid, uid), 0) << link.toStdString();
+}
+
+constexpr uid_t kOtherUser = 65534;
+
+TEST_F(SaveFileTest, ABackupPlaceHoldingWhatNoSaveMayReplaceStaysAndTheSaveGoesOnWithoutIt) {
+    ASSERT_TRUE(QDir(dirPath()).mkdir("elsewhere"));
+    writeFile(path("elsewhere/victim"), "theirs");
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+    } places[] = {
+        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }},
+        {"a FIFO",
+         [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
+        {"a link to a device", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/null", p)); }},
+        {"someone else's link",
+         [&](const QString& p) {
+             ASSERT_TRUE(QFile::link(path("elsewhere/victim"), p));
+             chownLink(p, kOtherUser);
+         }},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        if (&place == &places[3] && ::geteuid() != 0) continue;  // only root gives links away
+        writeFile(path("f"), "old");
+        const QString backup = path(QStringLiteral("f.bak-%1").arg(&place - places));
+        place.make(backup);
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(backup).constData(), &before), 0);
+        bool kept = true;
+        EXPECT_TRUE(saveFileAtomically(path("f"), "new", backup, &kept));
+        EXPECT_FALSE(kept);
+        EXPECT_EQ(readFile(path("f")), QByteArray("new"));
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(backup).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(readFile(path("elsewhere/victim")), QByteArray("theirs"));
+    }
+}
+
+TEST_F(SaveFileTest, TheUsersOwnLinkAtTheBackupPlaceTakesTheBackupInItsTarget) {
+    ASSERT_TRUE(QDir(dirPath()).mkdir("elsewhere"));
+    for (const bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists);
+        QFile::remove(path("elsewhere/bak"));
+        QFile::remove(path("f.bak"));
+        if (targetExists) writeFile(path("elsewhere/bak"), "older");
+        ASSERT_TRUE(QFile::link(path("elsewhere/bak"), path("f.bak")));
+        writeFile(path("f"), "old");
+        bool kept = false;
+        ASSERT_TRUE(saveFileAtomically(path("f"), "new", path("f.bak"), &kept));
+        EXPECT_TRUE(kept);
+        EXPECT_TRUE(QFileInfo(path("f.bak")).isSymLink());
+        EXPECT_EQ(readFile(path("elsewhere/bak")), QByteArray("old"));
+        EXPECT_EQ(readFile(path("f")), QByteArray("new"));
+    }
+}
+
+TEST_F(SaveFileTest, ABackupIsKeptWhereThereIsNothingOrAFileOfTheUsers) {
+    bool kept = false;
+    EXPECT_TRUE(saveFileAtomically(path("f"), "one", path("f.bak"), &kept));
+    EXPECT_TRUE(kept) << "nothing to keep yet";
+    EXPECT_TRUE(saveFileAtomically(path("f"), "two", path("f.bak"), &kept));
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(saveFileAtomically(path("f"), "three", path("f.bak"), &kept));
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(readFile(path("f.bak")), QByteArray("two"));
+}
+
+TEST_F(SaveFileTest, AFileTheUserCannotReadAtTheBackupPlaceIsNotReplaced) {
+    // Run as another user, for whom the mode is binding.
+    ASSERT_EQ(::chmod(QFile::encodeName(dirPath()).constData(), 0777), 0);
     writeFile(path("f"), "old");
-    ASSERT_TRUE(QDir(dirPath()).mkdir("f.bak"));
-    EXPECT_TRUE(saveFileAtomically(path("f"), "new", path("f.bak")));
+    writeFile(path("f.bak"), "theirs");
+    ASSERT_EQ(::chmod(QFile::encodeName(path("f.bak")).constData(), 0200), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("f")).constData(), 0666), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(path("f.bak")).constData(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(path("f")).constData(), kOtherUser, kOtherUser), 0);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && ::setuid(kOtherUser) != 0) ::_exit(3);
+        bool kept = true;
+        const bool saved = saveFileAtomically(path("f"), "new", path("f.bak"), &kept);
+        ::_exit(saved && !kept ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(readFile(path("f")), QByteArray("new"));
+    EXPECT_EQ(readFile(path("f.bak")), QByteArray("theirs"));
+}
+
+TEST_F(SaveFileTest, ALinkInASharedStickyFolderIsFollowedOnlyWhereTheKernelWouldFollowIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root gives folders and links away";
+    // Whether the folder is world-writable and sticky, who owns it and who owns the link.
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    } cases[] = {
+        {"someone else's link in a shared sticky folder", 01777, 0, kOtherUser, false},
+        {"the user's own link there", 01777, 0, ::geteuid(), true},
+        {"the folder owner's link there", 01777, kOtherUser, kOtherUser, true},
+        {"someone else's link in a folder that is not sticky", 0777, 0, kOtherUser, true},
+        {"someone else's link in a sticky folder others cannot write", 01755, 0, kOtherUser, true},
+    };
+    ASSERT_TRUE(QDir(dirPath()).mkdir("elsewhere"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString shared = path(QStringLiteral("shared-%1").arg(&c - cases));
+        ASSERT_TRUE(QDir().mkdir(shared));
+        writeFile(path("elsewhere/target"), "before");
+        ASSERT_TRUE(QFile::link(path("elsewhere/target"), shared + "/out.txt"));
+        chownLink(shared + "/out.txt", c.linkOwner);
+        ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), c.folderMode), 0);
+        EXPECT_EQ(saveFileAtomically(shared + "/out.txt", "written"), c.followed);
+        EXPECT_EQ(readFile(path("elsewhere/target")), c.followed ? "written" : "before");
+        EXPECT_TRUE(QFileInfo(shared + "/out.txt").isSymLink());
+    }
 }
 
 TEST_F(SaveFileTest, ALinkStaysALinkAndItsTargetKeepsItsPreviousContentAsTheBackup) {

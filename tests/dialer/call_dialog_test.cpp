@@ -210,7 +210,8 @@ TEST_F(CallDialogTest, OwnerDeletedWhileOpenEndsTheDialogCleanly) {
     owner->show();
     OwnerDeletingServices deleting(owner);
     Services::install(&deleting);
-    runCallDialog(owner, "555", optionsFor(1, DialType::Tone));
+    ModemDialer dialer(std::make_unique<QtSerialLine>());
+    runCallDialog(owner, "555", optionsFor(1, DialType::Tone), dialer);
     Services::install(&script());
     EXPECT_TRUE(owner.isNull());
     EXPECT_TRUE(deleting.takeMessages().empty());

@@ -53,14 +53,13 @@ TEST(WriteCsv, TheTableConversionEqualsTheTextConversion) {
 
 TEST(ReadCsv, TheDirectConversionEqualsTheTextConversion) {
     // Every character, one at a time and all together; one beyond the 16-bit range is one
-    // character the code page cannot hold, so one "?".
+    // character too.
     QString all;
     for (char32_t c = 1; c < 0x110000; ++c) {
         if (c >= 0xD800 && c < 0xE000) continue;
         const QString one = QString::fromUcs4(&c, 1);
         const QByteArray utf8 = one.toUtf8();
-        ASSERT_EQ(ansiOfUtf8(std::string_view(utf8.constData(), utf8.size())),
-                  c < 0x10000 ? ansiOf(one) : std::string("?"))
+        ASSERT_EQ(ansiOfUtf8(std::string_view(utf8.constData(), utf8.size())), ansiOf(one))
             << static_cast<uint32_t>(c);
         if (c < 0x3000) all += one;
     }

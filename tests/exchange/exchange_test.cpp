@@ -186,6 +186,17 @@ TEST_F(ExchangeTest, VCardAndCsvImportsTellWhatWasAddedAndSkipped) {
              Case{"in.vcf", "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Lee;Ann;;;\r\nEND:VCARD\r\n",
                   "Import Completed.\r1 record added."},
              Case{"empty.CSV", "", "Import Completed.\r0 records added."},
+             // Characters the code page cannot hold, in two records of three.
+             Case{"names.csv",
+                  "First Name,Last Name\r\nAnton\xc3\xadn,Dvo\xc5\x99\xc3\xa1k\r\n"
+                  "Ann,Lee\r\nWang,\xe7\x8e\x8b\r\n",
+                  "Import Completed.\r3 records added.\r2 records changed: characters the book "
+                  "cannot hold were replaced by similar ones or \"?\"."},
+             Case{"names.vcf",
+                  "BEGIN:VCARD\r\nN:Dvo\xc5\x99\xc3\xa1k;Anton\xc3\xadn\r\n"
+                  "NOTE;CHARSET=ISO-8859-2:\xb3\r\nEND:VCARD\r\n",
+                  "Import Completed.\r1 record added.\r1 record changed: characters the book "
+                  "cannot hold were replaced by similar ones or \"?\"."},
          }) {
         writeFile(path(c.file), c.bytes);
         const ImportOutcome outcome =
@@ -194,7 +205,15 @@ TEST_F(ExchangeTest, VCardAndCsvImportsTellWhatWasAddedAndSkipped) {
                   (std::vector<Notice>{{c.message, "Information", MessageIcon::Information}}))
             << c.file;
     }
-    EXPECT_EQ(book.count(), 3);
+    EXPECT_EQ(book.count(), 7);
+    std::vector<std::string> lastNames;
+    for (int i = 0; i < book.count(); ++i) {
+        const std::vector<std::string> texts = book.at(i).texts();
+        lastNames.push_back(texts[1] + "/" + texts[9]);
+    }
+    std::sort(lastNames.begin(), lastNames.end());
+    EXPECT_EQ(lastNames, (std::vector<std::string>{"?/", "Berg/", "Dvor\xe1k/", "Dvor\xe1k/l",
+                                                   "Lee/", "Lee/", "Lee/"}));
 }
 
 TEST_F(ExchangeTest, VCardAndCsvExportsFollowTheFileName) {

@@ -20,13 +20,37 @@ TEST(ExchangeText, EveryCodePageByteGoesToUtf8AndBack) {
     EXPECT_EQ(utf8Of("Caf\xe9 \x80"), QByteArray("Caf\xc3\xa9 \xe2\x82\xac"));
 }
 
-TEST(ExchangeText, CharactersOutsideTheCodePageBecomeQuestionMarks) {
-    // U+2603 snowman, U+0100, U+1F600 and U+0080 (a C1 control the code page has no byte for).
-    EXPECT_EQ(ansiOfUtf8("a\xe2\x98\x83"
-                         "b\xc4\x80"
-                         "c\xf0\x9f\x98\x80"
-                         "d\xc2\x80"),
-              "a?b?c?d?");
+TEST(ExchangeText, CharactersOutsideTheCodePageAreTransliterated) {
+    struct Case {
+        std::string utf8, ansi;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Dvo\xc5\x99\xc3\xa1k", "Dvor\xe1k"},  // ř; á is in the code page
+             {"\xc5\x81\xc3\xb3"
+              "d\xc5\xba",
+              "L\xf3"
+              "dz"},                           // Łódź
+             {"Nguy\xe1\xbb\x85n", "Nguyen"},  // ễ
+             {"\xef\xac\x83n", "ffin"},        // the ligature ﬃ
+             {"\xe2\x85\x93", " 1/3 "},        // ⅓, longer than its UTF-8
+             {"\xe7\x8e\x8b", "?"},            // 王: no letter fits
+             // U+2603 snowman, U+1F600 and U+0080 (a C1 control the code page has no byte for).
+             {"a\xe2\x98\x83"
+              "c\xf0\x9f\x98\x80"
+              "d\xc2\x80",
+              "a?c?d?"},
+         }) {
+        bool changed = false;
+        EXPECT_EQ(ansiOfUtf8(c.utf8, &changed), c.ansi) << c.utf8;
+        EXPECT_TRUE(changed) << c.utf8;
+        EXPECT_EQ(ansiOf(QString::fromStdString(c.utf8)), c.ansi) << c.utf8;
+        // In a text that is not all UTF-8, its characters are transliterated the same way and a
+        // byte that is none becomes "?".
+        EXPECT_EQ(ansiOfUtf8(c.utf8 + "\xff"), c.ansi + "?") << c.utf8;
+    }
+    bool changed = false;
+    EXPECT_EQ(ansiOfUtf8("Caf\xc3\xa9 \xe2\x82\xac", &changed), "Caf\xe9 \x80");
+    EXPECT_FALSE(changed);
 }
 
 TEST(ExchangeText, Utf8IsCheckedAsRfc3629Has) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "dialer/modem_dialer.h"
+#include "dialer/qt_serial_line.h"
 #include "lists/categories_dialog.h"
 #include "pages/detail_window.h"
 #include "reports/report_printer.h"
@@ -55,7 +57,7 @@ protected:
     DetailWindow& open(int index, std::optional<SearchHandOver> handOver = std::nullopt) {
         window.reset();
         window = std::make_unique<DetailWindow>(
-            book, index, RecordPagesContext{search, colours, lists, options, printing},
+            book, index, RecordPagesContext{search, colours, lists, options, printing, dialer},
             std::move(handOver));
         window->show();
         window->activateWindow();
@@ -89,6 +91,7 @@ protected:
     CategoryLists lists;
     Options options;
     PrintSetup printing;
+    ModemDialer dialer{std::make_unique<QtSerialLine>()};
     std::unique_ptr<DetailWindow> window;
 };
 

@@ -1,11 +1,19 @@
+#include <sys/stat.h>
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QThread>
+#include <csignal>
+#include <random>
 
 #include "core/book.h"
 #include "fake_report_printer.h"
@@ -91,6 +99,41 @@ TEST_F(ReportOutputTest, AGroupedInRowsReportOnSeparatePagesWrittenToAFile) {
                                                              false, false, false, false}));
 }
 
+// A printer whose measure notes the cursor each time a value is wrapped.
+class CursorWatchingPrinter : public testing::FakeReportPrinter {
+public:
+    explicit CursorWatchingPrinter(std::vector<int>* cursors)
+        : FakeReportPrinter({}), m_cursors(cursors) {}
+    std::unique_ptr<ReportMeasure> measure(const ReportFont&) const override {
+        struct Watching : FixedWidthMeasure {
+            std::vector<int>* cursors;
+            explicit Watching(std::vector<int>* c) : FixedWidthMeasure(10, 12), cursors(c) {}
+            bool widthsOf(std::string_view text, TextWidths& out) const override {
+                const QCursor* cursor = QApplication::overrideCursor();
+                cursors->push_back(cursor ? cursor->shape() : -1);
+                return FixedWidthMeasure::widthsOf(text, out);
+            }
+        };
+        return std::make_unique<Watching>(m_cursors);
+    }
+
+private:
+    std::vector<int>* m_cursors;
+};
+
+TEST_F(ReportOutputTest, TheBookIsLaidOutUnderTheBusyCursor) {
+    std::vector<int> cursors;
+    m_printing.makePrinter = [&] { return std::make_unique<CursorWatchingPrinter>(&cursors); };
+    chooseOptions({0, 1}, 0, 118);
+    script().onNextModal([](QDialog& d) {
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        d.reject();
+    });
+    printBookReport(nullptr, m_printing, m_book, m_lists);
+    EXPECT_EQ(cursors, std::vector<int>(8, Qt::WaitCursor));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(ReportOutputTest, AnInColumnsReportReplacesAnExistingFileWhenTheUserSaysSo) {
     const QByteArray old = "old contents that are longer than the report";
     testing::writeFile(path("report.txt"), old);
@@ -162,6 +205,11 @@ TEST_F(ReportOutputTest, AFileNameEndingInPdfGetsThePrintedPages) {
     EXPECT_LT(text.indexOf("Adams"), text.indexOf("Zeller"));
 }
 
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 class SystemPrinterTest : public testing::WidgetTest {
 protected:
     const ReportFont m_font;
@@ -177,7 +225,8 @@ TEST_F(SystemPrinterTest, WithoutAPrinterTheReportGoesIntoTheChosenPdfFile) {
     report.addLine("   Zeller");
     script().answerNextSaveFile(path("printed.pdf"));
     std::vector<QString> shown;
-    printReport(nullptr, report, printer, m_font, [&](PrintProgressDialog& progress, int) {
+    printReport(nullptr, report, printer, m_font, [&](PrintProgressDialog& progress, int page) {
+        if (page == 0) return;
         testing::grabAndKeep(progress, "PRINT_PROGRESS");
         EXPECT_EQ(progress.windowTitle(), "Print");
         for (QLabel* label : progress.findChildren<QLabel*>()) shown.push_back(label->text());
@@ -207,6 +256,7 @@ TEST_F(SystemPrinterTest, CancelStopsBetweenPagesAndLeavesNoFile) {
     for (const char* line : {"one", "\x0C", "two", "\x0C", "three"}) report.addLine(line);
     int printed = 0;
     const AfterPage cancel = [&](PrintProgressDialog& progress, int page) {
+        if (page == 0) return;
         printed = page;
         progress.findChild<QPushButton*>("id2")->click();
     };
@@ -214,6 +264,116 @@ TEST_F(SystemPrinterTest, CancelStopsBetweenPagesAndLeavesNoFile) {
     EXPECT_EQ(printed, 1);
     EXPECT_FALSE(QFile::exists(path("cancelled.pdf")));
     EXPECT_TRUE(script().messages().empty());
+}
+
+// Cancel works as soon as the box shows, before any page, and after a page; either way a file
+// that was there keeps its bytes and its mode.
+TEST_F(SystemPrinterTest, CancelLeavesTheFileThatWasThereUntouched) {
+    SystemReportPrinter printer;
+    LinePrintout report("Printing Data");
+    for (const char* line : {"one", "\x0C", "two"}) report.addLine(line);
+    const QString old = path("old.pdf");
+    testing::writeFile(old, "%PDF-1.4 the earlier report\n");
+    QFile::setPermissions(old, QFile::ReadOwner);
+    for (const int cancelAt : {0, 1}) {
+        std::vector<int> seen;
+        const AfterPage cancel = [&](PrintProgressDialog& progress, int page) {
+            seen.push_back(page);
+            if (page == cancelAt) progress.findChild<QPushButton*>("id2")->click();
+        };
+        EXPECT_FALSE(writePdfReport(nullptr, old, report, printer, m_font, cancel));
+        EXPECT_EQ(seen, cancelAt == 0 ? std::vector<int>{0} : (std::vector<int>{0, 1}));
+        EXPECT_EQ(testing::readFile(old), "%PDF-1.4 the earlier report\n");
+        EXPECT_EQ(modeOf(old), 0400);
+        EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{"old.pdf"});
+    }
+    EXPECT_TRUE(script().messages().empty());
+}
+
+TEST_F(SystemPrinterTest, AFinishedPdfReplacesTheFileThatWasThereKeepingItsMode) {
+    SystemReportPrinter printer;
+    LinePrintout report("Printing Data");
+    report.addLine("   Zeller");
+    const QString old = path("old.pdf");
+    testing::writeFile(old, "%PDF-1.4 the earlier report\n");
+    QFile::setPermissions(old, QFile::ReadOwner | QFile::ReadGroup);
+    EXPECT_TRUE(writePdfReport(nullptr, old, report, printer, m_font));
+    EXPECT_TRUE(pdfText(old).contains("Zeller"));
+    EXPECT_EQ(modeOf(old), 0440);
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"old.pdf"});
+}
+
+// What cannot hold a file is refused at once, as the text report refuses it, and stays as it was.
+TEST_F(SystemPrinterTest, APdfInPlaceOfAFifoADeviceOrAFolderIsRefused) {
+    SystemReportPrinter printer;
+    LinePrintout report("Printing Data");
+    report.addLine("   Zeller");
+    const QString fifo = path("fifo.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = path("zero.pdf");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString folder = path("folder.pdf");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString missing = path("missing/report.pdf");
+    for (const QString& target : {fifo, zero, folder, missing}) {
+        EXPECT_FALSE(writePdfReport(nullptr, target, report, printer, m_font))
+            << target.toStdString();
+        const auto messages = script().takeMessages();
+        ASSERT_EQ(messages.size(), 1u) << target.toStdString();
+        EXPECT_EQ(messages[0].notice(),
+                  (Notice{"Could not create a file!", "ERROR", MessageIcon::Information}));
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QFileInfo(zero).symLinkTarget(), "/dev/zero");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot),
+              (QStringList{"fifo.pdf", "folder.pdf", "zero.pdf"}));
+}
+
+// A print killed at any moment leaves the earlier file or the whole new one, never a part.
+TEST_F(SystemPrinterTest, APdfKilledAtAnyMomentLeavesAWholeFile) {
+    const QString target = path("report.pdf");
+    const QByteArray earlier = "%PDF-1.4 the earlier report\n";
+    testing::writeFile(target, earlier);
+    std::mt19937 random(1234);
+    long lastWhole = -1;  // the version the file holds; -1: the earlier bytes
+    for (int kill = 0; kill < 30; ++kill) {
+        QProcess writer;
+        const long first = 1000L * (kill + 1);
+        writer.start(QStringLiteral(QUILLARY_PDF_REPORT_WRITER), {target, QString::number(first)});
+        ASSERT_TRUE(writer.waitForStarted(10000));
+        long reported = lastWhole;
+        // Let it finish some writes first, then kill it at a random moment of the next ones.
+        ASSERT_TRUE(writer.waitForReadyRead(30000)) << "kill " << kill;
+        QThread::usleep(static_cast<unsigned long>(random() % 40000));
+        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        writer.waitForFinished(10000);
+        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << "kill " << kill;
+        for (const QByteArray& line : writer.readAllStandardOutput().split('\n')) {
+            if (!line.isEmpty()) reported = line.toLong();
+        }
+        const QByteArray bytes = testing::readFile(target);
+        if (bytes == earlier) {
+            ASSERT_EQ(lastWhole, -1) << "kill " << kill << ": an earlier file came back";
+            ASSERT_EQ(reported, -1) << "kill " << kill << ": a finished write is missing";
+            continue;
+        }
+        ASSERT_TRUE(bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF"))
+            << "kill " << kill << ": the file is not a whole PDF";
+        const QString text = pdfText(target);
+        const bool lastFinished = text.contains(QStringLiteral("Version %1 ").arg(reported));
+        const bool nextFinished = text.contains(
+            QStringLiteral("Version %1 ").arg(reported < first ? first : reported + 1));
+        ASSERT_TRUE(lastFinished || nextFinished)
+            << "kill " << kill << ": last reported " << reported << ", file holds "
+            << text.left(40).toStdString();
+        lastWhole = lastFinished ? reported : reported + 1;
+    }
 }
 
 }  // namespace

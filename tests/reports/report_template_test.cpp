@@ -171,5 +171,21 @@ TEST_F(ReportTemplateFileOnDisk, AMissingFileOrAFolderReadsAsEmptyAndAFailedWrit
     EXPECT_EQ(readReportTemplates(path("data.rpt")).names(), std::vector<std::string>{"Staff"});
 }
 
+TEST_F(ReportTemplateFileOnDisk, IsReadUpToTheMostTemplatesWithTheLongestNamesAndNoFurther) {
+    // 32,767 templates named with 79 characters fill 5,537,630 bytes.
+    Bytes b;
+    b.u16(32767).u16(32767).u16(1);
+    for (int n = 0; n < 32767; ++n) {
+        const std::string number = std::to_string(100000 + n);
+        entry(b, std::string(79 - number.size(), 'T') + number, 255, 1, 54);
+    }
+    const QByteArray full = b.u8(0).data();
+    ASSERT_EQ(full.size(), 5'537'630);
+    testing::writeFile(path("data.rpt"), full);
+    EXPECT_EQ(readReportTemplates(path("data.rpt")).size(), 32767);
+    testing::writeFile(path("data.rpt"), full + '\0');
+    EXPECT_TRUE(readReportTemplates(path("data.rpt")).empty());
+}
+
 }  // namespace
 }  // namespace quillary

@@ -2,6 +2,8 @@
 #include "tool/tool.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -282,6 +284,20 @@ TEST_F(ToolTest, ExportIntoAMissingFolderFails) {
               QByteArray("quillary-tool: export: no/such/out.txt: Could not create a file!\n"));
 }
 
+TEST_F(ToolTest, ExportRefusesALinkPlantedBySomeoneElseInASharedStickyFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root gives links away";
+    writeFile(path("victim"), "theirs");
+    ASSERT_TRUE(QDir().mkdir(path("shared")));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("shared")).constData(), 01777), 0);
+    ASSERT_TRUE(QFile::link(path("victim"), path("shared/out.txt")));
+    ASSERT_EQ(::lchown(QFile::encodeName(path("shared/out.txt")).constData(), 65534, 65534), 0);
+    const Result r = run({"export", book(), "shared/out.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              QByteArray("quillary-tool: export: shared/out.txt: Could not create a file!\n"));
+    EXPECT_EQ(readFile(path("victim")), QByteArray("theirs"));
+}
+
 // --- import ----------------------------------------------------------------------------------
 
 const QByteArray kImported("Cy\tBrown\t95/05/06\tSales\r\n\tNoFirst\r\nDi\tYoung\r\n");
@@ -312,6 +328,18 @@ TEST_F(ToolTest, ImportAddsAndSavesAsTheProgramDoes) {
                          "Bob\tJones\t94/03/04\t\r\n"
                          "Ann\tSmith\t93/01/02\t\r\n"
                          "Di\tYoung\t99/99/99\t\r\n"));
+}
+
+TEST_F(ToolTest, ImportThatCannotKeepTheBackupSavesAndSaysSo) {
+    writeFile(path("in.txt"), kImported);
+    ASSERT_TRUE(QDir().mkdir(path("DATA.$$$")));
+    const Result r = run({"import", book(), "in.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, ("quillary-tool: import: " + book() +
+                      ": The data was saved, but the previous version could not be kept as "
+                      "DATA.$$$: something other than a file of yours is in its place.\n")
+                         .toUtf8());
+    EXPECT_EQ(run({"check", book()}).out, QByteArray("records: 5\nsort key: Last Name\n"));
 }
 
 TEST_F(ToolTest, ImportIntoAMissingBookMakesIt) {
@@ -354,16 +382,19 @@ TEST_F(ToolTest, ImportIntoABookThatBecomesFullSavesWhatFittedAndSaysSo) {
     EXPECT_EQ(run({"check", book()}).out, QByteArray("records: 16380\nsort key: First Name\n"));
 }
 
-TEST_F(ToolTest, ImportTellsOfDatesItCouldNotRead) {
+TEST_F(ToolTest, ImportTellsOfDatesItCouldNotReadAndCharactersItReplaced) {
     // The book's options say DD/MM/YY.
     Options options;
     options.setWord(Options::kDateMMDDYY, 0);
     options.setWord(Options::kDateDDMMYY, 1);
     ASSERT_TRUE(saveOptionsFile(options, dirPath()));
-    writeFile(path("in.csv"), "First Name,Date\r\nCy,20/04/84\r\nDi,04/20/84\r\nEd,soon\r\n");
+    writeFile(path("in.csv"),
+              "First Name,Date\r\nCy,20/04/84\r\nDi,04/20/84\r\nEd\xc5\x99,soon\r\n");
     const Result r = run({"import", book(), "in.csv"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, QByteArray("quillary-tool: import: in.csv: 2 dates could not be read: they "
+    EXPECT_EQ(r.err, QByteArray("quillary-tool: import: in.csv: 1 record changed: characters the "
+                                "book cannot hold were replaced by similar ones or \"?\"\n"
+                                "quillary-tool: import: in.csv: 2 dates could not be read: they "
                                 "are kept in the descriptions\n"));
     EXPECT_EQ(run({"export", book(), "-", "--fields", "first-name,date,description"}).out,
               QByteArray("Zo\xE9\t92/12/31\t\t\r\n"
@@ -371,7 +402,7 @@ TEST_F(ToolTest, ImportTellsOfDatesItCouldNotRead) {
                          "Ann\t93/01/02\tDesk 4\t\r\n"
                          "Cy\t84/04/20\t\t\r\n"
                          "Di\t99/99/99\tDate: 04/20/84\t\r\n"
-                         "Ed\t99/99/99\tDate: soon\t\r\n"));
+                         "Edr\t99/99/99\tDate: soon\t\r\n"));
 }
 
 TEST_F(ToolTest, ImportIsRefusedWhileTheProgramHoldsTheFolder) {
