@@ -144,8 +144,8 @@ TEST_F(DetailWindowHelpTest, ARightClickLeavesTheFocusAndEveryFieldAsTheyWere) {
         const char* box;
     } cases[] = {
         {208, "123", false, "12/3", 206, "LAST NAME"},
-        {216, "(555) 123-4567", true, "(555) 123-4567", 142, "CALENDAR"},
         {209, "12", false, "12/", 205, "FIRST NAME"},
+        {216, "(555) 123-4567", true, "(555) 123-4567", 142, "CALENDAR"},
     };
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -174,6 +174,7 @@ TEST_F(DetailWindowHelpTest, ARightClickLeavesTheFocusAndEveryFieldAsTheyWere) {
         for (const auto& m : script().takeMessages()) ADD_FAILURE() << m.text.toStdString();
         EXPECT_EQ(window->focusWidget(), field) << c.box;
         EXPECT_EQ(field->text(), c.shown);
+        field->clear();  // so that leaving it for the next case checks nothing
     }
 }
 
