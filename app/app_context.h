@@ -6,23 +6,22 @@
 #include "core/options.h"
 #include "dialer/modem_dialer.h"
 #include "dialer/qt_serial_line.h"
-#include "lists/category_lists.h"
-#include "lists/filter.h"
+#include "document/book_document.h"
 #include "pages/search.h"
 #include "reports/report_printer.h"
 
 namespace quillary {
 
-// What lives for the whole run beside the book: settings and shared state that the windows
-// read and change. The application creates it before any window and writes it out at shutdown.
+// What lives for the whole run: the open book and, beside it, settings and shared state that the
+// windows read and change. The application creates it before any window and writes it out at
+// shutdown.
 struct AppContext {
     QString workingDirectory;
     Options options;
     ColorScheme colours;
-    CategoryLists lists;
     SearchState search;
-    FilterSettings filter;
     PrintSetup printing;
+    BookDocument document;
     // The modem line for the run: every call dialog dials on it.
     ModemDialer dialer{std::make_unique<QtSerialLine>()};
 };

@@ -4,6 +4,7 @@
 
 #include "core/data_file.h"
 #include "core/save_file.h"
+#include "document/record_ids.h"
 #include "kit/services.h"
 #include "lists/category_lists.h"
 #include "main_frame.h"
@@ -20,7 +21,7 @@ Application::~Application() = default;
 
 bool Application::start() {
     // One copy per working directory, and none at all where that cannot be made sure of.
-    const FolderLock::Outcome locked = m_lock.lock(m_context.workingDirectory);
+    const FolderLock::Outcome locked = m_context.document.lock(m_context.workingDirectory);
     if (const auto notice = FolderLock::noticeFor(locked, m_context.workingDirectory)) {
         services().show(nullptr, *notice);
         return false;
@@ -28,7 +29,7 @@ bool Application::start() {
     removeLeftovers();
     if (!readSettings(m_context, askStartupPassword)) {
         // Refused: no window opens and no file is written.
-        m_lock.unlock();
+        m_context.document.unlock();
         return false;
     }
     m_frame = std::make_unique<MainFrame>(m_context);
@@ -38,8 +39,11 @@ bool Application::start() {
 
 void Application::removeLeftovers() const {
     // What a save killed half-way may have left beside the program's own files.
-    QStringList names{QString::fromLatin1(Book::kDefaultFileName),
-                      backupPathFor(QString::fromLatin1(Book::kDefaultFileName)),
+    const QString book = QString::fromLatin1(Book::kDefaultFileName);
+    QStringList names{book,
+                      backupPathFor(book),
+                      idFilePathFor(book),
+                      idFilePathFor(backupPathFor(book)),
                       QString::fromLatin1(options_file::kFileName),
                       QString::fromLatin1(ColorScheme::kFileName)};
     const CategoryLists lists;

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "app_context.h"
-#include "core/folder_lock.h"
 
 namespace quillary {
 
@@ -26,7 +25,6 @@ private:
     void removeLeftovers() const;
 
     AppContext m_context;
-    FolderLock m_lock;
     std::unique_ptr<MainFrame> m_frame;
 };
 

@@ -62,7 +62,8 @@ QChar mnemonicOf(const QString& text) {
 
 }  // namespace
 
-BookWindow::BookWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
+BookWindow::BookWindow(AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_document(context.document) {
     setObjectName(QStringLiteral("BOOK_DLG"));
     // The table-of-contents buttons are painted by the program; everything else is standard.
     m_controls =
@@ -86,13 +87,17 @@ BookWindow::BookWindow(AppContext& context, QWidget* parent) : QWidget(parent), 
         }
     }
     enableRightClickHelp(*this, QStringLiteral("BOOK_DLG"));
+    // The table of contents shows the book as it stands after every change.
+    connect(&m_document, &BookDocument::changed, this, [this] {
+        if (m_opened) refresh();
+    });
 }
 
 BookWindow::~BookWindow() = default;
 
 void BookWindow::setUp() {
-    m_book = std::make_unique<Book>();
-    for (const Notice& n : openSession(m_context, *m_book)) services().show(this, n);
+    for (const Notice& n : openSession(m_context)) services().show(this, n);
+    m_opened = true;
 
     // Ready for showing: the spine fills the gap between the pages, the columns follow the
     // options.
@@ -113,7 +118,7 @@ void BookWindow::applyColumnChoices() {
 }
 
 void BookWindow::showOptions() {
-    const OptionsDialogOutcome outcome = showOptionsDialog(this, m_context.options, *m_book);
+    const OptionsDialogOutcome outcome = showOptionsDialog(this, m_context.options, m_document);
     if (outcome.columnsChanged) applyColumnChoices();
     if (outcome.refreshNeeded) {
         m_topIndex = 0;
@@ -122,12 +127,12 @@ void BookWindow::showOptions() {
 }
 
 QString BookWindow::frameTitle(const QString& caption) const {
-    const QString title = caption + QStringLiteral(" - ") + m_book->filePath();
-    if (m_book->count() == m_book->totalCount()) return title.left(128);
+    const QString title = caption + QStringLiteral(" - ") + m_document.filePath();
+    if (book().count() == book().totalCount()) return title.left(128);
     // Said where eyes and screen readers both find it; a long path gives way to it.
     const QString filtered = QStringLiteral(" - filter: %1 of %2 records shown")
-                                 .arg(m_book->count())
-                                 .arg(m_book->totalCount());
+                                 .arg(book().count())
+                                 .arg(book().totalCount());
     return title.left(128 - filtered.size()) + filtered;
 }
 
@@ -143,7 +148,7 @@ void BookWindow::setColumns(FieldId third, FieldId fourth) {
 }
 
 void BookWindow::refresh() {
-    const int count = m_book->count();
+    const int count = book().count();
     if (m_topIndex > count) m_topIndex = 0;
     fill(m_topIndex);
     setEnabledById(kPageUp, m_topIndex != 0);
@@ -167,11 +172,11 @@ void BookWindow::fill(int from) {
         TocButton* button = m_toc[static_cast<size_t>(k)];
         if (!button) continue;
         const int index = from + k;
-        if (!m_book || index >= m_book->count()) {
+        if (!m_opened || index >= book().count()) {
             button->clearColumns();
             continue;
         }
-        const PersonRecord& r = m_book->at(index);
+        const PersonRecord& r = book().at(index);
         auto shown = [&](FieldId f) {
             return f == FieldId::EntryDate ? toShownDate(r.text(f), m_context.options.dateFormat())
                                            : std::string(r.text(f));
@@ -200,7 +205,7 @@ void BookWindow::applyColours(const ColorScheme& scheme) {
                                colour(ColorScheme::TocButtonBackground));
         }
     }
-    if (m_book) fill(m_topIndex);
+    if (m_opened) fill(m_topIndex);
     update();
 }
 
@@ -210,7 +215,7 @@ void BookWindow::setEnabledById(int id, bool enabled) {
 
 void BookWindow::command(int id) {
     if (id >= kFirstTocButton && id < kFirstTocButton + kButtonsPerPair) {
-        emit recordPagesRequested(std::min(id - kFirstTocButton + m_topIndex, m_book->count()),
+        emit recordPagesRequested(std::min(id - kFirstTocButton + m_topIndex, book().count()),
                                   std::nullopt);
         return;
     }
@@ -253,11 +258,11 @@ void BookWindow::focusFirstEntry() {
     if (m_toc[0] && isEnabled()) m_toc[0]->setFocus(Qt::OtherFocusReason);
 }
 
-void BookWindow::print() { printBookReport(this, m_context.printing, *m_book, m_context.lists); }
+void BookWindow::print() { printBookReport(this, m_context.printing, book(), m_document.lists()); }
 
-void BookWindow::summary() { openSummary(this, *m_book, m_context.printing); }
+void BookWindow::summary() { openSummary(this, book(), m_context.printing); }
 
-void BookWindow::newRecord() { emit recordPagesRequested(m_book->count(), std::nullopt); }
+void BookWindow::newRecord() { emit recordPagesRequested(book().count(), std::nullopt); }
 
 void BookWindow::firstPage() {
     m_topIndex = 0;
@@ -272,7 +277,7 @@ void BookWindow::pageUp() {
 }
 
 void BookWindow::lastPage() {
-    m_topIndex = std::max(0, (m_book->count() - 1) / kButtonsPerPair * kButtonsPerPair);
+    m_topIndex = std::max(0, (book().count() - 1) / kButtonsPerPair * kButtonsPerPair);
     refresh();
 }
 
@@ -280,7 +285,7 @@ void BookWindow::exit() { emit exitRequested(); }
 
 void BookWindow::pageDown() {
     // Only as far as the button allows; the shortcut key reaches here even while it is disabled.
-    if (m_topIndex + kButtonsPerPair > m_book->count()) return;
+    if (m_topIndex + kButtonsPerPair > book().count()) return;
     m_topIndex += kButtonsPerPair;
     refresh();
 }
@@ -298,39 +303,34 @@ void BookWindow::openChartViewer() {
 
 void BookWindow::setFilters() {
     const Options& options = m_context.options;
-    if (!runFiltersDialog(this, m_context.lists, m_context.filter,
+    if (!runFiltersDialog(this, m_document.lists(), m_document.filter(),
                           [&options] { return options.dateFormat(); })) {
         return;
     }
-    applyFilter(*m_book, m_context.lists, m_context.filter);
     m_topIndex = 0;
-    refresh();
+    m_document.applyFilter();
 }
 
 void BookWindow::loadAnotherFile() {
     // The filter ends: every record is listed again, and saved with the book.
-    if (m_book->hasHiddenRecords()) {
-        m_book->restoreHidden();
-        refresh();
-    }
+    if (book().hasHiddenRecords()) m_document.apply(edits::Restore{});
     if (const auto path =
             services().openFile(this, QStringLiteral("Load"), QStringLiteral("*.dat"))) {
-        for (const Notice& n : loadOtherBook(*m_book, *path)) services().show(this, n);
+        // The table of contents shows the book read, from its first page pair, once its
+        // messages were seen.
+        BookDocument::DeferredChanges held(m_document);
+        for (const Notice& n : m_document.loadOther(*path)) services().show(this, n);
         m_topIndex = 0;
-        refresh();
-    }
-    // Whether or not another file was chosen, the lists learn the values its records use.
-    m_context.lists.addMissingValues(*m_book);
-}
-
-void BookWindow::exportFile() { runExport(this, *m_book); }
-
-void BookWindow::importFile() {
-    // As after a load, the lists learn the values the new records use.
-    if (runImport(this, *m_book, m_context.options.dateFormat(), [this] { refresh(); })) {
-        m_context.lists.addMissingValues(*m_book);
+        held.release();
+    } else {
+        // Even without another file, the lists learn the values of the records back in view.
+        m_document.learnListValues();
     }
 }
+
+void BookWindow::exportFile() { runExport(this, book()); }
+
+void BookWindow::importFile() { runImport(this, m_document, m_context.options.dateFormat()); }
 
 void BookWindow::about() {
     TemplateDialog box(QStringLiteral("ABOUT_DLG"), this);
@@ -346,7 +346,7 @@ void BookWindow::search() {
     SearchState& state = m_context.search;
     const SearchOutcome outcome =
         searchFromDialog(this, state, [&](const std::string& typed, int scope) {
-            return searchFromBook(state, *m_book, typed, scope);
+            return searchFromBook(state, book(), typed, scope);
         });
     if (outcome == SearchOutcome::Found) {
         emit recordPagesRequested(state.hitRecord, SearchHandOver{state.hitField, state.text});

@@ -24,8 +24,9 @@ class Spine;
 class TocButton;
 
 // The program's main screen, a child of the main frame: the book opened on its table of
-// contents, two facing pages of 14 buttons, paging buttons and a tool bar. It owns the book for
-// the whole run; the frame puts the record pages in its place when it asks for them.
+// contents, two facing pages of 14 buttons, paging buttons and a tool bar. It shows the run's
+// document and follows its changes; the frame puts the record pages in its place when it asks
+// for them.
 class BookWindow : public QWidget {
     Q_OBJECT
 public:
@@ -79,7 +80,8 @@ public:
     // The focus goes to the first entry of the left page.
     void focusFirstEntry();
 
-    Book& book() { return *m_book; }
+    const Book& book() const { return m_document.book(); }
+    BookDocument& document() { return m_document; }
     int topIndex() const { return m_topIndex; }
     TocButton* tocButton(int k) const { return m_toc[static_cast<size_t>(k)]; }
     QWidget* control(int id) const { return m_controls.value(id); }
@@ -122,7 +124,8 @@ private:
     void setEnabledById(int id, bool enabled);
 
     AppContext& m_context;
-    std::unique_ptr<Book> m_book;
+    BookDocument& m_document;
+    bool m_opened = false;
     QHash<int, QWidget*> m_controls;
     std::array<TocButton*, kButtonsPerPair> m_toc{};
     int m_topIndex = 0;

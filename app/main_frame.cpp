@@ -43,9 +43,10 @@ MainFrame::MainFrame(AppContext& context, QWidget* parent) : QWidget(parent), m_
 
 void MainFrame::openRecordPages(int index, std::optional<SearchHandOver> handOver) {
     if (m_pages) return;
-    RecordPagesContext context{m_context.search,  m_context.colours,  m_context.lists,
-                               m_context.options, m_context.printing, m_context.dialer};
-    auto* pages = new DetailWindow(m_bookWindow->book(), index, context, std::move(handOver), this);
+    RecordPagesContext context{m_context.search, m_context.colours, m_context.options,
+                               m_context.printing, m_context.dialer};
+    auto* pages =
+        new DetailWindow(m_bookWindow->document(), index, context, std::move(handOver), this);
     m_pages = pages;
     pages->setGeometry(QRect(QPoint(0, 0), m_bookWindow->size()));
     connect(pages, &DetailWindow::closed, this, &MainFrame::recordPagesClosed);
@@ -144,7 +145,7 @@ void MainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     m_bookWindow->hide();
-    for (const Notice& n : closeSession(m_context, m_bookWindow->book())) services().show(this, n);
+    for (const Notice& n : closeSession(m_context)) services().show(this, n);
     m_shutDown = true;
     event->accept();
 }

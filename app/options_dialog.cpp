@@ -3,7 +3,8 @@
 #include <QAbstractButton>
 #include <array>
 
-#include "kit/services.h"
+#include "document/book_document.h"
+#include "kit//services.h"
 #include "password_dialogs.h"
 #include "resources/templates/options_dlg_ids.h"
 
@@ -67,13 +68,16 @@ void OptionsDialog::onCommand(int id) {
     TemplateDialog::onCommand(id);
 }
 
-OptionsDialogOutcome showOptionsDialog(QWidget* owner, Options& options, Book& book) {
+OptionsDialogOutcome showOptionsDialog(QWidget* owner, Options& options, BookDocument& document) {
     // A password set in an earlier, cancelled run of the dialog must not slip in now.
     options.clearPendingPassword();
     OptionsDialog dialog(options, owner);
     OptionsDialogOutcome outcome;
     if (services().runModal(dialog)) {
-        const OptionsChange change = applyOptionWords(options, dialog.words(), book);
+        const OptionsChange change = applyOptionWords(options, dialog.words());
+        if (change.sortChanged) {
+            document.apply(edits::Resort{sortKeyRangeForChoice(options.sortChoice())});
+        }
         outcome.accepted = true;
         outcome.columnsChanged = change.columnsChanged;
         outcome.refreshNeeded = change.refreshNeeded();

@@ -5,7 +5,7 @@
 
 namespace quillary {
 
-class Book;
+class BookDocument;
 
 // OPTIONS_DLG: shows a copy of the option words as the states of their radio buttons and check
 // box; the copy is read back from the controls.
@@ -33,6 +33,6 @@ struct OptionsDialogOutcome {
 // Runs the Options dialog. On OK its words become the options, a new password takes effect, and
 // the book is re-sorted when the sort field changed; Cancel changes nothing. Nothing is written
 // to disk here.
-OptionsDialogOutcome showOptionsDialog(QWidget* owner, Options& options, Book& book);
+OptionsDialogOutcome showOptionsDialog(QWidget* owner, Options& options, BookDocument& document);
 
 }  // namespace quillary

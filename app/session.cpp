@@ -1,9 +1,5 @@
 #include "session.h"
 
-#include <QDir>
-
-#include "core/data_file.h"
-
 namespace quillary {
 
 bool readSettings(AppContext& context,
@@ -15,24 +11,15 @@ bool readSettings(AppContext& context,
     return true;
 }
 
-std::vector<Notice> openSession(AppContext& context, Book& book) {
-    context.lists.loadLists(context.workingDirectory);
-    book.setFilePath(QDir(context.workingDirectory).absoluteFilePath(Book::kDefaultFileName));
-    context.filter.resetPeriod();
-    std::vector<Notice> notices = loadBook(book);
+std::vector<Notice> openSession(AppContext& context) {
     context.search = SearchState{};
-    context.lists.addMissingValues(book);
-    return notices;
+    return context.document.open(context.workingDirectory);
 }
 
-std::vector<Notice> closeSession(AppContext& context, Book& book) {
+std::vector<Notice> closeSession(AppContext& context) {
     saveColorScheme(context.colours, context.workingDirectory);
     saveOptionsFile(context.options, context.workingDirectory);
-    book.restoreHidden();
-    context.lists.saveLists(context.workingDirectory);
-    std::vector<Notice> notices;
-    if (auto failed = saveBook(book)) notices.push_back(*failed);
-    return notices;
+    return context.document.close();
 }
 
 }  // namespace quillary

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app_context.h"
-#include "core/book.h"
 #include "core/notice.h"
 
 namespace quillary {
@@ -17,12 +16,12 @@ namespace quillary {
 // more is read and nothing is written.
 bool readSettings(AppContext& context, const std::function<bool(const Options&)>& passwordAccepted);
 
-// What the main frame opens with: the category lists, then the book of the working folder (no
-// filter, no search yet), whose values the lists then learn.
-std::vector<Notice> openSession(AppContext& context, Book& book);
+// What the main frame opens with: the document's category lists, then the book of the working
+// folder (no filter, no search yet), whose values the lists then learn.
+std::vector<Notice> openSession(AppContext& context);
 
-// Shutdown: the colour scheme (nothing said when it cannot be written), the options, the category
-// lists, then the book with every record a filter hid.
-std::vector<Notice> closeSession(AppContext& context, Book& book);
+// Shutdown: the colour scheme (nothing said when it cannot be written), the options, then the
+// document: the category lists and the book with every record a filter hid.
+std::vector<Notice> closeSession(AppContext& context);
 
 }  // namespace quillary

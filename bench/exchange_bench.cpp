@@ -16,6 +16,7 @@
 #include "book_generator.h"
 #include "core/data_file.h"
 #include "core/records_in_scope.h"
+#include "document/book_document.h"
 #include "exchange/delimited_text.h"
 #include "exchange/exchange.h"
 #include "exchange/vcard_format.h"
@@ -85,11 +86,13 @@ void runImport(benchmark::State& state, const ExchangeFormat& format, const char
     const QString& path = exportedFile(format, name);
     state.counters["file_bytes"] = static_cast<double>(QFileInfo(path).size());
     for (auto _ : state) {
-        auto book = std::make_unique<Book>();
-        importRecords(*book, path, commasAndQuotes(), format);
+        auto document = std::make_unique<BookDocument>();
+        importRecords(*document, path, commasAndQuotes(), format);
         state.PauseTiming();
-        if (book->count() != Book::kCapacity) state.SkipWithError("not every record was imported");
-        book.reset();
+        if (document->book().count() != Book::kCapacity) {
+            state.SkipWithError("not every record was imported");
+        }
+        document.reset();
         state.ResumeTiming();
     }
 }

@@ -22,6 +22,7 @@
 #include "book_generator.h"
 #include "core/ansi_text.h"
 #include "core/data_file.h"
+#include "document/book_document.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
 #include "ratio_reporter.h"
@@ -299,17 +300,19 @@ const HalfFilter& halfFilter() {
 }
 
 void ApplyFilter(benchmark::State& state) {
-    Book& book = fullBook();
+    BookDocument document;
+    document.inspect(fullBook().filePath());
     const HalfFilter& filter = halfFilter();
+    document.lists() = filter.lists;
+    document.filter() = filter.settings;
     for (auto _ : state) {
         state.PauseTiming();
-        book.restoreHidden();
+        document.apply(edits::Restore{});
         state.ResumeTiming();
-        applyFilter(book, filter.lists, filter.settings);
-        benchmark::DoNotOptimize(book.count());
+        document.applyFilter();
+        benchmark::DoNotOptimize(document.book().count());
     }
-    state.counters["hidden"] = static_cast<double>(book.hiddenRecords().size());
-    book.restoreHidden();
+    state.counters["hidden"] = static_cast<double>(document.book().hiddenRecords().size());
 }
 BENCHMARK(ApplyFilter)->Unit(benchmark::kMicrosecond);
 

@@ -23,17 +23,22 @@ constexpr uint32_t kSeed = 20240611;
 
 struct Run {
     Run() {
-        book.setSortKeys({1, 1});
-        BookGenerator(kSeed).fill(book, Book::kCapacity);
+        document.apply(edits::Resort{{1, 1}});
+        BookGenerator generator(kSeed);
+        std::vector<RecordPtr> records;
+        for (int i = 0; i < Book::kCapacity; ++i) {
+            records.push_back(std::make_unique<PersonRecord>(generator.nextTexts()));
+        }
+        document.apply(edits::ImportBatch{std::move(records)});
     }
-    RecordPagesContext context() { return {search, colours, lists, options, printing, dialer}; }
+    RecordPagesContext context() { return {search, colours, options, printing, dialer}; }
 
-    Book book;
+    BookDocument document;
+    const Book& book = document.book();
     SearchState search;
     ColorScheme colours;
     PrintSetup printing;
     ModemDialer dialer{std::make_unique<QtSerialLine>()};
-    CategoryLists lists;
     Options options;
 };
 
@@ -45,7 +50,7 @@ Run& run() {
 void OpenRecordPages(benchmark::State& state) {
     Run& r = run();
     for (auto _ : state) {
-        DetailWindow window(r.book, r.book.count() / 2, r.context());
+        DetailWindow window(r.document, r.book.count() / 2, r.context());
         benchmark::DoNotOptimize(window.leftIndex());
     }
 }
@@ -53,7 +58,7 @@ BENCHMARK(OpenRecordPages)->Unit(benchmark::kMillisecond);
 
 void PageDownAndUp(benchmark::State& state) {
     Run& r = run();
-    DetailWindow window(r.book, r.book.count() / 2, r.context());
+    DetailWindow window(r.document, r.book.count() / 2, r.context());
     for (auto _ : state) {
         // Each command commits both pages and shows the next spread.
         window.command(DetailWindow::kPageDown);

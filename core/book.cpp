@@ -118,6 +118,12 @@ int Book::indexOf(const PersonRecord* record) const {
     return it == m_records.end() ? -1 : static_cast<int>(it - m_records.begin());
 }
 
+int Book::indexOfId(RecordId id) const {
+    const auto it = std::find_if(m_records.begin(), m_records.end(),
+                                 [id](const PersonRecord* r) { return r->id() == id; });
+    return it == m_records.end() ? -1 : static_cast<int>(it - m_records.begin());
+}
+
 int Book::compare(const PersonRecord& a, const PersonRecord& b) const {
     int i = m_keys.firstKeyField;
     int r = -1;

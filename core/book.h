@@ -47,6 +47,8 @@ public:
     PersonRecord& at(int index) { return *m_records[static_cast<size_t>(index)]; }
     const PersonRecord& at(int index) const { return *m_records[static_cast<size_t>(index)]; }
     int indexOf(const PersonRecord* record) const;
+    // The visible record with that id; -1 when none is.
+    int indexOfId(RecordId id) const;
     int totalCount() const { return count() + static_cast<int>(m_hidden.size()); }
     bool isFull() const { return totalCount() >= kCapacity; }
 
@@ -69,6 +71,7 @@ public:
     // A new record numbered with the next load order.
     RecordPtr createRecord();
     int32_t nextLoadOrder() { return ++m_loadOrderCounter; }
+    int32_t lastLoadOrder() const { return m_loadOrderCounter; }
 
     void resort(int firstKeyField, int lastKeyField);
     SortKeyRange sortKeys() const { return m_keys; }
@@ -99,8 +102,12 @@ public:
     void setFilePath(const QString& path) { m_filePath = path; }
     BookState state() const { return m_state; }
     void setState(BookState state) { m_state = state; }
-    std::array<bool, kFieldCount>& fieldSelection() { return m_fieldSelection; }
+    // The fields a report shows: a setting of the run kept with the book, not part of its
+    // records, so that printing from a read-only view of the book may set it.
     const std::array<bool, kFieldCount>& fieldSelection() const { return m_fieldSelection; }
+    void setFieldSelection(const std::array<bool, kFieldCount>& fields) const {
+        m_fieldSelection = fields;
+    }
     // The file layout's opaque trailer block as last read, and its duplicates byte.
     std::array<uint8_t, 10>& trailerBlock() { return m_trailer; }
     const std::array<uint8_t, 10>& trailerBlock() const { return m_trailer; }
@@ -124,7 +131,7 @@ private:
     int32_t m_loadOrderCounter = 0;
     QString m_filePath;
     BookState m_state = BookState::Loading;
-    std::array<bool, kFieldCount> m_fieldSelection;
+    mutable std::array<bool, kFieldCount> m_fieldSelection;
     std::array<uint8_t, 10> m_trailer{};
     uint8_t m_duplicates = 1;
 };

@@ -106,17 +106,13 @@ ColumnField fourthColumnField(int choice) {
     }
 }
 
-OptionsChange applyOptionWords(Options& options, const Options::Words& words, Book& book) {
+OptionsChange applyOptionWords(Options& options, const Options::Words& words) {
     const int sortBefore = options.sortChoice();
     options.setWords(words);
     if (!options.pendingPassword().empty()) options.setPassword(options.pendingPassword());
     OptionsChange change;
     change.columnsChanged = options.takeColumnChoices();
-    if (options.sortChoice() != sortBefore) {
-        const SortKeyRange keys = sortKeyRangeForChoice(options.sortChoice());
-        book.resort(keys.firstKeyField, keys.lastKeyField);
-        change.sortChanged = true;
-    }
+    change.sortChanged = options.sortChoice() != sortBefore;
     change.dateFormatChanged = options.takeDateFormat();
     return change;
 }

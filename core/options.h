@@ -117,8 +117,6 @@ ColumnField thirdColumnField(int choice);
 // 1 Date, 2 Phone, otherwise Fax.
 ColumnField fourthColumnField(int choice);
 
-class Book;
-
 // What confirming the Options dialog changed.
 struct OptionsChange {
     bool columnsChanged = false;
@@ -127,9 +125,9 @@ struct OptionsChange {
     bool refreshNeeded() const { return columnsChanged || sortChanged || dateFormatChanged; }
 };
 // Takes the dialog's words: they become the options, a pending password becomes the password,
-// the working column choices and date format follow the words, and the book is re-sorted when
-// the sort field changed (only then).
-OptionsChange applyOptionWords(Options& options, const Options::Words& words, Book& book);
+// the working column choices and date format follow the words. When the sort field changed
+// (only then) the caller re-sorts the book by sortKeyRangeForChoice(options.sortChoice()).
+OptionsChange applyOptionWords(Options& options, const Options::Words& words);
 
 // Whether the change dialog's three texts may set a new password over `current` (empty: none
 // set yet, so no old password is needed).

@@ -22,6 +22,10 @@ enum class FieldId : int {
 constexpr int kFieldCount = 10;
 constexpr int toIndex(FieldId f) { return static_cast<int>(f); }
 
+// A record's identity: given once by its book's document, never reused and never changed by an
+// edit, a resort, a filter or a save. 0 is no identity (a record no document has numbered).
+using RecordId = uint64_t;
+
 // One page of the book: an ordered list of 8-bit texts (usually ten, one per FieldId; records
 // read from files keep as many as the file gives) and the load-order number that breaks ties.
 // The texts live in one buffer, which keeps a full book small and a search over it fast.
@@ -53,11 +57,14 @@ public:
 
     int32_t loadOrder() const { return m_loadOrder; }
     void setLoadOrder(int32_t order) { m_loadOrder = order; }
+    RecordId id() const { return m_id; }
+    void setId(RecordId id) { m_id = id; }
 
 private:
     std::string m_buffer;
     std::vector<uint32_t> m_ends;
     int32_t m_loadOrder = 0;
+    RecordId m_id = 0;
 };
 
 }  // namespace quillary

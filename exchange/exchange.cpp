@@ -5,6 +5,7 @@
 
 #include "core/book.h"
 #include "core/save_file.h"
+#include "document/book_document.h"
 
 namespace quillary {
 
@@ -64,8 +65,9 @@ Notice importCompletedNotice(const ImportOutcome& outcome, const ExchangeFormat&
     return {text, QStringLiteral("Information"), MessageIcon::Information};
 }
 
-ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSettings& settings,
-                            const ExchangeFormat& format) {
+ImportOutcome importRecords(BookDocument& document, const QString& path,
+                            const ExchangeSettings& settings, const ExchangeFormat& format) {
+    const Book& book = document.book();
     ImportOutcome outcome;
     QFile file(path);
     // Only a regular file is read: a FIFO or a device would block or never end.
@@ -83,7 +85,7 @@ ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSetti
             ++leftOut;
             return;
         }
-        RecordPtr r = book.createRecord();
+        auto r = std::make_unique<PersonRecord>();
         size_t bytes = 0;
         for (const std::string_view f : fields) bytes += f.size();
         r->reserve(bytes, fields.size());
@@ -113,7 +115,8 @@ ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSetti
     }
     reader->finish();
     outcome.skipped = reader->tally();
-    const Book::InsertAllResult result = book.insertAll(records);
+    const Book::InsertAllResult result =
+        document.apply(edits::ImportBatch{std::move(records)}).imported;
     outcome.added = result.inserted;
     outcome.leftOut = leftOut + result.refused;
     outcome.full = outcome.leftOut > 0;

@@ -8,7 +8,7 @@
 
 namespace quillary {
 
-class Book;
+class BookDocument;
 
 Notice exportCompletedNotice();
 Notice cannotCreateNotice();
@@ -32,10 +32,10 @@ Notice importFailedNotice();
 Notice bookFullNotice();
 Notice importCompletedNotice(const ImportOutcome& outcome, const ExchangeFormat& format);
 
-// Reads the file in the format and adds its records to the book as its insertion would, one by
-// one in file order. A full book takes no more: the rest of the file is only read to count the
-// records that did not fit.
-ImportOutcome importRecords(Book& book, const QString& path, const ExchangeSettings& settings,
-                            const ExchangeFormat& format);
+// Reads the file in the format and adds its records to the document's book, in one edit, as
+// their insertion one by one in file order would. A full book takes no more: the rest of the
+// file is only read to count the records that did not fit.
+ImportOutcome importRecords(BookDocument& document, const QString& path,
+                            const ExchangeSettings& settings, const ExchangeFormat& format);
 
 }  // namespace quillary

@@ -5,6 +5,7 @@
 
 #include "core/ansi_text.h"
 #include "core/records_in_scope.h"
+#include "document/book_document.h"
 #include "exchange/exchange.h"
 #include "kit/services.h"
 #include "resources/templates/exp_imp_dlg_ids.h"
@@ -73,16 +74,18 @@ void runExport(QWidget* owner, const Book& book) {
     services().show(owner, done);
 }
 
-bool runImport(QWidget* owner, Book& book, int dateFormat, const std::function<void()>& redraw) {
+bool runImport(QWidget* owner, BookDocument& document, int dateFormat) {
     std::optional<ExchangeSettings> settings = askSettings(owner);
     if (!settings) return false;
     settings->dateFormat = dateFormat;
     const std::optional<QString> path =
         services().openFile(owner, QStringLiteral("Import From File"), exchangeFilePattern());
     if (!path) return false;
-    const ImportOutcome outcome = importRecords(book, *path, *settings, formatForPath(*path));
+    // The windows show the records added just before the last message.
+    BookDocument::DeferredChanges held(document);
+    const ImportOutcome outcome = importRecords(document, *path, *settings, formatForPath(*path));
     for (size_t i = 0; i < outcome.notices.size(); ++i) {
-        if (outcome.opened && i + 1 == outcome.notices.size() && redraw) redraw();
+        if (i + 1 == outcome.notices.size()) held.release();
         services().show(owner, outcome.notices[i]);
     }
     return true;

@@ -8,6 +8,7 @@
 namespace quillary {
 
 class Book;
+class BookDocument;
 
 // EXP_IMP_DLG: the separator, the delimiter and the fields of one export or import, starting
 // from the same choices every time.
@@ -27,9 +28,9 @@ QString exchangeFilePattern();
 // written in the format the file name asks for, and the closing message.
 void runExport(QWidget* owner, const Book& book);
 
-// Import: the options, the file, its records added to the book, dates written in the book's
-// `dateFormat` read as dates; `redraw` is called once records may have been added, before the
+// Import: the options, the file, its records added to the document's book in one edit, dates
+// written in the book's `dateFormat` read as dates. The change reaches the windows before the
 // closing message. False when nothing was tried.
-bool runImport(QWidget* owner, Book& book, int dateFormat, const std::function<void()>& redraw);
+bool runImport(QWidget* owner, BookDocument& document, int dateFormat);
 
 }  // namespace quillary

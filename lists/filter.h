@@ -1,12 +1,14 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "category_lists.h"
+#include "core/person_record.h"
 
 namespace quillary {
-
-class Book;
-class CategoryLists;
-class PersonRecord;
 
 // What the filter keeps in view besides each list's selectedItems: an optional period of entry
 // dates in stored order ("YY/MM/DD"). The period survives while allDates is set, so that it comes
@@ -29,8 +31,17 @@ struct FilterSettings {
 bool passesFilter(const PersonRecord& record, const CategoryLists& lists,
                   const FilterSettings& settings);
 
-// Puts back the records hidden before, then moves every record that fails the filter into the
-// book's hidden records, keeping both in key order; no record is disposed.
-void applyFilter(Book& book, const CategoryLists& lists, const FilterSettings& settings);
+// passesFilter for many records: each list's selected items are looked up by view in a hash set
+// made once, so that a record costs no string and no walk down a tree. Holds on to `settings`.
+class RecordFilter {
+public:
+    RecordFilter(const CategoryLists& lists, const FilterSettings& settings);
+    bool operator()(const PersonRecord& record) const;
+
+private:
+    const FilterSettings& m_settings;
+    std::array<std::unordered_set<std::string_view>, CategoryLists::kListCount> m_selected;
+    std::array<FieldId, CategoryLists::kListCount> m_fields{};
+};
 
 }  // namespace quillary

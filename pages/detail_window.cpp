@@ -53,12 +53,13 @@ int findFolded(std::string_view hay, std::string_view needle, int from) {
 
 }  // namespace
 
-DetailWindow::DetailWindow(Book& book, int startIndex, RecordPagesContext context,
+DetailWindow::DetailWindow(BookDocument& document, int startIndex, RecordPagesContext context,
                            std::optional<SearchHandOver> handOver, QWidget* parent)
     : QWidget(parent),
-      m_book(book),
+      m_document(document),
+      m_book(document.book()),
       m_context(context),
-      m_pages(book, startIndex),
+      m_pages(document, startIndex),
       m_handOver(std::move(handOver)) {
     setObjectName(QStringLiteral("DETAIL_DLG"));
     setAccessibleName(QStringLiteral("Record pages"));
@@ -191,7 +192,7 @@ void DetailWindow::fillDropDowns() {
             auto* combo = qobject_cast<QComboBox*>(
                 field(page * kFieldsPerPage + toIndex(FieldId::Division) + list - 1));
             QStringList items;
-            for (const std::string& item : m_context.lists.list(list).items())
+            for (const std::string& item : m_document.lists().list(list).items())
                 items << fromAnsi(item);
             combo->addItems(items);
         }
@@ -258,7 +259,7 @@ void DetailWindow::addTypedValues() {
         for (int list = 1; list <= CategoryLists::kListCount; ++list) {
             const int position = page * kFieldsPerPage + toIndex(FieldId::Division) + list - 1;
             const std::string text = fieldText(position).substr(0, 255);
-            if (!text.empty() && m_context.lists.addTypedValue(list, text)) {
+            if (!text.empty() && m_document.lists().addTypedValue(list, text)) {
                 // Offered at once on this page only; the edit text stays as typed.
                 auto* combo = qobject_cast<QComboBox*>(field(position));
                 const QString shown = combo->currentText();
@@ -368,7 +369,7 @@ void DetailWindow::command(int id) {
             return;
         }
         case kLists:
-            runCategoriesDialog(this, m_context.lists, m_book);
+            runCategoriesDialog(this, m_document.lists(), m_book);
             return;
         case kTodayLeft:
             putToday(RecordPages::kLeft);
@@ -383,7 +384,7 @@ void DetailWindow::command(int id) {
             findNext();
             return;
         case kSave:
-            if (auto failed = saveBook(m_book)) services().show(this, *failed);
+            if (auto failed = m_document.save()) services().show(this, *failed);
             return;
         case kTableOfContents:
             closePages();

@@ -26,11 +26,10 @@ class DescriptionEdit;
 class ModemDialer;
 struct PrintSetup;
 
-// What the record pages use of the run besides the book.
+// What the record pages use of the run besides the document.
 struct RecordPagesContext {
     SearchState& search;
     const ColorScheme& colours;
-    CategoryLists& lists;
     const Options& options;
     PrintSetup& printing;
     ModemDialer& dialer;  // the modem line, at most one port open at a time
@@ -80,7 +79,7 @@ public:
         ids::DetailDlg::kPhone,      ids::DetailDlg::kFax,        ids::DetailDlg::kEMail,
         ids::DetailDlg::kDescription};
 
-    DetailWindow(Book& book, int startIndex, RecordPagesContext context,
+    DetailWindow(BookDocument& document, int startIndex, RecordPagesContext context,
                  std::optional<SearchHandOver> handOver = std::nullopt, QWidget* parent = nullptr);
     ~DetailWindow() override;
 
@@ -142,7 +141,8 @@ private:
     bool checkPhoneFields();
     bool phoneFieldAcceptable(int position);
 
-    Book& m_book;
+    BookDocument& m_document;
+    const Book& m_book;
     RecordPagesContext m_context;
     RecordPages m_pages;
     std::optional<SearchHandOver> m_handOver;

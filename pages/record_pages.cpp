@@ -14,8 +14,8 @@ bool isPageAcceptable(const PageTexts& texts) {
                        [](const std::string& t) { return t.empty(); });
 }
 
-RecordPages::RecordPages(Book& book, int startIndex) : m_book(book) {
-    const int start = std::clamp(startIndex, 0, book.count());
+RecordPages::RecordPages(BookDocument& document, int startIndex) : m_document(document) {
+    const int start = std::clamp(startIndex, 0, book().count());
     m_startOnRight = start % 2 != 0;
     setLeft(start - start % 2);
 }
@@ -27,17 +27,18 @@ void RecordPages::bindPages() {
         Binding& b = m_pages[static_cast<size_t>(page)];
         b.held.reset();
         const int index = m_leftIndex + page;
-        b.inBook = index < m_book.count() ? &m_book.at(index) : nullptr;
+        b.inBook = index < book().count() ? &book().at(index) : nullptr;
+        b.id = b.inBook ? b.inBook->id() : 0;
     }
 }
 
 const PersonRecord* RecordPages::record(int page) const {
     const Binding& b = m_pages[static_cast<size_t>(page)];
-    return b.held ? b.held.get() : b.inBook;
+    return b.held ? &*b.held : b.inBook;
 }
 
 bool RecordPages::holdsRecordOutsideBook(int page) const {
-    return m_pages[static_cast<size_t>(page)].held != nullptr;
+    return m_pages[static_cast<size_t>(page)].held.has_value();
 }
 
 PageTexts RecordPages::texts(int page) const {
@@ -48,42 +49,59 @@ PageTexts RecordPages::texts(int page) const {
     return out;
 }
 
-RecordPtr RecordPages::takeOut(Binding& binding) {
-    if (binding.held) return std::move(binding.held);
-    PersonRecord* inBook = std::exchange(binding.inBook, nullptr);
-    if (inBook) {
-        const int index = m_book.indexOf(inBook);
-        if (index >= 0) return m_book.detach(index);
-    }
-    return m_book.createRecord();
-}
-
 RecordPages::CommitResult RecordPages::commitPages(const std::array<PageTexts, 2>& pages) {
-    // The right page's record comes out first, as it did when pages were bound by index.
-    std::array<RecordPtr, 2> records;
-    records[kRight] = takeOut(m_pages[kRight]);
-    records[kLeft] = takeOut(m_pages[kLeft]);
+    // One edit for both pages. The right page's record leaves the book first, as it did when
+    // pages were bound by index, and new pages get their records in that order too.
+    std::array<RecordEntry, 2> entries;
+    for (int page = kRight; page >= kLeft; --page) {
+        Binding& binding = m_pages[static_cast<size_t>(page)];
+        RecordEntry& entry = entries[static_cast<size_t>(page)];
+        if (binding.held) {
+            entry = {binding.id, binding.held->loadOrder(), std::nullopt};
+        } else if (binding.inBook) {
+            entry = {binding.id, binding.inBook->loadOrder(), std::nullopt};
+        } else {
+            entry = m_document.newRecordEntry();  // a new page: a new record
+        }
+        binding.id = entry.id;
+    }
+    std::array<int32_t, 2> loadOrders{};
+    edits::Replace replace;
+    for (int page = kLeft; page <= kRight; ++page) {
+        RecordEntry entry = entries[static_cast<size_t>(page)];
+        loadOrders[static_cast<size_t>(page)] = entry.loadOrder;
+        const PageTexts& texts = pages[static_cast<size_t>(page)];
+        if (isPageAcceptable(texts)) entry.texts.emplace(texts.begin(), texts.end());
+        replace.records.push_back(std::move(entry));
+    }
+    const ApplyResult applied = m_document.apply(std::move(replace));
 
     CommitResult result;
     for (int page = kLeft; page <= kRight; ++page) {
-        RecordPtr& record = records[static_cast<size_t>(page)];
         Binding& binding = m_pages[static_cast<size_t>(page)];
         const PageTexts& texts = pages[static_cast<size_t>(page)];
-        record->setTexts(std::vector<std::string>(texts.begin(), texts.end()));
+        binding.held.reset();
+        binding.inBook = nullptr;
+        auto hold = [&] {
+            PersonRecord& held =
+                binding.held.emplace(std::vector<std::string>(texts.begin(), texts.end()));
+            held.setId(binding.id);
+            held.setLoadOrder(loadOrders[static_cast<size_t>(page)]);
+        };
         if (!isPageAcceptable(texts)) {
-            binding.held = std::move(record);
+            hold();
             result.accepted = false;
             continue;
         }
-        PersonRecord* raw = record.get();
-        switch (m_book.insert(record)) {
+        switch (applied.outcomes[static_cast<size_t>(page)]) {
             case Book::InsertResult::Inserted:
-                binding.inBook = raw;
+                binding.inBook = m_document.find(binding.id);
                 break;
             case Book::InsertResult::Disposed:
-                break;  // a blank page: its record is gone
+                binding.id = 0;  // a blank page: its record is gone
+                break;
             case Book::InsertResult::Full:
-                binding.held = std::move(record);
+                hold();
                 result.full = true;
                 break;
         }
@@ -106,12 +124,12 @@ int RecordPages::first() { return setLeft(0); }
 int RecordPages::pageUp() { return setLeft(std::max(m_leftIndex - 2, 0)); }
 
 int RecordPages::pageDown() {
-    return setLeft(m_leftIndex + 1 < m_book.count() ? m_leftIndex + 2 : m_leftIndex);
+    return setLeft(m_leftIndex + 1 < book().count() ? m_leftIndex + 2 : m_leftIndex);
 }
 
-int RecordPages::last() { return showRecord(std::max(m_book.count() - 1, 0)); }
+int RecordPages::last() { return showRecord(std::max(book().count() - 1, 0)); }
 
-int RecordPages::newRecord() { return showRecord(m_book.count()); }
+int RecordPages::newRecord() { return showRecord(book().count()); }
 
 int RecordPages::showRecord(int index) {
     setLeft(index);
@@ -122,21 +140,25 @@ RecordPages::DeleteResult RecordPages::deletePage(int page) {
     Binding& b = m_pages[static_cast<size_t>(page)];
     // The other page's record held back from a full book is not this page's to delete.
     Binding& other = m_pages[static_cast<size_t>(page == kLeft ? kRight : kLeft)];
-    RecordPtr otherHeld = std::move(other.held);
+    std::optional<PersonRecord> otherHeld = std::move(other.held);
+    other.held.reset();
     DeleteResult result = DeleteResult::Cleared;
     if (b.held) {
         b.held.reset();
         result = DeleteResult::Deleted;
     } else if (b.inBook) {
-        const int index = m_book.indexOf(b.inBook);
+        const RecordId id = b.id;
         b.inBook = nullptr;
-        if (index >= 0) {
-            m_book.deleteAt(index);
+        if (m_document.find(id) && !m_document.apply(edits::Delete{{id}}).change.ids.empty()) {
             result = DeleteResult::Deleted;
         }
     }
     bindPages();
-    if (otherHeld) other.held = std::move(otherHeld);
+    if (otherHeld) {
+        other.id = otherHeld->id();
+        other.inBook = nullptr;
+        other.held = std::move(otherHeld);
+    }
     return result;
 }
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "core/book.h"
 #include "core/notice.h"
+#include "document/book_document.h"
 
 namespace quillary {
 
@@ -17,7 +17,7 @@ using PageTexts = std::array<std::string, kFieldCount>;
 bool isPageAcceptable(const PageTexts& texts);
 
 // The logic of the two facing record pages: which records they show and how their texts go back
-// into the book. Each page is bound to a record object, never to an index, so that a commit
+// into the book. Each page is bound to a record id, never to an index, so that a commit
 // replaces only the records these pages were showing however far they move in the sort order.
 class RecordPages {
 public:
@@ -26,12 +26,12 @@ public:
 
     // `startIndex` from 0 to the book's count; an odd index opens with the focus on the right
     // page.
-    RecordPages(Book& book, int startIndex);
+    RecordPages(BookDocument& document, int startIndex);
     ~RecordPages();
     RecordPages(const RecordPages&) = delete;
     RecordPages& operator=(const RecordPages&) = delete;
 
-    Book& book() { return m_book; }
+    const Book& book() const { return m_document.book(); }
     int leftIndex() const { return m_leftIndex; }
     bool startsOnRightPage() const { return m_startOnRight; }
 
@@ -47,17 +47,17 @@ public:
         bool accepted = true;  // both pages acceptable
         bool full = false;     // a record could not go into the full book: it stays on its page
     };
-    // Stores the pages' texts: the records they show are taken out of the book, refilled with
-    // ten texts each and put back at their sorted places; a blank page disposes its record; a
-    // new page makes a new record. A record that cannot be stored (incomplete, or the book is
-    // full) stays bound to its page, outside the book, until the next commit or
+    // Stores the pages' texts in one edit: the records they show are taken out of the book,
+    // refilled with ten texts each and put back at their sorted places; a blank page disposes
+    // its record; a new page makes a new record. A record that cannot be stored (incomplete, or
+    // the book is full) stays bound to its page, outside the book, until the next commit or
     // discardRefused().
     CommitResult commitPages(const std::array<PageTexts, 2>& pages);
     // The user chose to go on without the incomplete pages: their records are gone.
     void discardRefused();
 
     bool canPageUp() const { return m_leftIndex > 0; }
-    bool canPageDown() const { return m_leftIndex + 1 < m_book.count(); }
+    bool canPageDown() const { return m_leftIndex + 1 < book().count(); }
 
     // Paging commands, run after the pages were left. Each returns the page that gets the
     // focus.
@@ -83,13 +83,13 @@ public:
 
 private:
     struct Binding {
-        PersonRecord* inBook = nullptr;  // the record the page shows, owned by the book
-        RecordPtr held;                  // a record taken out of the book that could not go back
+        RecordId id = 0;  // the record the page shows, in the book or held
+        const PersonRecord* inBook = nullptr;
+        std::optional<PersonRecord> held;  // a record taken out of the book that could not go back
     };
-    RecordPtr takeOut(Binding& binding);
     int setLeft(int index);
 
-    Book& m_book;
+    BookDocument& m_document;
     int m_leftIndex = 0;
     bool m_startOnRight = false;
     std::array<Binding, 2> m_pages;

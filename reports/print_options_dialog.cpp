@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFontInfo>
 
 #include "kit/help_box.h"
 #include "kit/services.h"
@@ -56,10 +57,17 @@ PrintOptionsDialog::PrintOptionsDialog(PrintSetup& printing, ReportOptions& work
     applyLayout(!flagButton(ReportOptions::kInRows)->isChecked());
     setLists(m_settings.groupBy, m_settings.orderBy);
 
-    connect(flagButton(ReportOptions::kInColumns), &QAbstractButton::clicked, this,
-            [this] { applyLayout(true); });
-    connect(flagButton(ReportOptions::kInRows), &QAbstractButton::clicked, this,
-            [this] { applyLayout(false); });
+    // The layout's rules follow the buttons however they are turned on (a click, a key, an
+    // assistive tool's toggle); a click on the button already on applies them again.
+    for (const bool inColumns : {true, false}) {
+        QAbstractButton* layout =
+            flagButton(inColumns ? ReportOptions::kInColumns : ReportOptions::kInRows);
+        connect(layout, &QAbstractButton::clicked, this,
+                [this, inColumns] { applyLayout(inColumns); });
+        connect(layout, &QAbstractButton::toggled, this, [this, inColumns](bool on) {
+            if (on) applyLayout(inColumns);
+        });
+    }
     connect(flagButton(ReportOptions::kPortrait), &QAbstractButton::clicked, this,
             [this] { m_printer->setOrientation(true, m_settings); });
     connect(flagButton(ReportOptions::kLandscape), &QAbstractButton::clicked, this,
@@ -156,13 +164,26 @@ void PrintOptionsDialog::chooseFont() {
     ReportFont& font = m_settings.font;
     // The chooser works in screen pixels; the report font keeps printer pixels.
     int screenHeight = convertHeight(font.height, r.screenY, r.printerY);
-    QFontDialog chooser(toQFont(font, screenHeight), this);
+    // It opens on the face the report is printed in, by that face's own name.
+    QFont start = toQFont(font, screenHeight);
+    start.setFamily(QFontInfo(start).family());
+    QFontDialog chooser(start, this);
     chooser.setOption(QFontDialog::ScalableFonts);
     if (services().runModal(chooser)) {
         const QFont chosen = chooser.selectedFont();
-        screenHeight = chosen.pixelSize() > 0 ? chosen.pixelSize()
-                                              : qRound(chosen.pointSizeF() * r.screenY / 72.0);
-        font = fromQFont(chosen, screenHeight, font);
+        const int chosenHeight = chosen.pixelSize() > 0
+                                     ? chosen.pixelSize()
+                                     : qRound(chosen.pointSizeF() * r.screenY / 72.0);
+        // OK on the font it opened on keeps the report font, its own face name included.
+        const bool unchanged =
+            chosenHeight == screenHeight &&
+            chosen.family().compare(start.family(), Qt::CaseInsensitive) == 0 &&
+            chosen.weight() == start.weight() && chosen.italic() == start.italic() &&
+            chosen.underline() == start.underline() && chosen.strikeOut() == start.strikeOut();
+        if (!unchanged) {
+            screenHeight = chosenHeight;
+            font = fromQFont(chosen, screenHeight, font);
+        }
     }
     font.height = convertHeight(screenHeight, r.printerY, r.screenY);
 }

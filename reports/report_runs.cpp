@@ -13,18 +13,19 @@ namespace quillary {
 namespace {
 
 // The options just accepted become the book's field selection and the orientation to come.
-ReportLayout takeOptions(ReportSettings& settings, Book& book) {
+ReportLayout takeOptions(ReportSettings& settings, const Book& book) {
     ReportLayout layout;
     layout.options = settings.options;
     layout.fields = fieldSelectionOf(settings.options);
-    book.fieldSelection() = layout.fields;
+    book.setFieldSelection(layout.fields);
     settings.portrait = settings.options.flag(ReportOptions::kPortrait);
     return layout;
 }
 
 }  // namespace
 
-void printBookReport(QWidget* owner, PrintSetup& printing, Book& book, const CategoryLists& lists) {
+void printBookReport(QWidget* owner, PrintSetup& printing, const Book& book,
+                     const CategoryLists& lists) {
     std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, printing, false);
     if (!chosen) return;
     const ReportSettings& settings = printing.settings;
@@ -42,7 +43,8 @@ void printBookReport(QWidget* owner, PrintSetup& printing, Book& book, const Cat
     deliverReport(owner, *printout, *printer, settings.font);
 }
 
-void printRecordPage(QWidget* owner, PrintSetup& printing, Book& book, const PageTexts& texts) {
+void printRecordPage(QWidget* owner, PrintSetup& printing, const Book& book,
+                     const PageTexts& texts) {
     std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, printing, true);
     if (!chosen) return;
     ReportLayout layout = takeOptions(printing.settings, book);

@@ -10,11 +10,11 @@
 #include "core/ansi_text.h"
 #include "core/book.h"
 #include "core/data_file.h"
-#include "core/folder_lock.h"
 #include "core/options.h"
 #include "core/records_in_scope.h"
 #include "core/save_file.h"
 #include "dates/date_text.h"
+#include "document/book_document.h"
 #include "exchange/exchange.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
@@ -97,15 +97,14 @@ QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 // Reads the book as the program opens it, writing nothing. A missing file is a new, empty book
 // where `missingIsNew` (the program would create it); every other refusal is a failure.
-bool readBook(Run& run, Book& book, const QString& operand, bool missingIsNew) {
+bool readBook(Run& run, BookDocument& document, const QString& operand, bool missingIsNew) {
     const QString path = bookPath(operand);
     run.progress(QStringLiteral("reading %1").arg(operand));
-    book.setFilePath(path);
-    const std::vector<Notice> notices = inspectBook(book);
+    const std::vector<Notice> notices = document.inspect(path);
     if (notices.empty()) return true;
-    if (missingIsNew && book.state() == BookState::Idle && !QFileInfo::exists(path) &&
+    if (missingIsNew && document.book().state() == BookState::Idle && !QFileInfo::exists(path) &&
         !QFileInfo(path).isSymLink()) {
-        book.clear();
+        document.startEmpty(path);
         return true;
     }
     run.fail(QStringLiteral("%1: %2").arg(operand, noticeLine(notices.front())));
@@ -114,18 +113,18 @@ bool readBook(Run& run, Book& book, const QString& operand, bool missingIsNew) {
 
 // The lists as the program holds them for the book: the folder's files, "Unknown", and every
 // value of the book's records.
-CategoryLists listsFor(const Book& book) {
-    CategoryLists lists;
-    lists.loadLists(folderOf(book.filePath()));
-    lists.addMissingValues(book);
-    return lists;
+const CategoryLists& listsFor(BookDocument& document) {
+    document.lists().loadLists(folderOf(document.filePath()));
+    document.learnListValues();
+    return document.lists();
 }
 
 // --- check -----------------------------------------------------------------------------------
 
 int runCheck(Run& run) {
-    Book book;
-    if (!readBook(run, book, run.args.operands[0], false)) return kFailure;
+    BookDocument document;
+    if (!readBook(run, document, run.args.operands[0], false)) return kFailure;
+    const Book& book = document.book();
     const SortKeyRange keys = book.sortKeys();
     QByteArray fields;
     for (int f = keys.firstKeyField; f <= std::max(keys.firstKeyField, keys.lastKeyField); ++f) {
@@ -141,9 +140,9 @@ int runCheck(Run& run) {
 // --- lists -----------------------------------------------------------------------------------
 
 int runLists(Run& run) {
-    Book book;
-    if (!readBook(run, book, run.args.operands[0], true)) return kFailure;
-    const CategoryLists lists = listsFor(book);
+    BookDocument document;
+    if (!readBook(run, document, run.args.operands[0], true)) return kFailure;
+    const CategoryLists& lists = listsFor(document);
     for (int n = 1; n <= CategoryLists::kListCount; ++n) {
         const CategoryList& list = lists.list(n);
         for (const std::string& item : list.items()) {
@@ -184,8 +183,9 @@ int runSummary(Run& run) {
         return run.usage(
             QStringLiteral("--by takes division, department or position, not %1").arg(*by));
     }
-    Book book;
-    if (!readBook(run, book, run.args.operands[0], false)) return kFailure;
+    BookDocument document;
+    if (!readBook(run, document, run.args.operands[0], false)) return kFailure;
+    const Book& book = document.book();
     SummaryList summary;
     summary.compute(book, kind);
     const bool csv = run.args.has(QStringLiteral("csv"));
@@ -341,8 +341,9 @@ int runExport(Run& run) {
     if (!settings) return kUsage;
     const ExchangeFormat* format = exchangeFormat(run, out);
     if (!format) return kUsage;
-    Book book;
-    if (!readBook(run, book, run.args.operands[0], false)) return kFailure;
+    BookDocument document;
+    if (!readBook(run, document, run.args.operands[0], false)) return kFailure;
+    const Book& book = document.book();
     if (out != QLatin1String("-") &&
         (sameFile(out, book.filePath()) || sameFile(out, backupPathFor(book.filePath())))) {
         return run.fail(QStringLiteral("%1 is the book itself").arg(out));
@@ -352,11 +353,13 @@ int runExport(Run& run) {
                                                  "filter-position", "from", "to"};
     if (std::any_of(std::begin(kFilterOptions), std::end(kFilterOptions),
                     [&](const char* name) { return run.args.has(QLatin1String(name)); })) {
-        CategoryLists lists = listsFor(book);
-        FilterSettings filter;
+        listsFor(document);
         bool filtered = false;
-        if (const int status = chooseFilters(run, book, lists, filter, filtered)) return status;
-        if (filtered) applyFilter(book, lists, filter);
+        if (const int status =
+                chooseFilters(run, book, document.lists(), document.filter(), filtered)) {
+            return status;
+        }
+        if (filtered) document.applyFilter();
     }
     const std::vector<const PersonRecord*> records = recordsInScope(book).visible;
     run.progress(QStringLiteral("writing %1").arg(out));
@@ -381,8 +384,8 @@ int runImport(Run& run) {
     const QString path = bookPath(run.args.operands[0]);
     settings->dateFormat = loadOptionsFile(folderOf(path)).dateFormat();
     // The book may be open in the program, which holds this lock on its folder while it runs.
-    FolderLock lock;
-    const FolderLock::Outcome locked = lock.lock(folderOf(path));
+    BookDocument document;
+    const FolderLock::Outcome locked = document.lock(folderOf(path));
     const QString shownFolder = QDir::toNativeSeparators(folderOf(path));
     if (locked == FolderLock::Outcome::HeldByAnotherCopy) {
         return run.fail(
@@ -394,10 +397,9 @@ int runImport(Run& run) {
                                        "nothing is imported")
                             .arg(shownFolder));
     }
-    Book book;
-    if (!readBook(run, book, run.args.operands[0], true)) return kFailure;
+    if (!readBook(run, document, run.args.operands[0], true)) return kFailure;
     run.progress(QStringLiteral("importing %1").arg(in));
-    const ImportOutcome outcome = importRecords(book, in, *settings, *format);
+    const ImportOutcome outcome = importRecords(document, in, *settings, *format);
     if (!outcome.opened) {
         return run.fail(QStringLiteral("%1: %2").arg(in, noticeLine(outcome.notices.front())));
     }
@@ -419,10 +421,10 @@ int runImport(Run& run) {
                               .arg(n));
     }
     run.progress(QStringLiteral("saving %1").arg(run.args.operands[0]));
-    if (const auto notice = saveBook(book)) {
+    if (const auto notice = document.save()) {
         const QString line =
             QStringLiteral("%1: %2").arg(run.args.operands[0], noticeLine(*notice));
-        if (book.state() != BookState::Idle) return run.fail(line);
+        if (document.book().state() != BookState::Idle) return run.fail(line);
         run.say(line);  // saved, without its backup
     }
     if (outcome.full) {
@@ -492,8 +494,9 @@ int runReport(Run& run) {
         }
     }
 
-    Book book;
-    if (!readBook(run, book, run.args.operands[0], false)) return kFailure;
+    BookDocument document;
+    if (!readBook(run, document, run.args.operands[0], false)) return kFailure;
+    const Book& book = document.book();
     if (out != QLatin1String("-") &&
         (sameFile(out, book.filePath()) || sameFile(out, backupPathFor(book.filePath())))) {
         return run.fail(QStringLiteral("%1 is the book itself").arg(out));
@@ -543,7 +546,7 @@ int runReport(Run& run) {
     ColumnsOutcome checked = checkReportLayout(options, measure, pageWidth);
     if (checked.notice) return run.fail(noticeLine(*checked.notice));
 
-    const CategoryLists lists = listsFor(book);
+    const CategoryLists& lists = listsFor(document);
     run.progress(QStringLiteral("laying out the report"));
     const std::unique_ptr<Printout> printout =
         buildBookReport(book, lists, settings, measure, pageWidth, std::move(checked.columns));

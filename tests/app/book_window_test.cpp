@@ -16,6 +16,7 @@
 #include "kit/shaded_panel.h"
 #include "kit/toc_button.h"
 #include "pages/detail_window.h"
+#include "support/document_support.h"
 #include "support/grab.h"
 #include "support/test_support.h"
 
@@ -123,7 +124,9 @@ TEST_F(BookWindowTest, TopIndexBeyondTheBookAfterDeletionsStartsOverAtPageOne) {
     open(60);
     window().command(123);
     ASSERT_EQ(window().topIndex(), 56);
-    for (int i = 0; i < 10; ++i) window().book().deleteAt(0);
+    std::vector<RecordId> firstTen;
+    for (int i = 0; i < 10; ++i) firstTen.push_back(window().book().at(i).id());
+    window().document().apply(edits::Delete{firstTen});
     window().refresh();
     EXPECT_EQ(window().topIndex(), 0);
     EXPECT_EQ(label(231), "   1");
@@ -238,7 +241,8 @@ TEST_F(BookWindowTest, ClosingTheFrameEndsThePagesFirst) {
 
 TEST_F(BookWindowTest, LoadWithHiddenRecordsAndCancelledDialogListsEveryRecord) {
     open(5);
-    window().book().hideFailing([](const PersonRecord& r) { return r.text(0) == "Ann00"; });
+    testing::hideFailing(window().document(),
+                         [](const PersonRecord& r) { return r.text(0) == "Ann00"; });
     window().refresh();
     ASSERT_EQ(window().book().count(), 1);
     script().answerNextOpenFile(std::nullopt);
@@ -284,7 +288,8 @@ TEST_F(BookWindowTest, ALongPathGivesWayToTheFilterInTheTitle) {
     script().answerNextOpenFile(deep + "/other.dat");
     window().command(137);
     ASSERT_EQ(m_frame->windowTitle(), ("Quillary - " + deep + "/other.dat").left(128));
-    window().book().hideFailing([](const PersonRecord& r) { return r.text(0) == "Ann00"; });
+    testing::hideFailing(window().document(),
+                         [](const PersonRecord& r) { return r.text(0) == "Ann00"; });
     window().refresh();
     const QString filtered = " - filter: 1 of 3 records shown";
     EXPECT_EQ(m_frame->windowTitle(),
@@ -523,7 +528,7 @@ TEST_F(BookWindowTest, ShutdownWritesEveryFileOfAFreshInstallation) {
 
 TEST_F(BookWindowTest, CategoryListsLearnTheValuesOfTheBook) {
     open(8);
-    const CategoryList& departments = m_context.lists.list(2);
+    const CategoryList& departments = m_context.document.lists().list(2);
     for (const char* d : {"Accounts", "Dispatch", "Research", "Sales", "Unknown"}) {
         EXPECT_TRUE(departments.contains(d)) << d;
         EXPECT_TRUE(departments.selectedItems().count(d)) << d;

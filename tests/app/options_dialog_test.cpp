@@ -9,6 +9,7 @@
 
 #include "app/password_dialogs.h"
 #include "core/book.h"
+#include "document/book_document.h"
 #include "support/grab.h"
 #include "support/test_support.h"
 
@@ -25,15 +26,19 @@ T* find(QDialog& dialog, int id) {
 void press(QDialog& dialog, int id) { find<QPushButton>(dialog, id)->click(); }
 
 // Three records in file order, not sorted by either name.
-std::unique_ptr<Book> unsortedBook() {
-    auto book = std::make_unique<Book>();
-    std::vector<RecordPtr> records;
-    for (auto names : {std::pair{"Cy", "Ames"}, std::pair{"Al", "Zed"}, std::pair{"Bo", "Moe"}}) {
-        records.push_back(
-            std::make_unique<PersonRecord>(std::vector<std::string>{names.first, names.second}));
-    }
-    book->setLoadedRecords(std::move(records));
-    return book;
+std::unique_ptr<BookDocument> unsortedBook(const QString& path) {
+    testing::writeFile(path, testing::Bytes()
+                                 .dataHeader()
+                                 .u16(3)
+                                 .u16(3)
+                                 .u16(1)
+                                 .record({"Cy", "Ames"})
+                                 .record({"Al", "Zed"})
+                                 .record({"Bo", "Moe"})
+                                 .u8(1));
+    auto document = std::make_unique<BookDocument>();
+    EXPECT_TRUE(document->inspect(path).empty());
+    return document;
 }
 
 std::vector<std::string> firstNames(const Book& book) {
@@ -45,7 +50,8 @@ std::vector<std::string> firstNames(const Book& book) {
 class OptionsDialogTest : public testing::WidgetTest {
 protected:
     Options options;
-    std::unique_ptr<Book> book = unsortedBook();
+    std::unique_ptr<BookDocument> document = unsortedBook(path("DATA.dat"));
+    const Book& book = document->book();
 };
 
 TEST_F(OptionsDialogTest, ControlIdsOfTheWords) {
@@ -85,12 +91,12 @@ TEST_F(OptionsDialogTest, ShowsTheDefaultsAndCancelChangesNothing) {
         find(dialog, 100)->click();
         press(dialog, 2);
     });
-    const OptionsDialogOutcome outcome = showOptionsDialog(nullptr, options, *book);
+    const OptionsDialogOutcome outcome = showOptionsDialog(nullptr, options, *document);
     EXPECT_FALSE(outcome.accepted);
     EXPECT_FALSE(outcome.refreshNeeded);
     EXPECT_EQ(options.words(), Options().words());
     EXPECT_EQ(options.dateFormat(), 1);
-    EXPECT_EQ(firstNames(*book), (std::vector<std::string>{"Cy", "Al", "Bo"}));
+    EXPECT_EQ(firstNames(book), (std::vector<std::string>{"Cy", "Al", "Bo"}));
 }
 
 struct RefreshCase {
@@ -110,11 +116,11 @@ TEST_P(OptionsRefreshTest, OkRefreshesOnlyForColumnsSortAndDateFormat) {
         if (c.click) find(dialog, c.click)->click();
         press(dialog, 1);
     });
-    const OptionsDialogOutcome outcome = showOptionsDialog(nullptr, options, *book);
+    const OptionsDialogOutcome outcome = showOptionsDialog(nullptr, options, *document);
     EXPECT_TRUE(outcome.accepted);
     EXPECT_EQ(outcome.columnsChanged, c.columnsChanged);
     EXPECT_EQ(outcome.refreshNeeded, c.refreshNeeded);
-    EXPECT_EQ(firstNames(*book), c.order);
+    EXPECT_EQ(firstNames(book), c.order);
 }
 
 const std::vector<std::string> kUntouched{"Cy", "Al", "Bo"};
@@ -137,7 +143,7 @@ TEST_F(OptionsDialogTest, OkTakesTheWordsAndTheWorkingValues) {
         for (int id : {106, 102, 117, 122, 124, 113, 116}) find(dialog, id)->click();
         press(dialog, 1);
     });
-    showOptionsDialog(nullptr, options, *book);
+    showOptionsDialog(nullptr, options, *document);
     EXPECT_EQ(options.sortChoice(), 4);
     EXPECT_EQ(options.dateFormat(), 2);
     EXPECT_TRUE(options.passwordEnabled());
@@ -145,7 +151,7 @@ TEST_F(OptionsDialogTest, OkTakesTheWordsAndTheWorkingValues) {
     EXPECT_EQ(options.fourthColumnChoice(), 1);
     EXPECT_EQ(options.comPort(), 3);
     EXPECT_EQ(options.dialType(), DialType::Pulse);
-    EXPECT_EQ(book->sortKeys(), sortKeyRangeForChoice(4));
+    EXPECT_EQ(book.sortKeys(), sortKeyRangeForChoice(4));
 }
 
 TEST_F(OptionsDialogTest, StoredWordsWithNoSortFieldStayThatWay) {
@@ -154,9 +160,9 @@ TEST_F(OptionsDialogTest, StoredWordsWithNoSortFieldStayThatWay) {
         for (int id = 103; id <= 109; ++id) EXPECT_FALSE(find(dialog, id)->isChecked());
         press(dialog, 1);
     });
-    EXPECT_FALSE(showOptionsDialog(nullptr, options, *book).refreshNeeded);
+    EXPECT_FALSE(showOptionsDialog(nullptr, options, *document).refreshNeeded);
     EXPECT_EQ(options.sortChoice(), 7);
-    EXPECT_EQ(firstNames(*book), kUntouched);
+    EXPECT_EQ(firstNames(book), kUntouched);
 }
 
 // Sets a new password through "&Set Pasword" inside the Options dialog, then closes that with
@@ -179,17 +185,17 @@ void setPasswordThenPress(testing::ScriptedServices& script, const QString& text
 TEST_F(OptionsDialogTest, ANewPasswordTakesEffectOnlyThroughOk) {
     options.setPassword("old");
     setPasswordThenPress(script(), "new", 2);
-    showOptionsDialog(nullptr, options, *book);
+    showOptionsDialog(nullptr, options, *document);
     EXPECT_EQ(options.password(), "old");
     EXPECT_FALSE(options.passwordEnabled());
 
     // The password of the cancelled run does not come back with a later OK.
     script().onNextModal([](QDialog& dialog) { press(dialog, 1); });
-    showOptionsDialog(nullptr, options, *book);
+    showOptionsDialog(nullptr, options, *document);
     EXPECT_EQ(options.password(), "old");
 
     setPasswordThenPress(script(), "new", 1);
-    showOptionsDialog(nullptr, options, *book);
+    showOptionsDialog(nullptr, options, *document);
     EXPECT_EQ(options.password(), "new");
     EXPECT_TRUE(options.passwordEnabled());
     EXPECT_EQ(options.pendingPassword(), "");

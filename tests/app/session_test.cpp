@@ -3,6 +3,7 @@
 
 #include <QDir>
 
+#include "support/document_support.h"
 #include "support/test_support.h"
 
 namespace quillary {
@@ -65,34 +66,31 @@ TEST_F(SessionTest, OpeningReadsTheListsThenTheBookWhoseValuesTheyLearn) {
     writeFile(path("DATA.dat"),
               Bytes().dataHeader().u16(1).u16(1).u16(1).record({"Ann", "Lee", "", "North"}).u8(1));
     m_context.search.text = "old";
-    Book book;
-    EXPECT_TRUE(openSession(m_context, book).empty());
+    EXPECT_TRUE(openSession(m_context).empty());
+    const Book& book = m_context.document.book();
     EXPECT_EQ(book.filePath(), QDir(dirPath()).absoluteFilePath("DATA.dat"));
     EXPECT_EQ(book.count(), 1);
     for (const char* division : {"Legal", "North", "Unknown"}) {
-        EXPECT_TRUE(m_context.lists.list(1).contains(division)) << division;
+        EXPECT_TRUE(m_context.document.lists().list(1).contains(division)) << division;
     }
     EXPECT_EQ(m_context.search.text, "");
 }
 
 TEST_F(SessionTest, OpeningWithoutADataFileSaysANewOneWillBeCreated) {
-    Book book;
-    EXPECT_EQ(openSession(m_context, book),
+    EXPECT_EQ(openSession(m_context),
               (std::vector<Notice>{{"Cannot open the data file!\rA new file will be created.",
                                     "WARNING", MessageIcon::Information}}));
 }
 
 TEST_F(SessionTest, ClosingWritesEverySettingEvenWhenTheBookCannotBeSaved) {
-    Book book;
-    openSession(m_context, book);
-    RecordPtr r = book.createRecord();
-    r->setTexts({"Ann", "Lee"});
-    ASSERT_EQ(book.insert(r), Book::InsertResult::Inserted);
-    book.hideFailing([](const PersonRecord&) { return false; });
+    openSession(m_context);
+    const Book& book = m_context.document.book();
+    testing::addRecords(m_context.document, {{"Ann", "Lee"}});
+    testing::hideFailing(m_context.document, [](const PersonRecord&) { return false; });
     ASSERT_TRUE(QDir(dirPath()).mkdir("DATA.dat"));  // no file can take its place
 
     EXPECT_EQ(
-        closeSession(m_context, book),
+        closeSession(m_context),
         (std::vector<Notice>{{"Error Saving data to a file!", "ERROR", MessageIcon::Exclamation}}));
     EXPECT_EQ(book.count(), 1);
     EXPECT_FALSE(book.hasHiddenRecords());

@@ -5,6 +5,7 @@
 #include "app/book_window.h"
 #include "app/main_frame.h"
 #include "kit/toc_button.h"
+#include "support/document_support.h"
 #include "support/test_support.h"
 
 namespace quillary {
@@ -48,7 +49,8 @@ protected:
 };
 
 TEST_F(ExchangeBookWindowTest, ExportButtonWritesTheShownRecords) {
-    window().book().hideFailing([](const PersonRecord& r) { return r.text(0) == "Cy"; });
+    testing::hideFailing(window().document(),
+                         [](const PersonRecord& r) { return r.text(0) == "Cy"; });
     window().refresh();
     script().onNextModal(acceptOptions);
     script().answerNextSaveFile(path("out.txt"));
@@ -67,7 +69,7 @@ TEST_F(ExchangeBookWindowTest, ImportButtonAddsRecordsShowsThemAndTeachesTheList
     EXPECT_EQ(window().book().count(), 3);
     EXPECT_EQ(firstColumn(1), "Bo");
     EXPECT_EQ(firstColumn(2), "Cy");
-    EXPECT_TRUE(m_context.lists.list(1).contains("West"));
+    EXPECT_TRUE(m_context.document.lists().list(1).contains("West"));
     ASSERT_EQ(script().messages().size(), 1u);
     EXPECT_EQ(script().messages()[0].text, "Import Completed.");
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "core/book.h"
+#include "support/document_support.h"
 #include "support/grab.h"
 #include "support/test_support.h"
 
@@ -40,13 +41,18 @@ class ExchangeDialogTest : public testing::WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        for (const Texts& t : {Texts{"Ann", "Lee", "94/05/06", "Sales"}, Texts{"Bob", "Ray"}}) {
-            RecordPtr r = book.createRecord();
-            r->setTexts(t);
-            book.insert(r);
-        }
+        testing::addRecords(document, {{"Ann", "Lee", "94/05/06", "Sales"}, {"Bob", "Ray"}});
+        // The windows redraw on every change the document tells of.
+        QObject::connect(&document, &BookDocument::changed, [this] { redraw(); });
     }
-    Book book;
+    void redraw() {
+        ++redraws;
+        messagesAtRedraw = static_cast<int>(script().messages().size());
+    }
+    BookDocument document;
+    const Book& book = document.book();
+    int redraws = 0;
+    int messagesAtRedraw = -1;
 };
 
 TEST_F(ExchangeDialogTest, StartsWithTabsNoDelimiterAndEveryField) {
@@ -186,12 +192,12 @@ TEST_F(ExchangeDialogTest, CancelEndsExportAndImport) {
     script().onNextModal(choose({}));
     script().answerNextSaveFile(std::nullopt);
     runExport(nullptr, book);
-    int redraws = 0;
+    redraws = 0;
     script().onNextModal([](QDialog& d) { press(d, 2); });
-    EXPECT_FALSE(runImport(nullptr, book, 1, [&] { ++redraws; }));
+    EXPECT_FALSE(runImport(nullptr, document, 1));
     script().onNextModal(choose({}));
     script().answerNextOpenFile(std::nullopt);
-    EXPECT_FALSE(runImport(nullptr, book, 1, [&] { ++redraws; }));
+    EXPECT_FALSE(runImport(nullptr, document, 1));
     EXPECT_EQ(redraws, 0);
     EXPECT_TRUE(script().messages().empty());
     EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), QStringList());
@@ -201,10 +207,9 @@ TEST_F(ExchangeDialogTest, ImportAddsRecordsRedrawsAndSaysSo) {
     writeFile(path("in.txt"), "Cy\tDee\t\r\n");
     script().onNextModal(choose({102, 103, 104, 105, 106, 107, 108, 109}));
     script().answerNextOpenFile(path("in.txt"));
-    int messagesAtRedraw = -1;
-    EXPECT_TRUE(runImport(nullptr, book, 1, [&] {
-        messagesAtRedraw = static_cast<int>(script().messages().size());
-    }));
+    redraws = 0;
+    EXPECT_TRUE(runImport(nullptr, document, 1));
+    EXPECT_EQ(redraws, 1);
     EXPECT_EQ(messagesAtRedraw, 0);
     EXPECT_EQ(book.count(), 3);
     EXPECT_EQ(script().fileDialogsRun(),
@@ -220,7 +225,7 @@ TEST_F(ExchangeDialogTest, ImportReadsDatesInTheBooksFormatAndTellsOfTheRest) {
               "First Name,Last Name,Date\r\nCy,Dee,20/04/84\r\nEd,Fox,04/20/84\r\n");
     script().onNextModal(choose({}));
     script().answerNextOpenFile(path("in.csv"));
-    EXPECT_TRUE(runImport(nullptr, book, 2, {}));
+    EXPECT_TRUE(runImport(nullptr, document, 2));
     const std::vector<testing::RecordedMessage> messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text,
@@ -241,8 +246,8 @@ TEST_F(ExchangeDialogTest, ImportReadsDatesInTheBooksFormatAndTellsOfTheRest) {
 TEST_F(ExchangeDialogTest, ImportOfAMissingFileFailsWithoutRedrawing) {
     script().onNextModal(choose({}));
     script().answerNextOpenFile(path("absent.txt"));
-    int redraws = 0;
-    runImport(nullptr, book, 1, [&] { ++redraws; });
+    redraws = 0;
+    runImport(nullptr, document, 1);
     EXPECT_EQ(redraws, 0);
     ASSERT_EQ(script().messages().size(), 1u);
     EXPECT_EQ(

@@ -7,6 +7,7 @@
 #include "core/records_in_scope.h"
 #include "exchange/csv_format.h"
 #include "exchange/delimited_text.h"
+#include "support/document_support.h"
 #include "support/test_support.h"
 
 namespace quillary {
@@ -16,10 +17,9 @@ using Texts = std::vector<std::string>;
 using testing::readFile;
 using testing::writeFile;
 
-void add(Book& book, const Texts& texts) {
-    RecordPtr r = book.createRecord();
-    r->setTexts(texts);
-    ASSERT_EQ(book.insert(r), Book::InsertResult::Inserted);
+void add(BookDocument& document, const Texts& texts) {
+    ASSERT_EQ(testing::addRecords(document, {texts}).outcomes,
+              std::vector<Book::InsertResult>{Book::InsertResult::Inserted});
 }
 
 std::vector<Texts> textsOf(const Book& book) {
@@ -41,16 +41,18 @@ const Notice kCompleted{"Import Completed.", "Information", MessageIcon::Informa
 
 class ExchangeTest : public testing::TempDirTest {
 protected:
-    Book book;
+    BookDocument document;
+    const Book& book = document.book();
 };
 
 TEST_F(ExchangeTest, ExportWritesTheShownRecordsInBookOrder) {
-    book.setSortKeys({1, 1});
-    add(book, {"Zoe", "Adams", "93/01/02", "Sales"});
-    add(book, {"Al", "Young", "", "Sales"});
-    add(book, {"Bo", "Hidden", "", "Stock"});
-    add(book, {"Cy", "Brown", "", "Sales"});
-    book.hideFailing([](const PersonRecord& r) { return r.text(FieldId::Division) == "Sales"; });
+    document.apply(edits::Resort{{1, 1}});
+    add(document, {"Zoe", "Adams", "93/01/02", "Sales"});
+    add(document, {"Al", "Young", "", "Sales"});
+    add(document, {"Bo", "Hidden", "", "Stock"});
+    add(document, {"Cy", "Brown", "", "Sales"});
+    testing::hideFailing(
+        document, [](const PersonRecord& r) { return r.text(FieldId::Division) == "Sales"; });
 
     const Notice n = exportRecords(path("out.txt"), recordsInScope(book).visible, names(),
                                    delimitedTextFormat());
@@ -61,14 +63,14 @@ TEST_F(ExchangeTest, ExportWritesTheShownRecordsInBookOrder) {
 
 TEST_F(ExchangeTest, ExportReplacesAnExistingFileWhole) {
     writeFile(path("out.txt"), QByteArray(5000, 'x'));
-    add(book, {"A", "B"});
+    add(document, {"A", "B"});
     exportRecords(path("out.txt"), recordsInScope(book).visible, names(',', '"'),
                   delimitedTextFormat());
     EXPECT_EQ(readFile(path("out.txt")), QByteArray("\"A\",\"B\",\r\n"));
 }
 
 TEST_F(ExchangeTest, ExportThatCannotCreateTheFileSaysSo) {
-    add(book, {"A", "B"});
+    add(document, {"A", "B"});
     const Notice n = exportRecords(path("missing/out.txt"), recordsInScope(book).visible, names(),
                                    delimitedTextFormat());
     EXPECT_EQ(n, (Notice{"Could not create a file!", "ERROR", MessageIcon::Stop}));
@@ -76,12 +78,12 @@ TEST_F(ExchangeTest, ExportThatCannotCreateTheFileSaysSo) {
 }
 
 TEST_F(ExchangeTest, ImportAddsTheRecordsInSortedPlaces) {
-    book.setSortKeys({1, 1});
-    add(book, {"Mo", "Miller", "93/01/02"});
+    document.apply(edits::Resort{{1, 1}});
+    add(document, {"Mo", "Miller", "93/01/02"});
     writeFile(path("in.txt"), "Zed\tZimmer\t\r\nAda\tAbbot\r\n\tnone\r\nKim\tMiller\t\r\n");
 
     const ImportOutcome outcome =
-        importRecords(book, path("in.txt"), names(), delimitedTextFormat());
+        importRecords(document, path("in.txt"), names(), delimitedTextFormat());
     EXPECT_TRUE(outcome.opened);
     EXPECT_EQ(outcome.added, 3);
     EXPECT_EQ(outcome.notices, std::vector<Notice>{kCompleted});
@@ -97,18 +99,18 @@ TEST_F(ExchangeTest, ImportAddsTheRecordsInSortedPlaces) {
 TEST_F(ExchangeTest, ImportOfAnEmptyFileStillCompletes) {
     writeFile(path("in.txt"), "");
     const ImportOutcome outcome =
-        importRecords(book, path("in.txt"), names(), delimitedTextFormat());
+        importRecords(document, path("in.txt"), names(), delimitedTextFormat());
     EXPECT_EQ(outcome.notices, std::vector<Notice>{kCompleted});
     EXPECT_EQ(book.count(), 0);
 }
 
 TEST_F(ExchangeTest, ImportOfAFileThatCannotBeOpenedChangesNothing) {
-    add(book, {"A", "B"});
+    add(document, {"A", "B"});
     ASSERT_EQ(mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
     QDir().mkdir(path("folder"));
     for (const char* name : {"absent.txt", "fifo", "folder"}) {
         const ImportOutcome outcome =
-            importRecords(book, path(name), names(), delimitedTextFormat());
+            importRecords(document, path(name), names(), delimitedTextFormat());
         EXPECT_FALSE(outcome.opened) << name;
         EXPECT_EQ(outcome.notices,
                   (std::vector<Notice>{Notice{"Import Failed! Text file in the wrong format.",
@@ -119,15 +121,13 @@ TEST_F(ExchangeTest, ImportOfAFileThatCannotBeOpenedChangesNothing) {
 }
 
 TEST_F(ExchangeTest, FullBookTakesWhatFitsAndSaysSoOnce) {
-    std::vector<RecordPtr> records;
-    for (int i = 0; i < Book::kCapacity - 2; ++i) {
-        records.push_back(std::make_unique<PersonRecord>(Texts{"F" + std::to_string(i), "L"}));
-    }
-    book.setLoadedRecords(std::move(records));
+    std::vector<Texts> records;
+    for (int i = 0; i < Book::kCapacity - 2; ++i) records.push_back({"F" + std::to_string(i), "L"});
+    testing::addRecords(document, records);
     writeFile(path("in.txt"), "A\tA\t\r\nB\tB\t\r\nC\tC\t\r\nD\tD\t\r\n");
 
     const ImportOutcome outcome =
-        importRecords(book, path("in.txt"), names(), delimitedTextFormat());
+        importRecords(document, path("in.txt"), names(), delimitedTextFormat());
     EXPECT_EQ(outcome.added, 2);
     EXPECT_EQ(outcome.leftOut, 2);
     EXPECT_TRUE(outcome.full);
@@ -151,22 +151,23 @@ TEST_F(ExchangeTest, ImportReadsNoMoreThanItsBound) {
         ASSERT_EQ(file.write("Bob\tKay\r\n"), 9);
     }
     const ImportOutcome outcome =
-        importRecords(book, path("in.txt"), names(), delimitedTextFormat());
+        importRecords(document, path("in.txt"), names(), delimitedTextFormat());
     EXPECT_EQ(textsOf(book),
               (std::vector<Texts>{{"Ann", "Lee", "99/99/99", "", "", "", "", "", "", ""}}));
     EXPECT_EQ(outcome.notices, std::vector<Notice>{kCompleted});
 }
 
 TEST_F(ExchangeTest, ExportThenImportAddsCopies) {
-    add(book,
+    add(document,
         {"Ann", "Lee", "94/05/06", "Sales", "North", "Clerk", "555", "556", "a@b.c", "one\r\ntwo"});
-    add(book, {"Bob", "", "", "", "", "", "", "", "", "x"});
+    add(document, {"Bob", "", "", "", "", "", "", "", "", "x"});
     ExchangeSettings all;
     all.separator = ',';
     all.delimiter = '"';
     exportRecords(path("out.txt"), recordsInScope(book).visible, all, delimitedTextFormat());
-    Book copy;
-    importRecords(copy, path("out.txt"), all, delimitedTextFormat());
+    BookDocument copyDocument;
+    const Book& copy = copyDocument.book();
+    importRecords(copyDocument, path("out.txt"), all, delimitedTextFormat());
     EXPECT_EQ(textsOf(copy), (std::vector<Texts>{
                                  {"Ann", "Lee", "94/05/06", "Sales", "North", "Clerk", "555", "556",
                                   "a@b.c", "one  two"},
@@ -200,7 +201,7 @@ TEST_F(ExchangeTest, VCardAndCsvImportsTellWhatWasAddedAndSkipped) {
          }) {
         writeFile(path(c.file), c.bytes);
         const ImportOutcome outcome =
-            importRecords(book, path(c.file), ExchangeSettings{}, formatForPath(path(c.file)));
+            importRecords(document, path(c.file), ExchangeSettings{}, formatForPath(path(c.file)));
         EXPECT_EQ(outcome.notices,
                   (std::vector<Notice>{{c.message, "Information", MessageIcon::Information}}))
             << c.file;
@@ -217,7 +218,7 @@ TEST_F(ExchangeTest, VCardAndCsvImportsTellWhatWasAddedAndSkipped) {
 }
 
 TEST_F(ExchangeTest, VCardAndCsvExportsFollowTheFileName) {
-    add(book, {"Ann", "Lee", "93/01/02"});
+    add(document, {"Ann", "Lee", "93/01/02"});
     exportRecords(path("out.CSV"), recordsInScope(book).visible, names(),
                   formatForPath(path("out.CSV")));
     EXPECT_EQ(readFile(path("out.CSV")), QByteArray("First Name,Last Name\r\nAnn,Lee\r\n"));
@@ -231,14 +232,10 @@ TEST_F(ExchangeTest, VCardAndCsvExportsFollowTheFileName) {
 }
 
 TEST_F(ExchangeTest, FullBookStopsACsvImportWithTheSameMessage) {
-    std::vector<RecordPtr> records;
-    for (int i = 0; i < Book::kCapacity - 1; ++i) {
-        records.push_back(std::make_unique<PersonRecord>(Texts{"F", "L"}));
-    }
-    book.setLoadedRecords(std::move(records));
+    testing::addRecords(document, std::vector<Texts>(Book::kCapacity - 1, Texts{"F", "L"}));
     writeFile(path("in.csv"), "First Name\r\nA\r\nB\r\n");
     const ImportOutcome outcome =
-        importRecords(book, path("in.csv"), ExchangeSettings{}, csvFormat());
+        importRecords(document, path("in.csv"), ExchangeSettings{}, csvFormat());
     ASSERT_EQ(outcome.notices.size(), 2u);
     EXPECT_EQ(outcome.notices[0].caption, "WARNING");
     EXPECT_EQ(outcome.notices[1].text,

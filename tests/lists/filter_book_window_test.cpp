@@ -92,7 +92,7 @@ TEST_P(HiddenRecordsKeptTest, WrittenFileHoldsEveryRecord) {
     ASSERT_EQ(window().book().count(), 3);
     switch (GetParam()) {
         case Way::Save:
-            ASSERT_FALSE(saveBook(window().book()));
+            ASSERT_FALSE(window().document().save());
             EXPECT_TRUE(window().book().hasHiddenRecords());
             break;
         case Way::Load:

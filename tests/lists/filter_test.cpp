@@ -89,43 +89,5 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(ApplyFilterTest, HidesFailingRecordsInKeyOrderAndStartsFromAllRecordsEachTime) {
-    CategoryLists lists;
-    for (int n = 1; n <= 3; ++n) lists.list(n).selectedItems() = {"Unknown"};
-    lists.list(1).selectedItems().insert("North");
-    Book book;
-    std::vector<RecordPtr> records;
-    for (const char* name : {"Ann", "Bob", "Cy", "Di", "Ed", "Fay"}) {
-        const bool north = name[0] == 'A' || name[0] == 'C' || name[0] == 'E';
-        records.push_back(
-            std::make_unique<PersonRecord>(Texts{name, "X", "", north ? "North" : "South"}));
-    }
-    book.setLoadedRecords(std::move(records));
-    const PersonRecord* bob = &book.at(1);
-    auto names = [](auto&& at, int n) {
-        std::string out;
-        for (int i = 0; i < n; ++i) out += std::string(at(i).text(0)) + " ";
-        return out;
-    };
-
-    applyFilter(book, lists, FilterSettings{});
-    EXPECT_EQ(names([&](int i) -> const PersonRecord& { return book.at(i); }, book.count()),
-              "Ann Cy Ed ");
-    ASSERT_TRUE(book.hasHiddenRecords());
-    const auto& hidden = book.hiddenRecords();
-    EXPECT_EQ(names([&](int i) -> const PersonRecord& { return *hidden[size_t(i)]; },
-                    static_cast<int>(hidden.size())),
-              "Bob Di Fay ");
-    EXPECT_EQ(hidden[0].get(), bob);  // moved aside, not copied
-
-    // Applying another filter starts from every record.
-    lists.list(1).selectedItems() = {"South"};
-    applyFilter(book, lists, FilterSettings{});
-    EXPECT_EQ(names([&](int i) -> const PersonRecord& { return book.at(i); }, book.count()),
-              "Bob Di Fay ");
-    EXPECT_EQ(book.totalCount(), 6);
-    EXPECT_EQ(&book.at(0), bob);
-}
-
 }  // namespace
 }  // namespace quillary

@@ -8,6 +8,7 @@
 
 #include "core/book.h"
 #include "dates/date_edit.h"
+#include "support/document_support.h"
 #include "support/grab.h"
 #include "support/test_support.h"
 
@@ -31,24 +32,19 @@ protected:
         for (const char* d : {"Sales Support", "Accounts", "Sales"}) m_lists.list(2).insertItem(d);
         m_lists.list(3).insertItem("Clerk");
         for (int n = 1; n <= 3; ++n) m_lists.list(n).selectedItems() = m_lists.list(n).items();
-        std::vector<RecordPtr> records;
-        for (const Texts& t :
-             std::vector<Texts>{{"Ann", "A", "95/01/01", "North", "Sales", "Clerk"},
-                                {"Bob", "B", "95/12/31", "south", "Accounts", "Clerk"},
-                                {"Cy", "C", "94/12/31", "East", "Sales Support"},
-                                {"Di", "D"},
-                                {"Ed", "E", "96/01/01", "North", "Sales", "Clerk"},
-                                {"Fay", "F", "95/06/15", "North", "Sales", "Clerk"}}) {
-            records.push_back(std::make_unique<PersonRecord>(t));
-        }
-        m_book.setLoadedRecords(std::move(records));
+        testing::addRecords(m_document, {{"Ann", "A", "95/01/01", "North", "Sales", "Clerk"},
+                                         {"Bob", "B", "95/12/31", "south", "Accounts", "Clerk"},
+                                         {"Cy", "C", "94/12/31", "East", "Sales Support"},
+                                         {"Di", "D"},
+                                         {"Ed", "E", "96/01/01", "North", "Sales", "Clerk"},
+                                         {"Fay", "F", "95/06/15", "North", "Sales", "Clerk"}});
     }
 
     // Runs the dialog with the script; on OK applies the filter as the book window does.
     bool run(std::function<void(FiltersDialog&)> steps) {
         script().onNextModal([steps](QDialog& d) { steps(static_cast<FiltersDialog&>(d)); });
         const bool ok = runFiltersDialog(nullptr, m_lists, m_settings, [this] { return m_format; });
-        if (ok) applyFilter(m_book, m_lists, m_settings);
+        if (ok) m_document.applyFilter();
         return ok;
     }
     std::string visible() const {
@@ -87,9 +83,10 @@ protected:
         EXPECT_EQ(messages[0].caption, "Validator");
     }
 
-    CategoryLists m_lists;
-    FilterSettings m_settings;
-    Book m_book;
+    BookDocument m_document;
+    CategoryLists& m_lists = m_document.lists();
+    FilterSettings& m_settings = m_document.filter();
+    const Book& m_book = m_document.book();
     int m_format = 1;
 };
 

@@ -14,6 +14,7 @@
 #include "lists/categories_dialog.h"
 #include "pages/detail_window.h"
 #include "reports/report_printer.h"
+#include "support/document_support.h"
 #include "support/test_support.h"
 
 namespace quillary {
@@ -29,8 +30,7 @@ class DetailWindowTest : public testing::WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        book.setFilePath(path("DATA.dat"));
-        book.setState(BookState::Idle);
+        document.startEmpty(path("DATA.dat"));
         options.setDateFormat(Options::kYYMMDD);
     }
     void TearDown() override {
@@ -39,12 +39,17 @@ protected:
     }
     // Records sorted by last name.
     void fill(const std::vector<Texts>& records) {
-        book.setSortKeys({1, 1});
-        for (const Texts& t : records) {
-            RecordPtr r = book.createRecord();
-            r->setTexts(t);
-            ASSERT_EQ(book.insert(r), Book::InsertResult::Inserted);
+        document.apply(edits::Resort{{1, 1}});
+        for (Book::InsertResult r : testing::addRecords(document, records).outcomes) {
+            ASSERT_EQ(r, Book::InsertResult::Inserted);
         }
+    }
+    // One text of the record at `index` changed, as an edit on the pages would change it.
+    void changeRecord(int index, int field, const std::string& text) {
+        const PersonRecord& r = book.at(index);
+        Texts texts = r.texts();
+        texts[static_cast<size_t>(field)] = text;
+        document.apply(edits::Replace{{{r.id(), r.loadOrder(), texts}}});
     }
     void fillNumbered(int n) {
         std::vector<Texts> records;
@@ -57,7 +62,7 @@ protected:
     DetailWindow& open(int index, std::optional<SearchHandOver> handOver = std::nullopt) {
         window.reset();
         window = std::make_unique<DetailWindow>(
-            book, index, RecordPagesContext{search, colours, lists, options, printing, dialer},
+            document, index, RecordPagesContext{search, colours, options, printing, dialer},
             std::move(handOver));
         window->show();
         window->activateWindow();
@@ -85,10 +90,11 @@ protected:
         return out;
     }
 
-    Book book;
+    BookDocument document;
+    const Book& book = document.book();
+    CategoryLists& lists = document.lists();
     SearchState search;
     ColorScheme colours;
-    CategoryLists lists;
     Options options;
     PrintSetup printing;
     ModemDialer dialer{std::make_unique<QtSerialLine>()};

@@ -53,7 +53,7 @@ TEST_F(RecordPagesSearch, OverlappingHitsThenEndOfFileThenFromTheStart) {
 
 TEST_F(RecordPagesSearch, HitInRecordSevenShowsTheRightPageOfItsSpread) {
     fillNumbered(10);
-    book.at(7).setText(9, "likes Chess");
+    changeRecord(7, 9, "likes Chess");
     open(0);
     answerSearch("chess", 103);
     press(113);
@@ -115,7 +115,7 @@ TEST_F(RecordPagesSearch, NoToTheWarningStopsTheSearchAfterTakingTheText) {
 
 TEST_F(RecordPagesSearch, HandOverIsShownOnceAfterTheTimer) {
     fillNumbered(8);
-    book.at(5).setText(8, "anna@x.org");
+    changeRecord(5, 8, "anna@x.org");
     search.text = "ANNA";
     search.hitRecord = 5;
     search.hitField = 8;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/document_support.h"
+
 namespace quillary {
 namespace {
 
@@ -22,15 +24,15 @@ PageTexts person(const std::string& first, const std::string& last,
 }
 
 // A book sorted by last name: "L00" ... with first names "F00" ...
-void fill(Book& book, int n) {
-    book.setSortKeys({1, 1});
+void fill(BookDocument& document, int n) {
+    document.apply(edits::Resort{{1, 1}});
+    std::vector<Texts> records;
     for (int i = 0; i < n; ++i) {
-        RecordPtr r = book.createRecord();
         const std::string k = (i < 10 ? "0" : "") + std::to_string(i);
         const PageTexts p = person("F" + k, "L" + k);
-        r->setTexts(Texts(p.begin(), p.end()));
-        ASSERT_EQ(book.insert(r), Book::InsertResult::Inserted);
+        records.emplace_back(p.begin(), p.end());
     }
+    testing::addRecords(document, records);
 }
 
 Texts lastNames(const Book& book) {
@@ -64,18 +66,16 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageAcceptance,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordPages, OpensOnTheEvenIndexAndGivesTenTexts) {
-    Book book;
-    fill(book, 6);
-    RecordPtr shortRecord = book.createRecord();
-    shortRecord->setTexts({"Zoe", "L99"});
-    ASSERT_EQ(book.insert(shortRecord), Book::InsertResult::Inserted);
+    BookDocument document;
+    fill(document, 6);
+    testing::addRecords(document, {{"Zoe", "L99"}});
 
-    RecordPages pages(book, 5);
+    RecordPages pages(document, 5);
     EXPECT_EQ(pages.leftIndex(), 4);
     EXPECT_TRUE(pages.startsOnRightPage());
     EXPECT_EQ(pages.texts(RecordPages::kRight)[0], "F05");
 
-    RecordPages atEnd(book, 7);  // Count, odd: the last record on the left, a blank right page
+    RecordPages atEnd(document, 7);  // Count, odd: the last record on the left, a blank right page
     EXPECT_EQ(atEnd.leftIndex(), 6);
     EXPECT_TRUE(atEnd.startsOnRightPage());
     EXPECT_EQ(atEnd.texts(RecordPages::kLeft), page({"Zoe", "L99"}));
@@ -83,9 +83,10 @@ TEST(RecordPages, OpensOnTheEvenIndexAndGivesTenTexts) {
 }
 
 TEST(RecordPages, CommitMovesTheEditedRecordAndKeepsItsLoadOrder) {
-    Book book;
-    fill(book, 40);
-    RecordPages pages(book, 2);
+    BookDocument document;
+    const Book& book = document.book();
+    fill(document, 40);
+    RecordPages pages(document, 2);
     const int32_t order = book.at(2).loadOrder();
     const PersonRecord* shown = pages.record(RecordPages::kLeft);
 
@@ -100,9 +101,10 @@ TEST(RecordPages, CommitMovesTheEditedRecordAndKeepsItsLoadOrder) {
 }
 
 TEST(RecordPages, RefusedPageStaysBoundToItsRecordsUntilTheNextCommit) {
-    Book book;
-    fill(book, 40);
-    RecordPages pages(book, 10);
+    BookDocument document;
+    const Book& book = document.book();
+    fill(document, 40);
+    RecordPages pages(document, 10);
     // Left page moves to the end, the right page loses its last name: refused.
     const PageTexts left = person("F10", "L95");
     PageTexts right = pages.texts(RecordPages::kRight);
@@ -131,9 +133,10 @@ TEST(RecordPages, RefusedPageStaysBoundToItsRecordsUntilTheNextCommit) {
 }
 
 TEST(RecordPages, DiscardingARefusedPageLosesOnlyItsRecord) {
-    Book book;
-    fill(book, 4);
-    RecordPages pages(book, 0);
+    BookDocument document;
+    const Book& book = document.book();
+    fill(document, 4);
+    RecordPages pages(document, 0);
     PageTexts left = pages.texts(RecordPages::kLeft);
     left[2].clear();
     EXPECT_FALSE(pages.commitPages({left, pages.texts(RecordPages::kRight)}).accepted);
@@ -143,12 +146,11 @@ TEST(RecordPages, DiscardingARefusedPageLosesOnlyItsRecord) {
 }
 
 TEST(RecordPages, BlankAndNewPages) {
-    Book book;
-    fill(book, 3);
-    RecordPtr shortRecord = book.createRecord();
-    shortRecord->setTexts({"Ann", "L50", "99/01/01"});
-    ASSERT_EQ(book.insert(shortRecord), Book::InsertResult::Inserted);
-    RecordPages pages(book, 2);  // L02 and the short record
+    BookDocument document;
+    const Book& book = document.book();
+    fill(document, 3);
+    testing::addRecords(document, {{"Ann", "L50", "99/01/01"}});
+    RecordPages pages(document, 2);  // L02 and the short record
 
     // The left page emptied completely goes without a question; the short record gets ten texts.
     auto result = pages.commitPages({PageTexts{}, pages.texts(RecordPages::kRight)});
@@ -159,7 +161,7 @@ TEST(RecordPages, BlankAndNewPages) {
     // A new record typed on the blank page after the last gets the next load order.
     pages.newRecord();
     EXPECT_EQ(pages.leftIndex(), 2);
-    const int32_t next = book.nextLoadOrder() + 1;
+    const int32_t next = book.lastLoadOrder() + 1;
     result = pages.commitPages({pages.texts(RecordPages::kLeft), person("Bob", "L10")});
     EXPECT_TRUE(result.accepted);
     EXPECT_EQ(lastNames(book), (Texts{"L00", "L01", "L10", "L50"}));
@@ -167,9 +169,10 @@ TEST(RecordPages, BlankAndNewPages) {
 }
 
 TEST(RecordPages, TheSameNewRecordOnBothBlankPagesGoesInTwiceTheRightPagesFirst) {
-    Book book;
-    RecordPages pages(book, 0);
-    const int32_t next = book.nextLoadOrder() + 1;
+    BookDocument document;
+    const Book& book = document.book();
+    RecordPages pages(document, 0);
+    const int32_t next = book.lastLoadOrder() + 1;
     const auto result = pages.commitPages({person("Ann", "Lee"), person("Ann", "Lee")});
     EXPECT_TRUE(result.accepted);
     ASSERT_EQ(book.count(), 2);
@@ -184,14 +187,14 @@ TEST(RecordPages, TheSameNewRecordOnBothBlankPagesGoesInTwiceTheRightPagesFirst)
 }
 
 TEST(RecordPages, AFullBookKeepsTheNewRecordOnItsPage) {
-    Book book;
-    fill(book, 1);
-    for (int i = 1; i < Book::kCapacity; ++i) {
-        RecordPtr r = book.createRecord();
-        r->setTexts({"F", "L" + std::to_string(i), "93/09/29"});
-        ASSERT_EQ(book.insert(r), Book::InsertResult::Inserted);
-    }
-    RecordPages pages(book, book.count());
+    BookDocument document;
+    const Book& book = document.book();
+    fill(document, 1);
+    std::vector<Texts> more;
+    for (int i = 1; i < Book::kCapacity; ++i)
+        more.push_back({"F", "L" + std::to_string(i), "93/09/29"});
+    testing::addRecords(document, more);
+    RecordPages pages(document, book.count());
     const auto result = pages.commitPages({PageTexts{}, person("New", "Person")});
     EXPECT_TRUE(result.full);
     EXPECT_EQ(book.count(), Book::kCapacity);
@@ -230,9 +233,9 @@ class Paging : public ::testing::TestWithParam<PagingCase> {};
 
 TEST_P(Paging, MovesTheLeftIndex) {
     const PagingCase& c = GetParam();
-    Book book;
-    fill(book, c.count);
-    RecordPages pages(book, c.start);
+    BookDocument document;
+    fill(document, c.count);
+    RecordPages pages(document, c.start);
     EXPECT_EQ((pages.*c.command)(), c.focusPage);
     EXPECT_EQ(pages.leftIndex(), c.left);
     EXPECT_EQ(pages.canPageUp(), c.left > 0);
@@ -254,9 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordPages, DeleteRemovesTheShownRecordEvenAfterItMoved) {
-    Book book;
-    fill(book, 10);
-    RecordPages pages(book, 4);
+    BookDocument document;
+    const Book& book = document.book();
+    fill(document, 10);
+    RecordPages pages(document, 4);
     PageTexts right = pages.texts(RecordPages::kRight);
     right[2].clear();
     // The left record moves to the front; the right page stays incomplete.
@@ -264,7 +268,7 @@ TEST(RecordPages, DeleteRemovesTheShownRecordEvenAfterItMoved) {
     EXPECT_EQ(pages.deletePage(RecordPages::kLeft), RecordPages::DeleteResult::Deleted);
     EXPECT_EQ(lastNames(book), (Texts{"L00", "L01", "L02", "L03", "L06", "L07", "L08", "L09"}));
 
-    RecordPages blank(book, book.count());
+    RecordPages blank(document, book.count());
     EXPECT_EQ(blank.deletePage(RecordPages::kLeft), RecordPages::DeleteResult::Cleared);
     EXPECT_EQ(book.count(), 8);
 }

@@ -1,8 +1,11 @@
 #include "reports/print_options_dialog.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +43,13 @@ std::string fieldBoxes(QDialog& d) {
     std::string out;
     for (int id = 100; id <= 109; ++id) out += box(d, id)->isChecked() ? '1' : '0';
     return out;
+}
+
+// The face fontconfig gives for a family.
+QFont chooserStart(const char* face) {
+    QFont f(QString::fromLatin1(face));
+    f.setPixelSize(13);
+    return f;
 }
 
 class PrintOptionsDialogTest : public testing::WidgetTest {
@@ -132,6 +142,35 @@ TEST_F(PrintOptionsDialogTest, InColumnsAllFieldsKeepsDescriptionOffAndInRowsBri
     box(d, 118)->click();
     EXPECT_EQ(fieldBoxes(d), "1111111111");
     EXPECT_TRUE(box(d, 109)->isEnabled());
+}
+
+// An assistive tool turns a radio button on with its toggle action, which sends no click: the
+// layout's rules hold all the same.
+TEST_F(PrintOptionsDialogTest, TheLayoutRulesHoldWhenAnAssistiveToolTogglesTheButtons) {
+    ReportOptions working;
+    PrintOptionsDialog d(m_printing, working, false);
+    d.show();
+    auto toggle = [&](int id) {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(box(d, id));
+        ASSERT_TRUE(button && button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    box(d, 125)->click();  // separate pages on
+    toggle(119);
+    EXPECT_TRUE(box(d, 119)->isChecked());
+    EXPECT_FALSE(box(d, 109)->isChecked());
+    for (const int id : {109, 125, 126}) EXPECT_FALSE(box(d, id)->isEnabled()) << id;
+    EXPECT_TRUE(box(d, 126)->isChecked());
+    EXPECT_FALSE(box(d, 125)->isChecked());
+    toggle(118);
+    EXPECT_TRUE(box(d, 118)->isChecked());
+    for (const int id : {109, 125, 126}) EXPECT_TRUE(box(d, id)->isEnabled()) << id;
+    EXPECT_TRUE(box(d, 109)->isChecked());
+
+    toggle(119);
+    press(d, 1);
+    EXPECT_FALSE(working.flags[9]);
+    EXPECT_TRUE(working.flag(ReportOptions::kInColumns));
 }
 
 struct RefusedCase {
@@ -261,6 +300,29 @@ TEST_F(PrintOptionsDialogTest, TheFontChooserWorksInScreenPixelsAndTheFontKeepsP
     script().onNextModal([](QDialog& dialog) { dialog.reject(); });
     press(d, 292);
     EXPECT_EQ(m_printing.settings.font.height, 125);  // 125 -> 20 -> 125
+}
+
+// OK on the font the chooser opened on keeps the report font: the designed name whose stand-in
+// it showed, or a face this machine lacks, which it showed by the face fontconfig gives for it.
+TEST_F(PrintOptionsDialogTest, OkOnTheFontTheChooserOpenedOnKeepsTheReportFont) {
+    for (const char* face : {"Times New Roman", "Nonexistent Grotesque"}) {
+        ReportOptions working;
+        PrintOptionsDialog d(m_printing, working, false);
+        m_printing.settings.font.faceName = face;
+        m_printing.settings.font.weight = 700;
+        const ReportFont before = m_printing.settings.font;
+        QString opened;
+        script().onNextModal([&](QDialog& dialog) {
+            auto& chooser = dynamic_cast<QFontDialog&>(dialog);
+            opened = chooser.currentFont().family();
+            chooser.accept();
+        });
+        press(d, 292);
+        EXPECT_EQ(opened, QFontInfo(chooserStart(face)).family()) << face;
+        EXPECT_FALSE(opened.isEmpty());
+        EXPECT_EQ(m_printing.settings.font.faceName, face);
+        EXPECT_EQ(m_printing.settings.font, before) << face;
+    }
 }
 
 TEST_F(PrintOptionsDialogTest, ATemplateSavedWithGroupNoneLoadsBackAsShown) {

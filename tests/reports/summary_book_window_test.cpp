@@ -11,6 +11,7 @@
 #include "app/main_frame.h"
 #include "graphs/graph_window.h"
 #include "reports/summary_dialog.h"
+#include "support/document_support.h"
 #include "support/test_support.h"
 
 namespace quillary {
@@ -84,8 +85,9 @@ TEST_F(SummaryBookWindowTest, ClosingTheProgramWithTheSummaryAndItsGraphOpen) {
 }
 
 TEST_F(SummaryBookWindowTest, HiddenRecordsAreNotCounted) {
-    window().book().hideFailing(
-        [](const PersonRecord& r) { return r.text(FieldId::Division) == "South"; });
+    testing::hideFailing(window().document(), [](const PersonRecord& r) {
+        return r.text(FieldId::Division) == "South";
+    });
     window().command(BookWindow::kSummary);
     ASSERT_NE(summary(), nullptr);
     EXPECT_EQ(summary()->control<QPlainTextEdit>(280)->toPlainText(), "South\n");

@@ -16,6 +16,7 @@
 #include "core/folder_lock.h"
 #include "core/options.h"
 #include "core/records_in_scope.h"
+#include "document/book_document.h"
 #include "exchange/exchange.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
@@ -227,14 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ToolTest, ExportEqualsTheProgramsExportWithTheSameChoices) {
     // The Filters dialog with Sales alone, then the Export button with commas and quotes.
-    Book program;
-    program.setFilePath(book());
-    ASSERT_TRUE(loadBook(program).empty());
-    CategoryLists lists;
-    lists.loadLists(dirPath());
-    lists.addMissingValues(program);
-    lists.list(1).selectedItems() = {"Sales"};
-    applyFilter(program, lists, FilterSettings());
+    BookDocument document;
+    ASSERT_TRUE(document.open(dirPath()).empty());
+    document.lists().list(1).selectedItems() = {"Sales"};
+    document.applyFilter();
+    const Book& program = document.book();
     ExchangeSettings settings;
     settings.separator = ',';
     settings.delimiter = '"';
@@ -314,12 +312,11 @@ TEST_F(ToolTest, ImportAddsAndSavesAsTheProgramDoes) {
     // The Import button on the same book, then the book saved as at shutdown.
     QDir().mkpath(path("program"));
     writeFile(path("program/DATA.dat"), before);
-    Book program;
-    program.setFilePath(path("program/DATA.dat"));
-    ASSERT_TRUE(loadBook(program).empty());
+    BookDocument program;
+    ASSERT_TRUE(program.open(path("program")).empty());
     ASSERT_TRUE(
         importRecords(program, path("in.txt"), ExchangeSettings(), delimitedTextFormat()).opened);
-    ASSERT_FALSE(saveBook(program));
+    ASSERT_FALSE(program.save());
     EXPECT_EQ(readFile(book()), readFile(path("program/DATA.dat")));
 
     EXPECT_EQ(run({"export", book(), "-", "--fields", "first-name,last-name,date"}).out,

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/book.h"
+#include "lists/category_list.h"
+
+namespace quillary {
+
+// One record as an edit names it: its id and load order (0 for a record the document is to
+// number) and its texts; no texts means the record leaves the book.
+struct RecordEntry {
+    RecordId id = 0;
+    int32_t loadOrder = 0;
+    std::optional<std::vector<std::string>> texts;
+    friend bool operator==(const RecordEntry&, const RecordEntry&) = default;
+};
+
+// The edits of a book. Each gives, when applied, the edit that undoes it exactly.
+namespace edits {
+// New records, or records coming back under the ids and load orders they had.
+struct Insert {
+    std::vector<RecordEntry> records;
+};
+// Records set to the texts given: each leaves the book (all at once, the last first) and goes
+// back at the place its keys now demand, in the order given. A record not in the book goes in;
+// an entry without texts, or with an empty first name, takes its record out.
+struct Replace {
+    std::vector<RecordEntry> records;
+};
+struct Delete {
+    std::vector<RecordId> ids;
+};
+// Records read from a file, put in together as one insertion each in their order would.
+struct ImportBatch {
+    std::vector<RecordPtr> records;
+};
+// The filter: every hidden record comes back, then exactly these are hidden.
+struct Hide {
+    std::vector<RecordId> ids;
+};
+struct Restore {};
+struct Resort {
+    SortKeyRange keys;
+};
+// A category list takes the items, the selection and the file values of `list`.
+struct ListEdit {
+    CategoryList list;
+};
+}  // namespace edits
+
+using BookEdit = std::variant<edits::Insert, edits::Replace, edits::Delete, edits::ImportBatch,
+                              edits::Hide, edits::Restore, edits::Resort, edits::ListEdit>;
+
+// What a change set says happened.
+enum class ChangeKind {
+    Load,
+    Insert,
+    Replace,
+    Delete,
+    ImportBatch,
+    Hide,
+    Restore,
+    Resort,
+    ListEdit
+};
+
+// What one applied edit (or a load) changed: its kind and the ids of the records it touched.
+struct ChangeSet {
+    ChangeKind kind = ChangeKind::Load;
+    std::vector<RecordId> ids;
+    int list = 0;  // the list a ListEdit changed
+    friend bool operator==(const ChangeSet&, const ChangeSet&) = default;
+};
+
+// What applying an edit gave.
+struct ApplyResult {
+    ChangeSet change;
+    BookEdit inverse;
+    // Per record entry of an Insert or Replace, in the edit's order: its id and what became of
+    // it (Inserted; Disposed: it is out of the book; Full: it could not go in and is out).
+    std::vector<RecordId> ids;
+    std::vector<Book::InsertResult> outcomes;
+    // An ImportBatch's counts, as Book::insertAll gives them; the refused records come back here.
+    Book::InsertAllResult imported;
+    std::vector<RecordPtr> refused;
+};
+
+}  // namespace quillary

@@ -1,0 +1,163 @@
+#include "record_ids.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "core/byte_io.h"
+
+namespace quillary {
+namespace {
+
+constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+
+uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v;
+    h *= kMultiplier;
+    return h ^ (h >> 29);
+}
+
+void putU64(ByteWriter& w, uint64_t v) {
+    w.u32(static_cast<uint32_t>(v));
+    w.u32(static_cast<uint32_t>(v >> 32));
+}
+
+bool getU64(ByteReader& r, uint64_t& out) {
+    uint32_t lo = 0, hi = 0;
+    if (!r.u32(lo) || !r.u32(hi)) return false;
+    out = (static_cast<uint64_t>(hi) << 32) | lo;
+    return true;
+}
+
+struct StoredIds {
+    RecordId nextId = 0;
+    std::vector<RecordId> ids;
+    std::vector<uint64_t> hashes;
+};
+
+// The id file's entries; false for a file that is not one, or is damaged (a count beyond its
+// bytes, an id given twice, an id at or beyond the next one).
+bool parseIds(QByteArrayView bytes, StoredIds& out) {
+    ByteReader r(bytes);
+    std::string magic;
+    uint16_t version = 0, flags = 0;
+    uint32_t count = 0;
+    if (!r.bytes(4, magic) || std::memcmp(magic.data(), id_file::kMagic, 4) != 0 ||
+        !r.u16(version) || version != id_file::kVersion || !r.u16(flags) ||
+        !getU64(r, out.nextId) || !r.u32(count) ||
+        r.remaining() != static_cast<size_t>(count) * id_file::kEntrySize) {
+        return false;
+    }
+    out.ids.resize(count);
+    out.hashes.resize(count);
+    std::unordered_set<RecordId> seen;
+    seen.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!getU64(r, out.ids[i]) || !getU64(r, out.hashes[i])) return false;
+        if (out.ids[i] == 0 || out.ids[i] >= out.nextId || !seen.insert(out.ids[i]).second) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QString idFilePathFor(const QString& bookPath) {
+    const QLatin1String dat(".dat");
+    if (bookPath.endsWith(dat, Qt::CaseInsensitive) && bookPath.size() > dat.size() &&
+        bookPath[bookPath.size() - dat.size() - 1] != QLatin1Char('/')) {
+        return bookPath.chopped(dat.size()) + QStringLiteral(".ids");
+    }
+    return bookPath + QStringLiteral(".ids");
+}
+
+uint64_t contentHash(const PersonRecord& record) {
+    uint64_t h = mix(0, static_cast<uint64_t>(record.textCount()));
+    for (int i = 0; i < record.textCount(); ++i) h = mix(h, record.textEnd(i));
+    const std::string_view bytes = record.buffer();
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h = mix(h, word);
+    }
+    uint64_t tail = 0;
+    for (size_t k = 0; i + k < bytes.size(); ++k) {
+        tail |= static_cast<uint64_t>(static_cast<uint8_t>(bytes[i + k])) << (8 * k);
+    }
+    return mix(h, tail);
+}
+
+QByteArray serializeIds(const std::vector<const PersonRecord*>& inFileOrder, RecordId nextId) {
+    ByteWriter w;
+    w.reserve(id_file::kHeaderSize +
+              static_cast<qsizetype>(inFileOrder.size()) * id_file::kEntrySize);
+    w.bytes(std::string_view(id_file::kMagic, 4));
+    w.u16(id_file::kVersion);
+    w.u16(0);
+    putU64(w, nextId);
+    w.u32(static_cast<uint32_t>(inFileOrder.size()));
+    for (const PersonRecord* r : inFileOrder) {
+        putU64(w, r->id());
+        putU64(w, contentHash(*r));
+    }
+    return w.take();
+}
+
+RecordId freshIdStart() {
+    // Below 2^62, so that no book ever runs out of ids after it.
+    return (QRandomGenerator::system()->generate64() >> 2 | 1) & ~uint64_t(0xFFFFFFFF);
+}
+
+IdAssignment assignIds(const std::vector<PersonRecord*>& inFileOrder, QByteArrayView idFile,
+                       RecordId freshStart) {
+    IdAssignment out;
+    StoredIds stored;
+    const bool usable = !idFile.isEmpty() && parseIds(idFile, stored);
+    out.nextId = usable ? stored.nextId : std::max<RecordId>(freshStart, 1);
+    if (!usable) {
+        for (PersonRecord* r : inFileOrder) r->setId(out.nextId++);
+        return out;
+    }
+    std::vector<uint64_t> hashes(inFileOrder.size());
+    bool same = stored.ids.size() == inFileOrder.size();
+    for (size_t i = 0; i < inFileOrder.size(); ++i) {
+        hashes[i] = contentHash(*inFileOrder[i]);
+        same = same && hashes[i] == stored.hashes[i];
+    }
+    if (same) {
+        for (size_t i = 0; i < inFileOrder.size(); ++i) inFileOrder[i]->setId(stored.ids[i]);
+        out.source = IdSource::Kept;
+        return out;
+    }
+    // Equal contents take their stored ids in their order, so that a book changed elsewhere
+    // keeps the id of every record it did not change.
+    std::vector<std::pair<uint64_t, uint32_t>> byHash(stored.ids.size());
+    for (size_t i = 0; i < stored.ids.size(); ++i) {
+        byHash[i] = {stored.hashes[i], static_cast<uint32_t>(i)};
+    }
+    std::sort(byHash.begin(), byHash.end());
+    // Per content, the place in byHash of its next unused id.
+    std::unordered_map<uint64_t, size_t> next;
+    next.reserve(byHash.size());
+    for (size_t k = byHash.size(); k-- > 0;) next[byHash[k].first] = k;
+    for (size_t i = 0; i < inFileOrder.size(); ++i) {
+        RecordId id = 0;
+        const auto it = next.find(hashes[i]);
+        if (it != next.end() && it->second < byHash.size() &&
+            byHash[it->second].first == hashes[i]) {
+            id = stored.ids[byHash[it->second++].second];
+        } else {
+            id = out.nextId++;
+        }
+        inFileOrder[i]->setId(id);
+    }
+    out.source = IdSource::Matched;
+    return out;
+}
+
+}  // namespace quillary
