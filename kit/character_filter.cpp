@@ -1,5 +1,9 @@
 #include "character_filter.h"
 
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 #include "core/ansi_text.h"
 
 namespace quillary {
@@ -9,6 +13,38 @@ CharacterFilter::CharacterFilter(QLineEdit* edit, Accepts accepts)
     // The edit's own text already holds the change while it is validated: remember the last one.
     connect(edit, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_previous = text; });
+    edit->installEventFilter(this);
+    // An editable combo box hands the keys it gets to its edit itself, past the edit's filters.
+    if (auto* combo = qobject_cast<QComboBox*>(edit->parentWidget()))
+        combo->installEventFilter(this);
+}
+
+QString CharacterFilter::transliterated(const QString& text) {
+    return fromAnsi(toAnsiTransliterated(text));
+}
+
+bool CharacterFilter::eventFilter(QObject* watched, QEvent* event) {
+    bool paste = false;
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            paste = static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste);
+            break;
+        case QEvent::MouseButtonRelease:
+            paste = static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+            break;
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            paste = true;
+            break;
+        default:
+            break;
+    }
+    if (!paste || m_pasting) return false;
+    // The widget handles the event now, with the paste's text validated as a paste.
+    m_pasting = true;
+    watched->event(event);
+    m_pasting = false;
+    return true;
 }
 
 bool CharacterFilter::ansi(QChar c) { return isAnsiCharacter(c); }
@@ -33,7 +69,11 @@ bool CharacterFilter::accepts(const QString& text, const Accepts& accepts) {
     return true;
 }
 
-QValidator::State CharacterFilter::validate(QString& input, int&) const {
+QValidator::State CharacterFilter::validate(QString& input, int& pos) const {
+    if (m_pasting && !accepts(input, &CharacterFilter::ansi)) {
+        pos = static_cast<int>(transliterated(input.left(pos)).size());
+        input = transliterated(input);
+    }
     auto refused = [this](const QString& text) {
         qsizetype n = 0;
         for (QChar c : text) n += m_accepts(c) ? 0 : 1;

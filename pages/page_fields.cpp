@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <algorithm>
@@ -39,6 +40,13 @@ void DescriptionEdit::setStoredText(const std::string& text) {
     // Kept whole even beyond the typing limit: the next change is measured against it.
     m_previousStored = static_cast<qsizetype>(text.size());
     setPlainText(shownFromStored(text));
+}
+
+void DescriptionEdit::insertFromMimeData(const QMimeData* source) {
+    if (!source->hasText()) return;
+    QMimeData text;
+    text.setText(CharacterFilter::transliterated(source->text()));
+    QPlainTextEdit::insertFromMimeData(&text);
 }
 
 int DescriptionEdit::shownPosition(int storedOffset) const {

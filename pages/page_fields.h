@@ -29,6 +29,8 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Pasted or dropped text: its characters outside the code page are transliterated.
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void enforceRules();

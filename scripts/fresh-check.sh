@@ -16,6 +16,9 @@
 # default); a full run takes 20 to 40 minutes.
 set -euo pipefail
 
+# The whole script is one compound command, read before it runs: a change to this file during a
+# run (they are long) cannot change what the run does.
+{
 cpus=
 keep=0
 while [ $# -gt 0 ]; do
@@ -102,6 +105,9 @@ EOF
     chmod 755 "$r/usr/sbin/policy-rc.d"
     cp -L /etc/resolv.conf "$r/etc/resolv.conf"
 
+    # The root a mount of its own, as / is on a machine: mount namespaces made inside (the
+    # full-disk tests make one) need / to be a mount point.
+    mount --bind "$r" "$r"
     mount -t proc -o nosuid,nodev,noexec proc "$r/proc"
     mount -t sysfs -o ro,nosuid,nodev,noexec sysfs "$r/sys"
     mount -t tmpfs -o mode=755,nosuid quillary-dev "$r/dev"
@@ -185,10 +191,14 @@ minutes=$((($(date +%s) - start + 59) / 60))
 
 echo
 if [ $status -eq 0 ]; then
-    echo "fresh-check: ./test.sh PASSED on a fresh Debian 12 (${minutes} min)"
+    echo "fresh-check: ./run.sh and ./test.sh PASSED on a fresh Debian 12 (${minutes} min)"
+    grep -E '^[0-9]+% tests passed|\(Skipped\)$' "$log" || true
+elif [ $status -eq 4 ]; then
+    echo "fresh-check: ./run.sh FAILED on a fresh Debian 12 (${minutes} min)"
 else
     echo "fresh-check: ./test.sh FAILED on a fresh Debian 12 (status $status, ${minutes} min)"
     sed -n '/tests passed, .* tests failed/,$p' "$log" | head -n 80
 fi
 echo "fresh-check: the whole output is in $log"
 exit $status
+}

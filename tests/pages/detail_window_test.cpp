@@ -1,5 +1,10 @@
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "core/data_file.h"
@@ -321,6 +326,34 @@ TEST_F(DetailWindowTest, DescriptionKeepsItsLineBreaksAndLimit) {
     description->setPlainText("one\ntwo");
     press(122);
     EXPECT_EQ(book.at(0).text(FieldId::Description), "one\r\ntwo");
+}
+
+TEST_F(DetailWindowTest, PastedCharactersOutsideTheCodePageAreTransliteratedTypedOnesRefused) {
+    fill({{"Ann", "Lee", "93/09/29", "Sales", "", "", "", "", "", ""}});
+    open(0);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("Dvo\u0159\u00e1k \u738b"));
+    const QString pasted = QString::fromUtf8("Dvor\u00e1k ?");
+    auto type = [](QWidget* w, const QString& character) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+        QApplication::sendEvent(w, &press);
+    };
+    type(edit(1), QString::fromUtf8("\u0159"));
+    EXPECT_EQ(text(1), "Lee");
+    QTest::keyClick(edit(1), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(1), "Lee" + pasted);
+    // A combo box's edit, through the keys the combo box hands it, and the description.
+    auto* division = qobject_cast<QComboBox*>(window->field(3));
+    division->setFocus();
+    division->lineEdit()->end(false);
+    QTest::keyClick(division, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text(3), "Sales" + pasted);
+    auto* description = qobject_cast<QPlainTextEdit*>(window->field(9));
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("\u0141\u00f3d\u017a\n\u1ec5"));
+    description->paste();
+    EXPECT_EQ(description->toPlainText(), QString::fromUtf8("L\u00f3dz\ne"));
+    type(description, QString::fromUtf8("\u0159"));
+    EXPECT_EQ(description->toPlainText(), QString::fromUtf8("L\u00f3dz\ne"));
+    EXPECT_TRUE(script().messages().empty());
 }
 
 TEST_F(DetailWindowTest, DialButtonsOpenTheCallDialogWithThePagesPhoneAsShown) {
