@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "colours/colour_template.h"
 #include "core/data_file.h"
 #include "core/save_file.h"
 #include "document/record_ids.h"
@@ -9,6 +10,7 @@
 #include "lists/category_lists.h"
 #include "main_frame.h"
 #include "password_dialogs.h"
+#include "reports/report_template.h"
 #include "session.h"
 
 namespace quillary {
@@ -46,9 +48,13 @@ void Application::removeLeftovers() const {
                       idFilePathFor(backupPathFor(book)),
                       QString::fromLatin1(options_file::kFileName),
                       QString::fromLatin1(ColorScheme::kFileName)};
+    names << QString::fromLatin1(kReportTemplateFileName)
+          << QString::fromLatin1(kColorTemplateFileName);
     const CategoryLists lists;
     for (int n = 1; n <= CategoryLists::kListCount; ++n) names << lists.list(n).fileName();
     removeLeftoverTemporaries(m_context.workingDirectory, names);
+    // And what killed writes of exports and reports left wherever the user put them.
+    removeLeftoverOutputs(m_context.workingDirectory);
 }
 
 }  // namespace quillary

@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include "byte_io.h"
@@ -187,6 +189,49 @@ void removeLeftoverTemporaries(const QString& directory, const QStringList& file
             const QString path = dir.filePath(entry);
             if (own.match(entry).hasMatch() && !QFileInfo(path).isSymLink()) QFile::remove(path);
         }
+    }
+}
+
+namespace {
+
+// A note names one output being written: "output-<pid>-<n>.wip", holding the output's path.
+const QRegularExpression& outputNoteName() {
+    static const QRegularExpression name(QStringLiteral("^output-([0-9]+)-[0-9]+\\.wip$"));
+    return name;
+}
+
+bool isRunning(pid_t pid) {
+    return pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+bool saveOutputFile(const QString& path, QByteArrayView content, const QString& journalFolder) {
+    if (journalFolder.isEmpty()) return saveFileAtomically(path, content);
+    const QByteArray named = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    // The writer and what it writes: one process writes one output at a time.
+    QFile note(QDir(journalFolder)
+                   .filePath(QStringLiteral("output-%1-%2.wip").arg(::getpid()).arg(qHash(named))));
+    // A note that cannot be made costs only the clean-up after a kill, never the output.
+    const bool noted = note.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                       writeAllChecked(note, named) && note.flush();
+    note.close();
+    const bool saved = saveFileAtomically(path, content);
+    if (noted) note.remove();
+    return saved;
+}
+
+void removeLeftoverOutputs(const QString& journalFolder) {
+    const QDir dir(journalFolder);
+    for (const QString& entry : dir.entryList({QStringLiteral("output-*.wip")}, QDir::Files)) {
+        const QRegularExpressionMatch match = outputNoteName().match(entry);
+        if (!match.hasMatch() || isRunning(match.captured(1).toInt())) continue;
+        const FileContent note = readRegularFile(dir.filePath(entry), 65536, Excess::Fail);
+        if (note.status == FileRead::Read && !note.bytes.isEmpty()) {
+            const QFileInfo output(QFile::decodeName(note.bytes));
+            removeLeftoverTemporaries(output.absolutePath(), {output.fileName()});
+        }
+        QFile::remove(dir.filePath(entry));
     }
 }
 

@@ -29,6 +29,17 @@ bool saveFileAtomically(const QString& path, QByteArrayView content,
 // nothing changes.
 bool replaceFileAtomically(const QString& path, QByteArrayView content, unsigned mode);
 
+// Writes an output to a place of the user's choosing (an export, a report) as
+// saveFileAtomically does. While it is written, a note in `journalFolder` (the program's home)
+// names it, so that when the writer is killed half-way the next start of the program there can
+// remove what the write left beside the output (removeLeftoverOutputs). Without a journal folder
+// nothing is noted.
+bool saveOutputFile(const QString& path, QByteArrayView content, const QString& journalFolder);
+
+// Removes what killed writes of outputs left beside them, by the notes in the folder, and the
+// notes; notes of a writer still running are kept.
+void removeLeftoverOutputs(const QString& journalFolder);
+
 // Removes, from the folder, the temporary files that a save killed half-way can leave beside
 // the given files of the program (a copy under the file's name and six random letters, and the
 // backup's link). Nothing else is touched.

@@ -19,8 +19,11 @@ Notice cannotCreateNotice() {
 }
 
 Notice exportRecords(const QString& path, const std::vector<const PersonRecord*>& records,
-                     const ExchangeSettings& settings, const ExchangeFormat& format) {
-    if (!saveFileAtomically(path, format.write(records, settings))) return cannotCreateNotice();
+                     const ExchangeSettings& settings, const ExchangeFormat& format,
+                     const QString& journalFolder) {
+    if (!saveOutputFile(path, format.write(records, settings), journalFolder)) {
+        return cannotCreateNotice();
+    }
     return exportCompletedNotice();
 }
 

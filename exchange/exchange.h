@@ -14,9 +14,11 @@ Notice exportCompletedNotice();
 Notice cannotCreateNotice();
 
 // Writes the records to the file in the format, replacing it as a whole. Returns the notice to
-// show: completed, or that the file could not be created (nothing is then written).
+// show: completed, or that the file could not be created (nothing is then written). The write is
+// noted in `journalFolder`, the program's home, where given (saveOutputFile).
 Notice exportRecords(const QString& path, const std::vector<const PersonRecord*>& records,
-                     const ExchangeSettings& settings, const ExchangeFormat& format);
+                     const ExchangeSettings& settings, const ExchangeFormat& format,
+                     const QString& journalFolder = QString());
 
 struct ImportOutcome {
     bool opened = false;  // false: nothing changed, `notices` says the import failed

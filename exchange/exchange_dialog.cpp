@@ -1,6 +1,7 @@
 #include "exchange_dialog.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLineEdit>
 
 #include "core/ansi_text.h"
@@ -69,8 +70,8 @@ void runExport(QWidget* owner, const Book& book) {
     if (!choice) return;
     const ExportTarget target = exportTarget(choice->path, choice->filter);
     if (!services().confirmReplace(target.path)) return;
-    const Notice done =
-        exportRecords(target.path, recordsInScope(book).visible, *settings, *target.format);
+    const Notice done = exportRecords(target.path, recordsInScope(book).visible, *settings,
+                                      *target.format, QDir::currentPath());
     services().show(owner, done);
 }
 

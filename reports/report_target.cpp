@@ -25,7 +25,7 @@ bool writeReportFile(QWidget* owner, const QString& path, Printout& printout,
     if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
         return writePdfReport(owner, path, printout, printer, font);
     }
-    if (!saveFileAtomically(path, printout.text())) {
+    if (!saveOutputFile(path, printout.text(), QDir::currentPath())) {
         services().show(owner, couldNotCreateFileNotice());
         return false;
     }

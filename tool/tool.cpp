@@ -367,7 +367,8 @@ int runExport(Run& run) {
         run.io.out += format->write(records, *settings);
         return kSuccess;
     }
-    const Notice done = exportRecords(out, records, *settings, *format);
+    // Noted in the book's folder, the program's home, whose next start clears up after a kill.
+    const Notice done = exportRecords(out, records, *settings, *format, folderOf(book.filePath()));
     if (done != exportCompletedNotice()) {
         return run.fail(QStringLiteral("%1: %2").arg(out, noticeLine(done)));
     }
@@ -571,7 +572,7 @@ int runReport(Run& run) {
         run.io.out += bytes;
         return kSuccess;
     }
-    if (!saveFileAtomically(out, bytes)) {
+    if (!saveOutputFile(out, bytes, folder)) {
         return run.fail(QStringLiteral("%1: %2").arg(out, noticeLine(couldNotCreateFileNotice())));
     }
     return kSuccess;

@@ -12,6 +12,8 @@
 #include "app/book_window.h"
 #include "app/main_frame.h"
 #include "core/folder_lock.h"
+#include "exchange/exchange.h"
+#include "exchange/exchange_format.h"
 #include "support/test_support.h"
 
 namespace quillary {
@@ -82,18 +84,30 @@ TEST(FolderLockNotice, AFolderThatCannotBeLockedIsSaidPlainly) {
 }
 
 TEST_F(ApplicationTest, LeftoversOfAKilledSaveAreRemovedAtTheNextStart) {
-    for (const char* name : {"DATA.dat.Xy12Ab", "DATA.$$$.lnk~", "quillary.opt.q1W2e3",
-                             "LIST2.cmb-AAAA11", "color.lst.0Oo0Oo"}) {
+    for (const char* name :
+         {"DATA.dat.Xy12Ab", "DATA.$$$.lnk~", "quillary.opt.q1W2e3", "LIST2.cmb-AAAA11",
+          "color.lst.0Oo0Oo", "data.rpt.Rr12Tt", "color_t.lst.9z8Y7x"}) {
         writeFile(path(name), "a copy");
     }
     writeFile(path("DATA.dat.backup"), "the user's own");
+    // An export to a folder of the user's, killed before its copy took the file's name.
+    ASSERT_TRUE(QDir(dirPath()).mkdir("exports"));
+    writeFile(path("exports/staff.txt"), "the previous export");
+    const int status = testing::runKilledAtRename([&] {
+        exportRecords(path("exports/staff.txt"), {}, ExchangeSettings{}, delimitedTextFormat(),
+                      dirPath());
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_EQ(QDir(path("exports")).entryList(QDir::Files).size(), 2);
     Application app(dirPath());
     ASSERT_TRUE(app.start());
     script().takeMessages();  // the new-file warning
     app.frame()->close();
     script().verifyAndReset();
-    EXPECT_EQ(QDir(dirPath()).entryList({"*.*.*", "*-*", "*~"}, QDir::Files),
+    EXPECT_EQ(QDir(dirPath()).entryList({"*.*.*", "*-*", "*~", "*.wip"}, QDir::Files),
               QStringList{"DATA.dat.backup"});
+    EXPECT_EQ(QDir(path("exports")).entryList(QDir::Files), QStringList{"staff.txt"});
+    EXPECT_EQ(readFile(path("exports/staff.txt")), QByteArray("the previous export"));
 }
 
 TEST_F(ApplicationTest, StartsWithACorruptedFileAndKeepsItAsTheBackup) {

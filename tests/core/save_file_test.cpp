@@ -284,6 +284,34 @@ TEST_F(SaveFileTest, LeftoversOfAKilledSaveAreRemovedAndNothingElse) {
               expected);
 }
 
+TEST_F(SaveFileTest, WhatAKilledOutputWriteLeftIsRemovedByItsNoteAndNothingElse) {
+    ASSERT_TRUE(QDir(dirPath()).mkpath("home"));
+    ASSERT_TRUE(QDir(dirPath()).mkpath("elsewhere"));
+    writeFile(path("elsewhere/report.txt"), "old");
+    writeFile(path("elsewhere/other.txt.Ab12Cd"), "not from this write");
+    const QStringList before = QDir(path("elsewhere")).entryList(QDir::Files);
+    const int status = testing::runKilledAtRename(
+        [&] { saveOutputFile(path("elsewhere/report.txt"), "new", path("home")); });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    const QStringList left = QDir(path("elsewhere")).entryList(QDir::Files);
+    ASSERT_EQ(left.size(), before.size() + 1) << "the write's copy is left under a name of its own";
+    EXPECT_EQ(QDir(path("home")).entryList(QDir::Files).size(), 1) << "and noted";
+
+    removeLeftoverOutputs(path("home"));
+    EXPECT_EQ(QDir(path("elsewhere")).entryList(QDir::Files), before);
+    EXPECT_EQ(readFile(path("elsewhere/report.txt")), QByteArray("old"));
+    EXPECT_TRUE(QDir(path("home")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(SaveFileTest, AnOutputWriteLeavesNoNoteAndNoCopy) {
+    ASSERT_TRUE(QDir(dirPath()).mkpath("home"));
+    EXPECT_TRUE(saveOutputFile(path("out.txt"), "new", path("home")));
+    EXPECT_FALSE(saveOutputFile(path("no/such/out.txt"), "new", path("home")));
+    EXPECT_EQ(readFile(path("out.txt")), QByteArray("new"));
+    EXPECT_TRUE(QDir(path("home")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), QStringList{"out.txt"});
+}
+
 TEST_F(SaveFileTest, MissingFolderFails) {
     EXPECT_FALSE(saveFileAtomically(path("no/such/f"), "x"));
 }

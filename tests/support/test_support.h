@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -53,6 +54,11 @@ QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 // Hex dump for readable failures: "EF FE 08 ...".
 std::string hex(const QByteArray& bytes);
+
+// Runs `work` in a child process that the kernel kills the moment it renames a file: the instant
+// between writing a file whole under a temporary name and putting it in place. Returns the
+// child's wait status.
+int runKilledAtRename(const std::function<void()>& work);
 
 // A device that accepts `limit` bytes and then fails every write.
 class FailingDevice : public QIODevice {
