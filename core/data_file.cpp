@@ -321,20 +321,4 @@ Notice backupNotKeptNotice(const QString& backupPath) {
             QStringLiteral("WARNING"), MessageIcon::Exclamation};
 }
 
-std::vector<Notice> loadOtherBook(Book& book, const QString& path) {
-    std::vector<Notice> notices;
-    if (auto notice = saveBook(book)) {
-        notices.push_back(*notice);
-        if (book.state() != BookState::Idle) return notices;  // not saved: the book stays open
-    }
-    const QString previous = book.filePath();
-    book.setFilePath(QFileInfo(path).absoluteFilePath());
-    for (Notice& n : loadBook(book)) notices.push_back(std::move(n));
-    if (book.state() != BookState::Idle) {
-        book.setFilePath(previous);
-        for (Notice& n : loadBook(book)) notices.push_back(std::move(n));
-    }
-    return notices;
-}
-
 }  // namespace quillary

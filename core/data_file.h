@@ -70,8 +70,5 @@ QString keepRefusedFile(const QString& path, const QDateTime& now);
 std::optional<Notice> saveBook(Book& book);
 // The message of a save that could not keep the previous version under `backupPath`.
 Notice backupNotKeptNotice(const QString& backupPath);
-// Saves the current book, then reads another file in its place, going back to the previous file
-// when the new one cannot be read. When the current book cannot be saved it stays open.
-std::vector<Notice> loadOtherBook(Book& book, const QString& path);
 
 }  // namespace quillary

@@ -109,8 +109,9 @@ QByteArray serializeIds(const std::vector<const PersonRecord*>& inFileOrder, Rec
 }
 
 RecordId freshIdStart() {
-    // Below 2^62, so that no book ever runs out of ids after it.
-    return (QRandomGenerator::system()->generate64() >> 2 | 1) & ~uint64_t(0xFFFFFFFF);
+    // A multiple of 2^32 from 2^32 to below 2^62: room for every id a book can give after it.
+    const uint64_t high = QRandomGenerator::system()->bounded(quint32(1) << 30);
+    return (std::max<uint64_t>(high, 1)) << 32;
 }
 
 IdAssignment assignIds(const std::vector<PersonRecord*>& inFileOrder, QByteArrayView idFile,

@@ -31,12 +31,6 @@ QString entryIn(const QString& dir, const QString& name) {
     return name;
 }
 
-bool readRegularFile(const QString& path, QByteArray& out) {
-    if (!QFileInfo(path).isFile()) return false;
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && readWholeDevice(file, out);
-}
-
 // Every prefix of `target` that ends before a backslash, from the first directory on:
 // "C:\A\B\" gives "C:\A" and "C:\A\B".
 std::vector<std::string> levels(const std::string& target) {
@@ -324,9 +318,12 @@ CopyTick Installation::tick() {
 void Installation::copyFile(const std::string& listed) {
     auto fail = [&](const char* why) { m_failures.push_back(listed + " (" + why + ")"); };
     const QString source = QDir(m_source).filePath(fromAnsi(listed));
-    QByteArray bytes;
-    if (!readRegularFile(source, bytes)) return fail("cannot be read");
-    const LzFile file = expandLz(bytes);
+    // Only a regular file is read, so that a FIFO there cannot block the installer.
+    QFile input(source);
+    if (!QFileInfo(source).isFile() || !input.open(QIODevice::ReadOnly)) {
+        return fail("cannot be read");
+    }
+    const LzFile file = expandLz(input);
     if (file.kind == LzFile::Kind::Broken) return fail("damaged");
     const std::optional<std::string> name = expandedName(listed, file);
     if (!name) return fail("its stored name would lead outside the folder");

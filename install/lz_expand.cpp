@@ -2,9 +2,11 @@
 
 #include <mspack.h>
 
+#include <QBuffer>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/byte_io.h"
 #include "file_list.h"
 
 namespace quillary::install {
@@ -16,15 +18,21 @@ constexpr size_t kSzddHeader = 14;
 // than let an expansion grow without bound.
 constexpr uint32_t kMaxExpanded = uint32_t(1) << 30;
 
-// libmspack reads and writes through this: the input is a buffer, the output a growing array
-// that takes no byte past the declared length.
+// The most an SZDD stream can expand to: a flag byte and eight matches of two bytes each, 17
+// bytes in all, give eight times the longest match, 18 bytes.
+constexpr qint64 kMostExpandedPer17 = 8 * 18;
+
+// libmspack reads and writes through this: the input is the device, read as libmspack asks
+// (a window of a few KiB at a time), the output an array of the declared length. Once the
+// array is full the expansion is stopped: nothing past the declared length is ever decoded.
 struct MemoryFile {
     bool output = false;
     size_t position = 0;
 };
 
 struct MemorySystem : mspack_system {
-    QByteArrayView input;
+    QIODevice* input = nullptr;
+    qint64 inputStart = 0;
     QByteArray* output = nullptr;
     qint64 limit = 0;
     MemoryFile in;
@@ -42,6 +50,7 @@ mspack_file* memOpen(mspack_system* self, const char* name, int mode) {
     MemorySystem& sys = systemOf(self);
     const bool wantsOutput = std::strcmp(name, "out") == 0;
     if (wantsOutput != (mode == MSPACK_SYS_OPEN_WRITE)) return nullptr;
+    if (!wantsOutput && !sys.input->seek(sys.inputStart)) return nullptr;
     auto* handle = new Handle{&sys, wantsOutput ? &sys.out : &sys.in};
     handle->file->position = 0;
     return reinterpret_cast<mspack_file*>(handle);
@@ -52,10 +61,9 @@ void memClose(mspack_file* file) { delete reinterpret_cast<Handle*>(file); }
 int memRead(mspack_file* file, void* buffer, int bytes) {
     auto* h = reinterpret_cast<Handle*>(file);
     if (h->file->output || bytes < 0) return -1;
-    const size_t size = static_cast<size_t>(h->system->input.size());
-    const size_t n = std::min(static_cast<size_t>(bytes), size - h->file->position);
-    std::memcpy(buffer, h->system->input.data() + h->file->position, n);
-    h->file->position += n;
+    const qint64 n = h->system->input->read(static_cast<char*>(buffer), bytes);
+    if (n < 0) return -1;
+    h->file->position += static_cast<size_t>(n);
     return static_cast<int>(n);
 }
 
@@ -66,18 +74,20 @@ int memWrite(mspack_file* file, void* buffer, int bytes) {
     const qint64 room = h->system->limit - out.size();
     out.append(static_cast<const char*>(buffer),
                static_cast<qsizetype>(std::min<qint64>(bytes, room)));
-    return bytes;  // whatever runs past the declared length is dropped, not an error
+    // Full: stop the expansion here (the caller tells a full array from a failure).
+    return bytes <= room ? bytes : -1;
 }
 
 int memSeek(mspack_file* file, off_t offset, int mode) {
     auto* h = reinterpret_cast<Handle*>(file);
-    if (h->file->output) return -1;
-    const off_t size = static_cast<off_t>(h->system->input.size());
+    QIODevice& in = *h->system->input;
+    if (h->file->output || in.isSequential()) return -1;
+    const off_t size = static_cast<off_t>(in.size() - h->system->inputStart);
     off_t base = 0;
     if (mode == MSPACK_SYS_SEEK_CUR) base = static_cast<off_t>(h->file->position);
     if (mode == MSPACK_SYS_SEEK_END) base = size;
     const off_t to = base + offset;
-    if (to < 0 || to > size) return -1;
+    if (to < 0 || to > size || !in.seek(h->system->inputStart + to)) return -1;
     h->file->position = static_cast<size_t>(to);
     return 0;
 }
@@ -99,19 +109,28 @@ bool isSzdd(QByteArrayView bytes) {
            std::memcmp(bytes.data(), kSzddMagic, 8) == 0;
 }
 
-LzFile expandLz(QByteArrayView bytes) {
+LzFile expandLz(QIODevice& input) {
     LzFile file;
-    if (!isSzdd(bytes)) {
-        file.content = bytes.toByteArray();
+    const QByteArray head = input.peek(kSzddHeader);
+    if (!isSzdd(head)) {
+        if (!readWholeDevice(input, file.content)) file.kind = LzFile::Kind::Broken;
         return file;
     }
     file.kind = LzFile::Kind::Broken;
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* b = reinterpret_cast<const unsigned char*>(head.data());
     file.missingChar = static_cast<char>(b[9]);
     file.declaredLength =
         uint32_t(b[10]) | uint32_t(b[11]) << 8 | uint32_t(b[12]) << 16 | uint32_t(b[13]) << 24;
 
     if (file.declaredLength > kMaxExpanded) return file;
+    QByteArray out;
+    if (!input.isSequential()) {
+        // A length the stream cannot expand to is refused before any of it is decoded; one it
+        // can is the output's size from the start.
+        const qint64 packed = input.size() - input.pos() - qint64(kSzddHeader);
+        if (file.declaredLength > (packed / 17 + 1) * kMostExpandedPer17) return file;
+        out.reserve(file.declaredLength);
+    }
 
     MemorySystem sys;
     sys.open = memOpen;
@@ -125,8 +144,8 @@ LzFile expandLz(QByteArrayView bytes) {
     sys.free = memFree;
     sys.copy = memCopy;
     sys.null_ptr = nullptr;
-    sys.input = bytes;
-    QByteArray out;
+    sys.input = &input;
+    sys.inputStart = input.pos();
     sys.output = &out;
     sys.limit = file.declaredLength;
 
@@ -134,8 +153,10 @@ LzFile expandLz(QByteArrayView bytes) {
     if (!szdd) return file;
     msszddd_header* header = szdd->open(szdd, "in");
     if (header && header->format == MSSZDD_FMT_NORMAL) {
-        if (szdd->extract(szdd, header, "out") == MSPACK_ERR_OK &&
-            out.size() == static_cast<qsizetype>(file.declaredLength)) {
+        const int result = szdd->extract(szdd, header, "out");
+        const bool full = out.size() == static_cast<qsizetype>(file.declaredLength);
+        // A write error is the stop at the declared length when the array is full.
+        if (full && (result == MSPACK_ERR_OK || result == MSPACK_ERR_WRITE)) {
             file.kind = LzFile::Kind::Compressed;
             file.content = std::move(out);
         }
@@ -143,6 +164,13 @@ LzFile expandLz(QByteArrayView bytes) {
     if (header) szdd->close(szdd, header);
     mspack_destroy_szdd_decompressor(szdd);
     return file;
+}
+
+LzFile expandLz(QByteArrayView bytes) {
+    QByteArray copy = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return expandLz(buffer);
 }
 
 std::optional<std::string> expandedName(std::string_view listed, const LzFile& file) {

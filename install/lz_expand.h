@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QIODevice>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,8 +22,10 @@ struct LzFile {
 
 // True when the bytes begin with an SZDD header.
 bool isSzdd(QByteArrayView bytes);
-// Expands SZDD input, or hands plain input back unchanged. The expansion never runs longer than
-// the header's declared length; one that ends short of it is Broken.
+// Expands SZDD input, or hands plain input back unchanged. The input is read as the expansion
+// goes, and no further than the header's declared length needs: expansion stops there. A
+// declared length the input cannot expand to, or an expansion that ends short of it, is Broken.
+LzFile expandLz(QIODevice& input);
 LzFile expandLz(QByteArrayView bytes);
 
 // The name the listed file takes in the target: its last character replaced by the one stored

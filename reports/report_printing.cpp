@@ -10,6 +10,7 @@
 #include "core/ansi_text.h"
 #include "core/save_file.h"
 #include "kit/services.h"
+#include "print_queue.h"
 #include "report_painting.h"
 #include "resources/templates/print_progress_ids.h"
 #include "system_report_printer.h"
@@ -127,15 +128,29 @@ void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer, con
         }
         return;
     }
-    QPrinter& device = system->device();
-    device.setDocName(fromAnsi(printout.title()));
-    // Qt's CUPS engine cannot drop a job it has started: the pages before Cancel go out.
-    const PrintResult result =
-        printPages(owner, printout, device, device.resolution(), font, system->name(),
-                   system->port(), afterPage, [&] { device.abort(); });
-    if (result == PrintResult::Failed) {
-        services().show(owner, couldNotPrintNotice(system->name()));
+    // The pages are laid out to a PDF first and handed to the queue once all are there, so
+    // Cancel sends nothing, and the queue's answer and the job's state say whether it printed.
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&bytes);
+    const QString title = fromAnsi(printout.title());
+    pdf.setCreator(QStringLiteral("Quillary"));
+    pdf.setTitle(title);
+    setUpPdf(pdf, printer);
+    const PrintResult result = printPages(owner, printout, pdf, pdf.resolution(), font,
+                                          system->name(), system->port(), afterPage);
+    if (result == PrintResult::Cancelled) return;
+    QString reason;
+    if (result == PrintResult::Printed) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QueueOutcome outcome = submitToQueue(system->name(), bytes.data(), title);
+        QApplication::restoreOverrideCursor();
+        if (outcome.printed) return;
+        reason = outcome.reason;
     }
+    Notice notice = couldNotPrintNotice(system->name());
+    if (!reason.isEmpty()) notice.text += QStringLiteral("\n") + reason;
+    services().show(owner, notice);
 }
 
 }  // namespace quillary

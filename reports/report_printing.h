@@ -43,8 +43,10 @@ PrintResult printPages(QWidget* owner, Printout& printout, QPagedPaintDevice& de
                        const QString& port, const AfterPage& afterPage = {},
                        const std::function<void()>& abandon = {});
 
-// Prints the report on the printer: the default printer, or, when none is installed, a PDF file
-// the user chooses. Failures are shown.
+// Prints the report on the printer: its pages are laid out to a PDF, which goes to the default
+// printer's CUPS queue as one job once it is complete; when no printer is installed, into a PDF
+// file the user chooses. "Could not print on the <name> printer." with the server's reason when
+// the queue refuses the job or the job fails; a cancelled print sends nothing.
 void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer, const ReportFont& font,
                  const AfterPage& afterPage = {});
 

@@ -8,7 +8,7 @@ set -euo pipefail
 run_packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev qt6-qpa-plugins qt6-wayland libgl-dev
-    libmspack-dev librsvg2-bin
+    libmspack-dev libcups2-dev librsvg2-bin
     fonts-dejavu-core fonts-liberation
 )
 # The tests and their peers.

@@ -311,10 +311,6 @@ TEST_F(DataFileTest, ASaveThatCannotKeepTheBackupSavesTheBookAndSaysSo) {
     EXPECT_EQ(book.state(), BookState::Idle);
     EXPECT_EQ(readFile(path("DATA.dat")), serializeBook(book));
     EXPECT_TRUE(QFileInfo(path("DATA.$$$")).isDir());
-    // Loading another book goes on after such a save.
-    writeFile(path("other.dat"), kGood);
-    EXPECT_EQ(loadOtherBook(book, path("other.dat")), std::vector<Notice>{notKept});
-    EXPECT_EQ(book.filePath(), path("other.dat"));
 }
 
 TEST_F(DataFileTest, CorruptedFileBecomesTheBackupAtTheNextSave) {
@@ -334,34 +330,6 @@ TEST_F(DataFileTest, SavesHiddenRecordsInKeyOrder) {
     EXPECT_TRUE(loadBook(reread).empty());
     ASSERT_EQ(reread.count(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(reread.at(i).text(1), std::string(1, char('a' + i)));
-}
-
-TEST_F(DataFileTest, LoadOtherFallsBackToThePreviousFile) {
-    addRecord({"Kept", "Record"});
-    writeFile(path("BROKEN.dat"), Bytes().dataHeader().u16(5).u16(5).u16(1));
-    const auto notices = loadOtherBook(book, path("BROKEN.dat"));
-    EXPECT_EQ(notices, std::vector<Notice>{kCorruptedRecords});
-    EXPECT_EQ(book.filePath(), path("DATA.dat"));
-    ASSERT_EQ(book.count(), 1);
-    EXPECT_EQ(book.at(0).text(0), "Kept");
-}
-
-TEST_F(DataFileTest, LoadOtherKeepsTheNameAsChosen) {
-    writeFile(path("other.dat"), kGood);
-    EXPECT_TRUE(loadOtherBook(book, path("other.dat")).empty());
-    EXPECT_EQ(book.filePath(), path("other.dat"));
-    EXPECT_EQ(book.count(), 2);
-    EXPECT_TRUE(QFile::exists(path("DATA.dat")));  // the previous book was saved first
-}
-
-TEST_F(DataFileTest, LoadOtherStaysWhenTheCurrentBookCannotBeSaved) {
-    addRecord({"Unsaved", "Edit"});
-    ASSERT_TRUE(QDir(dirPath()).mkdir("DATA.dat"));
-    writeFile(path("other.dat"), kGood);
-    EXPECT_EQ(loadOtherBook(book, path("other.dat")), std::vector<Notice>{kSaveFailed});
-    EXPECT_EQ(book.filePath(), path("DATA.dat"));
-    ASSERT_EQ(book.count(), 1);
-    EXPECT_EQ(book.at(0).text(0), "Unsaved");
 }
 
 TEST_F(DataFileTest, EveryShortWriteIsReported) {

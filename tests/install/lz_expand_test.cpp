@@ -1,5 +1,6 @@
 #include "install/lz_expand.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -97,6 +98,55 @@ TEST_F(LzExpand, NeverRunsPastTheDeclaredLengthAndRefusesAShortOne) {
     EXPECT_EQ(expandLz(withDeclaredLength(packed, 5001)).kind, LzFile::Kind::Broken);
     EXPECT_EQ(expandLz(packed.left(packed.size() / 2)).kind, LzFile::Kind::Broken);
     EXPECT_EQ(expandLz(withDeclaredLength(packed, 0xFFFFFFFF)).kind, LzFile::Kind::Broken);
+}
+
+// An SZDD header declaring `length`, then `stream`.
+QByteArray szdd(uint32_t length, const QByteArray& stream) {
+    return withDeclaredLength(QByteArray("SZDD\x88\xF0\x27\x33"
+                                         "A\0\0\0\0\0",
+                                         14),
+                              length) +
+           stream;
+}
+
+// `groups` groups of a flag byte and eight items: literal bytes 'a'-'h', or (flag 0) eight
+// matches of the longest length, 18 of the window's first spaces each.
+QByteArray literals(int groups) {
+    return QByteArray(
+               "\xFF"
+               "abcdefgh")
+        .repeated(groups);
+}
+QByteArray longestMatches(int groups) {
+    return (QByteArray(1, '\0') + QByteArray("\x00\x0F", 2).repeated(8)).repeated(groups);
+}
+
+TEST_F(LzExpand, ReadsNoMoreInputThanTheDeclaredLengthNeeds) {
+    const struct {
+        const char* what;
+        QByteArray file;
+        LzFile::Kind kind;
+        QByteArray content;
+        qint64 mostRead;  // of the input, header included
+    } cases[] = {
+        // 8 MiB expanded from a 1 MiB stream, of which the first 1,000 bytes are wanted.
+        {"a stream far longer than declared", szdd(1000, literals(1 << 17)),
+         LzFile::Kind::Compressed, literals(125).replace("\xFF", ""), 14 + 4096},
+        {"the most a stream can expand to", szdd(1000 * 144, longestMatches(1000)),
+         LzFile::Kind::Compressed, QByteArray(1000 * 144, ' '), 14 + 17000},
+        {"more than the stream can expand to", szdd(1001 * 144 + 1, longestMatches(1000)),
+         LzFile::Kind::Broken, QByteArray(), 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = c.file;
+        QBuffer input(&bytes);
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        const LzFile file = expandLz(input);
+        EXPECT_EQ(file.kind, c.kind);
+        EXPECT_TRUE(file.content == c.content) << file.content.size();
+        EXPECT_LE(input.pos(), c.mostRead);
+    }
 }
 
 TEST_F(LzExpand, ARestoredNameThatWouldLeaveTheFolderIsRefused) {

@@ -22,6 +22,8 @@
 
 #include "core/book.h"
 #include "lists/category_lists.h"
+#include "reports/printout.h"
+#include "reports/report_printing.h"
 #include "reports/report_runs.h"
 #include "reports/system_report_printer.h"
 #include "support/test_support.h"
@@ -140,15 +142,71 @@ QString pdfText(const QString& path) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Every job the queue has ever had, finished ones included, one line each.
+QStringList queueJobs() {
+    QProcess p;
+    p.start(QStringLiteral("lpstat"), {"-W", "all", "-o", kQueue});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
 class CupsPrintTest : public testing::WidgetTest {
 protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        if (!PrivateCups::instance->skipReason.isEmpty()) {
+            const std::string why = PrivateCups::instance->skipReason.toStdString();
+            if (qgetenv("CI") == "true") FAIL() << why;
+            GTEST_SKIP() << why;
+        }
+    }
+    // A report of `pages` pages.
+    static LinePrintout report(int pages) {
+        LinePrintout out("Printing Data");
+        for (int p = 1; p <= pages; ++p) {
+            if (p > 1) out.addLine("\x0C");
+            out.addLine("   Page " + std::to_string(p));
+        }
+        return out;
+    }
     PrintSetup m_printing;  // the system printer
+    const ReportFont m_font = ReportFont::defaults(600, 96);
 };
 
-TEST_F(CupsPrintTest, ASmallBookPrintsOnTheDefaultQueueAndReadsBack) {
-    if (!PrivateCups::instance->skipReason.isEmpty()) {
-        GTEST_SKIP() << PrivateCups::instance->skipReason.toStdString();
+TEST_F(CupsPrintTest, AQueueThatRejectsJobsSaysItCouldNotPrint) {
+    ASSERT_TRUE(run(QStringLiteral("cupsreject"), {kQueue}));
+    SystemReportPrinter printer;
+    LinePrintout printout = report(2);
+    const size_t jobs = queueJobs().size();
+    printReport(nullptr, printout, printer, m_font);
+    ASSERT_TRUE(run(QStringLiteral("cupsaccept"), {kQueue}));
+    const auto messages = script().takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].notice(), (Notice{"Could not print on the quillary-pdf printer.\n"
+                                            "Destination \"quillary-pdf\" is not accepting jobs.",
+                                            "ERROR", MessageIcon::Information}));
+    EXPECT_EQ(queueJobs().size(), jobs);
+}
+
+// Cancel stops the layout of the pages; nothing reaches the queue, whichever page it came at.
+TEST_F(CupsPrintTest, CancelSendsNoJob) {
+    SystemReportPrinter printer;
+    const size_t jobs = queueJobs().size();
+    for (const int cancelAt : {0, 1, 2}) {
+        LinePrintout printout = report(4);
+        std::vector<int> seen;
+        printReport(nullptr, printout, printer, m_font,
+                    [&](PrintProgressDialog& progress, int page) {
+                        seen.push_back(page);
+                        if (page == cancelAt) progress.findChild<QPushButton*>("id2")->click();
+                    });
+        EXPECT_EQ(seen.back(), cancelAt);
     }
+    EXPECT_EQ(queueJobs().size(), jobs);
+    EXPECT_TRUE(script().messages().empty());
+}
+
+TEST_F(CupsPrintTest, ASmallBookPrintsOnTheDefaultQueueAndReadsBack) {
     SystemReportPrinter probe;
     ASSERT_FALSE(probe.printsToPdfFile());
     EXPECT_EQ(probe.name(), kQueue);
