@@ -341,11 +341,12 @@ void Installation::copyFile(const std::string& listed) {
     const QFileInfo existing(target);
     const bool existed = existing.exists() || existing.isSymLink();
     if (existed && isDataFileName(toAnsi(targetName))) return;  // the user's data stays
-    // A link in the target is replaced, never written through; a new file takes the mode of its
-    // source, so programs stay executable, and an existing one keeps its own.
+    // A link in the target is replaced, never written through; a new file takes the permissions
+    // of its source (no set-id bits), so programs stay executable, and an existing one keeps its
+    // own mode.
     struct stat from {};
     const unsigned mode =
-        ::stat(QFile::encodeName(source).constData(), &from) == 0 ? from.st_mode : 0644;
+        ::stat(QFile::encodeName(source).constData(), &from) == 0 ? from.st_mode & 0777 : 0644;
     if (!replaceFileAtomically(target, file.content, mode)) return fail("cannot be written");
     ++m_copied;
 }

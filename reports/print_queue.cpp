@@ -71,12 +71,18 @@ QueueOutcome submitToQueue(const QString& queue, QByteArrayView pdf, const QStri
     const QDeadlineTimer deadline(3000);
     for (;;) {
         const std::optional<JobState> job = jobState(id);
-        if (job && (job->state == IPP_JSTATE_ABORTED || job->state == IPP_JSTATE_CANCELED)) {
+        if (job && (job->state == IPP_JSTATE_STOPPED || job->state == IPP_JSTATE_ABORTED ||
+                    job->state == IPP_JSTATE_CANCELED)) {
+            // A stopped job would wait for someone to restart it, and print long after the user
+            // was told it did not: it is dropped.
+            if (job->state == IPP_JSTATE_STOPPED) {
+                cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), id, 0);
+            }
             QString reason = job->message;
             if (reason.isEmpty()) {
-                reason = job->state == IPP_JSTATE_ABORTED
-                             ? QStringLiteral("The print server stopped the job.")
-                             : QStringLiteral("The job was cancelled on the print server.");
+                reason = job->state == IPP_JSTATE_CANCELED
+                             ? QStringLiteral("The job was cancelled on the print server.")
+                             : QStringLiteral("The print server stopped the job.");
             }
             return {false, reason};
         }

@@ -14,8 +14,9 @@ struct QueueOutcome {
 
 // Hands the finished PDF to the CUPS queue as one job named `title`, then follows the job until
 // the queue has printed it, is printing it or still holds it (a stopped printer), for at most a
-// few seconds. A queue that refuses jobs, a job the server aborts or cancels, and a server that
-// cannot be reached give their reasons.
+// few seconds. A queue that refuses jobs, a job the server stops, aborts or cancels (a stopped
+// one is then cancelled, so that it never prints later), and a server that cannot be reached
+// give their reasons.
 QueueOutcome submitToQueue(const QString& queue, QByteArrayView pdf, const QString& title);
 
 }  // namespace quillary

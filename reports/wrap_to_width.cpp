@@ -110,10 +110,10 @@ void wrapToWidth(std::string_view value, int n, const ReportMeasure& m, int page
     const int widthOfW = m.textWidth("W");
     // The widths of the text's pieces come from sums taken once, so a value costs time in
     // proportion to its length; a text the measure cannot sum is measured piece by piece.
-    thread_local TextWidths widths;
+    TextWidths widths;
     if (m.widthsOf(t, widths)) {
         wrapLines(
-            t, indent, available, widthOfW, [](size_t s, size_t e) { return widths.width(s, e); },
+            t, indent, available, widthOfW, [&](size_t s, size_t e) { return widths.width(s, e); },
             out);
     } else {
         wrapLines(

@@ -407,6 +407,33 @@ def special_files_refused(s):
     expect(os.path.isfile(os.path.join(work, "DATA.dat")), "the book was not written")
 
 
+def logout_while_loading_templates(name, entry_size, dialog_key, dialog):
+    """A logout that comes while Load reads a template file of 2.1 GB (what the layout can
+    describe: entries of `entry_size` bytes around names of 65,535) is served at once: no such
+    file is read."""
+
+    def case(s):
+        path = os.path.join(s.work, name)
+        size = 32767 * (entry_size + 65535)
+        with open(path, "wb") as f:
+            f.write(struct.pack("<hhh", 32767, 32767, 1))
+            f.truncate(size)  # sparse: no disk is used
+        start(s)
+        s.key(dialog_key)
+        s.wait_active(dialog)
+        s.key("alt+l")
+        time.sleep(0.3)  # the read under way, where a file is read
+        os.kill(s.app.pid, signal.SIGTERM)
+        sent = time.monotonic()
+        status = s.wait_exit()
+        took = time.monotonic() - sent
+        expect(status == 0, f"the program ended with status {status}: {s.program_log()}")
+        expect(took < 1.0, f"the logout took {took:.2f} s")
+        expect(os.path.getsize(path) == size, f"{name} was replaced")
+
+    return case
+
+
 def drop_downs_named_by_label(s):
     # A screen reader says "Division:, combo box, Finance", not the value in the name's place.
     s.write_file("DATA.dat", _book_with([b"Anna", b"Smith", b"93/12/01", b"Finance", b"Sales",
@@ -460,6 +487,10 @@ CASES = {
         help_key_returns_to_its_dialog("p", "PRINT OPTIONS", "Print Options", "Anna"),
     "help_key_returns_to_filters":
         help_key_returns_to_its_dialog("f", "SET FILTERS", "SET FILTERS - HELP", "Anna"),
+    "logout_while_loading_report_templates":
+        logout_while_loading_templates("data.rpt", 90, "p", "PRINT OPTIONS"),
+    "logout_while_loading_colour_templates":
+        logout_while_loading_templates("color_t.lst", 68, "c", "Colors"),
 }
 # Cases run in a session with a Wayland compositor and no X display.
 WAYLAND = {"wayland_session"}

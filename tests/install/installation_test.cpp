@@ -281,8 +281,7 @@ TEST_F(InstallationTest, LinksPlantedInTheTargetAreReplacedNeverWrittenThrough) 
     writeFile(path("outside/victim"), "victim");
     QFile::setPermissions(path("outside/victim"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     writeFile(path("dist/quillary"), "program");
-    QFile::setPermissions(path("dist/quillary"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("dist/quillary")).constData(), 04700), 0);
     writeFile(path("dist/README.md"), "read me");
     ASSERT_TRUE(QFile::link(path("outside/victim"), path("c/Q/quillary")));
     ASSERT_TRUE(QFile::link(path("outside/new"), path("c/Q/README.md")));  // dangling
@@ -298,7 +297,9 @@ TEST_F(InstallationTest, LinksPlantedInTheTargetAreReplacedNeverWrittenThrough) 
         EXPECT_FALSE(QFileInfo(path(f)).isSymLink()) << f;
     }
     EXPECT_EQ(readFile(path("c/Q/quillary")), "program");
-    EXPECT_TRUE(QFileInfo(path("c/Q/quillary")).isExecutable()) << "the mode is set on the file";
+    struct stat installed {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("c/Q/quillary")).constData(), &installed), 0);
+    EXPECT_EQ(installed.st_mode & 07777, 0700u) << "the permissions, set on the file, no set-id";
     EXPECT_EQ(readFile(path("c/Q/README.md")), "read me");
     EXPECT_EQ(readFile(path("outside/victim")), "victim");
     EXPECT_FALSE(QFileInfo(path("outside/victim")).isExecutable()) << "no chmod through a link";

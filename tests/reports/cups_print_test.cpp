@@ -32,6 +32,7 @@ namespace quillary {
 namespace {
 
 constexpr char kQueue[] = "quillary-pdf";
+constexpr char kBrokenQueue[] = "quillary-broken";
 
 bool run(const QString& program, const QStringList& args) {
     QProcess p;
@@ -97,7 +98,7 @@ public:
                                           "AccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
                                           "PageLog %1/log/page_log\nPrintcap %1/printcap\n"
                                           "User lp\nGroup lp\n"
-                                          "SystemGroup root\n")
+                                          "SystemGroup root\nFileDevice Yes\n")
                                .arg(d)
                                .toUtf8());
         m_server.start(cupsd, {"-f", "-c", d + "/cupsd.conf", "-s", d + "/cups-files.conf"});
@@ -111,7 +112,10 @@ public:
         if (!QFile::exists(m_socket) ||
             !run(lpadmin, {"-p", kQueue, "-E", "-v", "cups-pdf:/", "-P", ppd, "-o",
                            "pdftops-renderer-default=pdftocairo"}) ||
-            !run(lpadmin, {"-d", kQueue})) {
+            !run(lpadmin, {"-d", kQueue}) ||
+            // A queue whose output file cannot be made: the server stops every job it takes.
+            !run(lpadmin, {"-p", kBrokenQueue, "-E", "-v", "file:///nonexistent-quillary/out.pdf",
+                           "-P", ppd, "-o", "printer-error-policy=abort-job"})) {
             skipReason = QStringLiteral("the print server did not take the cups-pdf queue");
         }
     }
@@ -186,6 +190,25 @@ TEST_F(CupsPrintTest, AQueueThatRejectsJobsSaysItCouldNotPrint) {
                                             "Destination \"quillary-pdf\" is not accepting jobs.",
                                             "ERROR", MessageIcon::Information}));
     EXPECT_EQ(queueJobs().size(), jobs);
+}
+
+TEST_F(CupsPrintTest, AJobTheServerStopsSaysItCouldNotPrint) {
+    ASSERT_TRUE(run(QStringLiteral("lpadmin"), {"-d", kBrokenQueue}));
+    SystemReportPrinter printer;
+    ASSERT_TRUE(run(QStringLiteral("lpadmin"), {"-d", kQueue}));
+    ASSERT_EQ(printer.name(), kBrokenQueue);
+    LinePrintout printout = report(1);
+    printReport(nullptr, printout, printer, m_font);
+    const auto messages = script().takeMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].notice(), (Notice{"Could not print on the quillary-broken printer.\n"
+                                            "The print server stopped the job.",
+                                            "ERROR", MessageIcon::Information}));
+    // Nothing is left to print later.
+    QProcess waiting;
+    waiting.start(QStringLiteral("lpstat"), {"-W", "not-completed", "-o", kBrokenQueue});
+    waiting.waitForFinished(20000);
+    EXPECT_EQ(waiting.readAllStandardOutput(), "");
 }
 
 // Cancel stops the layout of the pages; nothing reaches the queue, whichever page it came at.
