@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "book_read_ahead.h"
 #include "colours/colour_scheme.h"
 #include "core/options.h"
 #include "dialer/modem_dialer.h"
@@ -24,6 +25,8 @@ struct AppContext {
     BookDocument document;
     // The modem line for the run: every call dialog dials on it.
     ModemDialer dialer{std::make_unique<QtSerialLine>()};
+    // The book's file as read while the window was made, when start-up began reading it.
+    BookReading* bookReading = nullptr;
 };
 
 }  // namespace quillary

@@ -3,11 +3,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include "application.h"
+#include "book_read_ahead.h"
 #include "command_line.h"
 #include "kit/desktop_identity.h"
 #include "kit/installed_faces.h"
@@ -44,12 +47,22 @@ int main(int argc, char* argv[]) {
     const quillary::CommandLine line =
         quillary::parseCommandLine(quillary::withoutToolkitOptions(arguments));
     if (const int status = answer(line); status >= 0) return status;
+    const quillary::WorkFolder folder = quillary::workFolder(
+        line, QDir::currentPath(), qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
+    // The book is read while the display is opened and the window made; the session takes it
+    // if the file is still the one read, and reads it again otherwise.
+    std::optional<quillary::BookReading> reading;
+    if (folder.error.isEmpty()) {
+        const QString canonical = QFileInfo(folder.path).canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            reading.emplace(QDir(canonical).absoluteFilePath(
+                QString::fromLatin1(quillary::Book::kDefaultFileName)));
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillary"));
     quillary::installDesktopIdentity();
     quillary::installFaces();
-    const quillary::WorkFolder folder = quillary::workFolder(
-        line, QDir::currentPath(), qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
     if (!folder.error.isEmpty() || !QDir::setCurrent(folder.path)) {
         const QByteArray text =
             (folder.error.isEmpty()
@@ -63,6 +76,7 @@ int main(int argc, char* argv[]) {
     quillary::Services::install(&services);
 
     quillary::Application quillaryApp(QDir::currentPath());
+    quillaryApp.context().bookReading = reading ? &*reading : nullptr;
     if (!quillaryApp.start()) return 0;
 
     // The desktop ends a session with SIGTERM: the files are written as on Close.

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <QDir>
+
 namespace quillary {
 
 bool readSettings(AppContext& context,
@@ -13,7 +15,10 @@ bool readSettings(AppContext& context,
 
 std::vector<Notice> openSession(AppContext& context) {
     context.search = SearchState{};
-    return context.document.open(context.workingDirectory);
+    const QString path = QDir(context.workingDirectory).absoluteFilePath(Book::kDefaultFileName);
+    return context.document.open(context.workingDirectory, context.bookReading
+                                                               ? context.bookReading->take(path)
+                                                               : std::nullopt);
 }
 
 std::vector<Notice> closeSession(AppContext& context) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "ansi_text.h"
@@ -249,24 +250,32 @@ QString keepRefusedFile(const QString& path, const QDateTime& now) {
 
 namespace {
 
-// Reads the book's file; a refused file is kept under its own name when `keepAt` gives the time.
-std::vector<Notice> readBookFile(Book& book, const QDateTime* keepAt) {
+std::array<qint64, 7> fileIdentity(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {-1, errno};
+    return {static_cast<qint64>(st.st_dev),          static_cast<qint64>(st.st_ino),
+            static_cast<qint64>(st.st_size),         static_cast<qint64>(st.st_mtim.tv_sec),
+            static_cast<qint64>(st.st_mtim.tv_nsec), static_cast<qint64>(st.st_ctim.tv_sec),
+            static_cast<qint64>(st.st_ctim.tv_nsec)};
+}
+
+// Takes the file read into the book; a refused file is kept under its own name when `keepAt`
+// gives the time.
+std::vector<Notice> readBookFile(Book& book, const QDateTime* keepAt, BookReadAhead file) {
     std::vector<Notice> notices;
     book.setState(BookState::Loading);
     book.clear();
-    const FileContent file =
-        readRegularFile(book.filePath(), data_file::kMaxFileSize, Excess::Fail);
-    if (file.status == FileRead::NotOpened) {
+    if (!file.opened) {
         notices.push_back(cannotOpenNotice());
         book.setState(BookState::Idle);
         return notices;
     }
-    if (file.status == FileRead::Failed) {
+    if (file.readFailed) {
         if (keepAt) keepRefusedFile(book.filePath(), *keepAt);
         notices.push_back(corruptedNotice(MessageIcon::Information));
         return notices;
     }
-    DataFileContent content = parseDataFile(file.bytes);
+    DataFileContent& content = file.content;
     if (content.outcome != ReadOutcome::Read && keepAt) keepRefusedFile(book.filePath(), *keepAt);
     switch (content.outcome) {
         case ReadOutcome::OtherCreator:
@@ -297,9 +306,34 @@ std::vector<Notice> readBookFile(Book& book, const QDateTime* keepAt) {
 
 }  // namespace
 
-std::vector<Notice> loadBook(Book& book, const QDateTime& now) { return readBookFile(book, &now); }
+BookReadAhead readBookAhead(const QString& path) {
+    BookReadAhead ahead;
+    ahead.path = path;
+    ahead.identity = fileIdentity(path);
+    const FileContent file = readRegularFile(path, data_file::kMaxFileSize, Excess::Fail);
+    ahead.opened = file.status != FileRead::NotOpened;
+    ahead.readFailed = file.status == FileRead::Failed;
+    if (file.status == FileRead::Read) ahead.content = parseDataFile(file.bytes);
+    ahead.steady = fileIdentity(path) == ahead.identity;
+    return ahead;
+}
 
-std::vector<Notice> inspectBook(Book& book) { return readBookFile(book, nullptr); }
+std::vector<Notice> loadBook(Book& book, const QDateTime& now) {
+    return readBookFile(book, &now, readBookAhead(book.filePath()));
+}
+
+std::vector<Notice> loadBook(Book& book, BookReadAhead ahead, const QDateTime& now) {
+    // A save or an import may have replaced the file since it was read.
+    if (!ahead.steady || ahead.path != book.filePath() ||
+        fileIdentity(book.filePath()) != ahead.identity) {
+        return loadBook(book, now);
+    }
+    return readBookFile(book, &now, std::move(ahead));
+}
+
+std::vector<Notice> inspectBook(Book& book) {
+    return readBookFile(book, nullptr, readBookAhead(book.filePath()));
+}
 
 std::optional<Notice> saveBook(Book& book) {
     book.setState(BookState::Saving);

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -61,6 +62,22 @@ std::vector<Notice> loadBook(Book& book, const QDateTime& now = QDateTime::curre
 // Reads the book's file into it as loadBook does, with the same messages and book state, but
 // writes nothing: a refused file is not kept. For looking at a book from outside the program.
 std::vector<Notice> inspectBook(Book& book);
+// A book's file read and parsed ahead of loadBook, so that the reading can go on while the
+// program does other work (on another thread too): nothing is written and no book is touched.
+struct BookReadAhead {
+    QString path;  // as given, absolute
+    bool opened = false;
+    bool readFailed = false;
+    DataFileContent content;
+    // What the file was (device, inode, size, times) before and after it was read.
+    std::array<qint64, 7> identity{};
+    bool steady = false;  // the file did not change while it was read
+};
+BookReadAhead readBookAhead(const QString& path);
+// loadBook, taking the content read ahead while the file at the book's path is still the one
+// that was read; otherwise the file is read now.
+std::vector<Notice> loadBook(Book& book, BookReadAhead ahead,
+                             const QDateTime& now = QDateTime::currentDateTime());
 // Keeps the refused file at `path` under its own name (see loadBook); the name used, or empty
 // when nothing could be kept.
 QString keepRefusedFile(const QString& path, const QDateTime& now);

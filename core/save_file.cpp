@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -226,12 +227,26 @@ void removeLeftoverOutputs(const QString& journalFolder) {
     for (const QString& entry : dir.entryList({QStringLiteral("output-*.wip")}, QDir::Files)) {
         const QRegularExpressionMatch match = outputNoteName().match(entry);
         if (!match.hasMatch() || isRunning(match.captured(1).toInt())) continue;
-        const FileContent note = readRegularFile(dir.filePath(entry), 65536, Excess::Fail);
+        const QString notePath = dir.filePath(entry);
+        const FileContent note = readRegularFile(notePath, 65536, Excess::Fail);
         if (note.status == FileRead::Read && !note.bytes.isEmpty()) {
             const QFileInfo output(QFile::decodeName(note.bytes));
-            removeLeftoverTemporaries(output.absolutePath(), {output.fileName()});
+            // Qt's copy: the name and six random letters and digits, made after the note. Any
+            // six letters, since a write was under way; a file older than the note is not its.
+            const QRegularExpression copy(QStringLiteral("^%1[.-][0-9A-Za-z]{6}$")
+                                              .arg(QRegularExpression::escape(output.fileName())));
+            const QDateTime noted = QFileInfo(notePath).lastModified();
+            const QDir folder = output.absoluteDir();
+            for (const QFileInfo& candidate :
+                 folder.entryInfoList({output.fileName() + QLatin1Char('*')},
+                                      QDir::Files | QDir::Hidden | QDir::System)) {
+                if (copy.match(candidate.fileName()).hasMatch() && !candidate.isSymLink() &&
+                    candidate.lastModified() >= noted) {
+                    QFile::remove(candidate.filePath());
+                }
+            }
         }
-        QFile::remove(dir.filePath(entry));
+        QFile::remove(notePath);
     }
 }
 

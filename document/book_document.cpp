@@ -29,12 +29,13 @@ FolderLock::Outcome BookDocument::lock(const QString& directory) { return m_lock
 
 void BookDocument::unlock() { m_lock.unlock(); }
 
-std::vector<Notice> BookDocument::open(const QString& workingDirectory) {
+std::vector<Notice> BookDocument::open(const QString& workingDirectory,
+                                       std::optional<BookReadAhead> readAhead) {
     m_directory = workingDirectory;
     m_lists.loadLists(workingDirectory);
     m_book.setFilePath(QDir(workingDirectory).absoluteFilePath(Book::kDefaultFileName));
     m_filter.resetPeriod();
-    std::vector<Notice> notices = readBook(true);
+    std::vector<Notice> notices = readBook(true, std::move(readAhead));
     loaded();
     return notices;
 }
@@ -93,8 +94,11 @@ void BookDocument::startEmpty(const QString& path) {
     loaded();
 }
 
-std::vector<Notice> BookDocument::readBook(bool keepRefused) {
-    std::vector<Notice> notices = keepRefused ? loadBook(m_book) : inspectBook(m_book);
+std::vector<Notice> BookDocument::readBook(bool keepRefused,
+                                           std::optional<BookReadAhead> readAhead) {
+    std::vector<Notice> notices = !keepRefused ? inspectBook(m_book)
+                                  : readAhead  ? loadBook(m_book, std::move(*readAhead))
+                                               : loadBook(m_book);
     readIds();
     return notices;
 }
@@ -108,7 +112,7 @@ void BookDocument::readIds() {
     const QByteArrayView bytes =
         file.status == FileRead::Read ? QByteArrayView(file.bytes) : QByteArrayView();
     // Ids go on from the highest given so far, whichever book this was.
-    const IdAssignment assigned = assignIds(records, bytes, std::max(m_nextId, freshIdStart()));
+    const IdAssignment assigned = assignIds(records, bytes, m_nextId);
     m_nextId = std::max(m_nextId, assigned.nextId);
 }
 

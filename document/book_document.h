@@ -7,6 +7,7 @@
 
 #include "book_edit.h"
 #include "core/book.h"
+#include "core/data_file.h"
 #include "core/folder_lock.h"
 #include "core/notice.h"
 #include "lists/category_lists.h"
@@ -38,8 +39,10 @@ public:
     void unlock();
 
     // Start-up's file steps: the category lists of the folder, then its book (no filter
-    // period), whose values the lists then learn. Returns the messages to show.
-    std::vector<Notice> open(const QString& workingDirectory);
+    // period), whose values the lists then learn. Returns the messages to show. The book's file
+    // may have been read ahead (see loadBook).
+    std::vector<Notice> open(const QString& workingDirectory,
+                             std::optional<BookReadAhead> readAhead = std::nullopt);
     // Shutdown's file steps: every hidden record back, the category lists, then the book.
     std::vector<Notice> close();
     // Writes the book and its ids, keeping the previous versions as the backups; the message
@@ -101,7 +104,8 @@ private:
     std::vector<RecordId> hiddenIds() const;
     // The ids of the records just read from the book's file.
     void readIds();
-    std::vector<Notice> readBook(bool keepRefused);
+    std::vector<Notice> readBook(bool keepRefused,
+                                 std::optional<BookReadAhead> readAhead = std::nullopt);
     void deliver(ChangeSet change);
     void loaded();
 

@@ -108,28 +108,33 @@ QByteArray serializeIds(const std::vector<const PersonRecord*>& inFileOrder, Rec
     return w.take();
 }
 
-RecordId freshIdStart() {
+RecordId freshIdStart(const std::vector<uint64_t>& contentHashes) {
     // A multiple of 2^32 from 2^32 to below 2^62: room for every id a book can give after it.
-    const uint64_t high = QRandomGenerator::system()->bounded(quint32(1) << 30);
-    return (std::max<uint64_t>(high, 1)) << 32;
+    uint64_t high = 0;
+    if (contentHashes.empty()) {
+        high = QRandomGenerator::system()->bounded(quint32(1) << 30);
+    } else {
+        high = mix(0, contentHashes.size());
+        for (uint64_t h : contentHashes) high = mix(high, h);
+        high &= (uint64_t(1) << 30) - 1;
+    }
+    return std::max<uint64_t>(high, 1) << 32;
 }
 
 IdAssignment assignIds(const std::vector<PersonRecord*>& inFileOrder, QByteArrayView idFile,
-                       RecordId freshStart) {
+                       RecordId atLeast) {
     IdAssignment out;
+    std::vector<uint64_t> hashes(inFileOrder.size());
+    for (size_t i = 0; i < inFileOrder.size(); ++i) hashes[i] = contentHash(*inFileOrder[i]);
     StoredIds stored;
     const bool usable = !idFile.isEmpty() && parseIds(idFile, stored);
-    out.nextId = usable ? stored.nextId : std::max<RecordId>(freshStart, 1);
     if (!usable) {
+        out.nextId = std::max(atLeast, freshIdStart(hashes));
         for (PersonRecord* r : inFileOrder) r->setId(out.nextId++);
         return out;
     }
-    std::vector<uint64_t> hashes(inFileOrder.size());
-    bool same = stored.ids.size() == inFileOrder.size();
-    for (size_t i = 0; i < inFileOrder.size(); ++i) {
-        hashes[i] = contentHash(*inFileOrder[i]);
-        same = same && hashes[i] == stored.hashes[i];
-    }
+    out.nextId = stored.nextId;
+    const bool same = stored.hashes == hashes;
     if (same) {
         for (size_t i = 0; i < inFileOrder.size(); ++i) inFileOrder[i]->setId(stored.ids[i]);
         out.source = IdSource::Kept;

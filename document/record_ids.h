@@ -45,13 +45,14 @@ struct IdAssignment {
 // Gives each record (in the order of the book's file) its id from the id file's bytes (empty
 // when there is none). Where the file matches the records one for one, every record takes the
 // id stored at its place. Otherwise each record takes the first unused stored id whose content
-// is the same, and the rest get new ids; a damaged file counts as none. New ids start at
-// `freshStart` when the file gives nothing to continue from.
+// is the same, and the rest get new ids; a damaged file counts as none. Without a usable file
+// the ids start at freshIdStart() of the records' contents, or at `atLeast` when that is more.
 IdAssignment assignIds(const std::vector<PersonRecord*>& inFileOrder, QByteArrayView idFile,
-                       RecordId freshStart);
+                       RecordId atLeast);
 
-// Where the ids of a book without a usable id file start: a random point far above any id a
-// book can use up, so that an id given before the file was lost is not given again.
-RecordId freshIdStart();
+// Where the ids of a book without a usable id file start: far above any id a book can use up,
+// chosen by its records' contents (so that the same book is numbered the same way, and another
+// book far from it), and at random for a book of no records.
+RecordId freshIdStart(const std::vector<uint64_t>& contentHashes);
 
 }  // namespace quillary

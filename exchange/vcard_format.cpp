@@ -824,12 +824,20 @@ QByteArray writeVCards(const std::vector<const PersonRecord*>& records,
     for (const PersonRecord* r : records) bytes += r->buffer().size() + 400;
     out.reserve(bytes + bytes / 8);
     CardLines lines(out);
-    // The UID is named by the names and the date, and by how many records before it share them.
+    // The UID is named by the record's id, so that it stays through every edit. A record no
+    // document has numbered is named by its names and date, and by how many records before it
+    // share them.
     std::unordered_map<std::string, int> seen;
     seen.reserve(records.size());
     UidMaker uids;
     std::string key;
     for (const PersonRecord* r : records) {
+        if (r->id() != 0) {
+            key.assign("id:");
+            key += std::to_string(r->id());
+            appendCard(lines, *r, settings, uids.uidOf(key));
+            continue;
+        }
         key.assign(r->text(FieldId::FirstName));
         key += '\x1f';
         key += r->text(FieldId::LastName);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPdfWriter>
@@ -110,7 +111,9 @@ bool writePdfReport(QWidget* owner, const QString& path, Printout& printout, Rep
     const PrintResult result = printPages(owner, printout, pdf, pdf.resolution(), font,
                                           QStringLiteral("PDF file"), path, afterPage);
     if (result == PrintResult::Cancelled) return false;
-    if (result == PrintResult::Printed && saveFileAtomically(path, bytes.data())) return true;
+    if (result == PrintResult::Printed && saveOutputFile(path, bytes.data(), QDir::currentPath())) {
+        return true;
+    }
     services().show(owner, couldNotCreateFileNotice());
     return false;
 }

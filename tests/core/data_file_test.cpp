@@ -274,6 +274,45 @@ TEST_F(DataFileTest, ARefusedFileIsKeptOnceUnderANameNoSaveTouches) {
               QByteArray::fromHex("EFFE") + "\x05Other" + "rest");
 }
 
+// The book read ahead (while the window is made) stands for the file only while it is the file
+// that was read: a save or an import that replaced it since is read, not lost.
+TEST_F(DataFileTest, AReadAheadIsTakenOnlyWhileTheFileIsTheOneRead) {
+    addRecord({"Ann", "Lee"});
+    ASSERT_FALSE(saveBook(book));
+    BookReadAhead unchanged = readBookAhead(path("DATA.dat"));
+    BookReadAhead replaced = readBookAhead(path("DATA.dat"));
+    BookReadAhead elsewhere = readBookAhead(path("OTHER.dat"));
+    ASSERT_TRUE(unchanged.steady);
+
+    Book loaded;
+    loaded.setFilePath(path("DATA.dat"));
+    EXPECT_TRUE(loadBook(loaded, std::move(unchanged)).empty());
+    ASSERT_EQ(loaded.count(), 1);
+    EXPECT_EQ(loaded.at(0).text(FieldId::FirstName), "Ann");
+
+    addRecord({"Bob", "Moss"});
+    ASSERT_FALSE(saveBook(book));
+    EXPECT_TRUE(loadBook(loaded, std::move(replaced)).empty());
+    ASSERT_EQ(loaded.count(), 2);
+    EXPECT_EQ(loaded.at(1).text(FieldId::FirstName), "Bob");
+
+    // Read ahead for another path: the book's own file is read.
+    EXPECT_TRUE(loadBook(loaded, std::move(elsewhere)).empty());
+    EXPECT_EQ(loaded.count(), 2);
+}
+
+TEST_F(DataFileTest, AReadAheadWritesNothingAndTheLoadKeepsARefusedFile) {
+    const QDateTime at(QDate(2026, 12, 22), QTime(3, 15, 0));
+    writeFile(path("DATA.dat"), "garbage!");
+    BookReadAhead ahead = readBookAhead(path("DATA.dat"));
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), QStringList{"DATA.dat"});
+    EXPECT_EQ(loadBook(book, std::move(ahead), at), std::vector<Notice>{kCorruptedRecords});
+    EXPECT_EQ(readFile(path("DATA.dat.refused-20261222-031500")), QByteArray("garbage!"));
+
+    QFile::remove(path("DATA.dat"));
+    EXPECT_EQ(loadBook(book, readBookAhead(path("DATA.dat"))), std::vector<Notice>{kCannotOpen});
+}
+
 TEST(DataFileBackup, NameReplacesTheExtension) {
     EXPECT_EQ(backupPathFor("/home/u/DATA.DAT"), "/home/u/DATA.$$$");
     EXPECT_EQ(backupPathFor("/home/u/STAFF"), "/home/u/STAFF.$$$");

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -289,6 +290,13 @@ TEST_F(SaveFileTest, WhatAKilledOutputWriteLeftIsRemovedByItsNoteAndNothingElse)
     ASSERT_TRUE(QDir(dirPath()).mkpath("elsewhere"));
     writeFile(path("elsewhere/report.txt"), "old");
     writeFile(path("elsewhere/other.txt.Ab12Cd"), "not from this write");
+    // Named like a copy, but there before the write began: the user's.
+    writeFile(path("elsewhere/report.txt.backup"), "the user's own");
+    QFile older(path("elsewhere/report.txt.backup"));
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                  QFileDevice::FileModificationTime));
+    older.close();
     const QStringList before = QDir(path("elsewhere")).entryList(QDir::Files);
     const int status = testing::runKilledAtRename(
         [&] { saveOutputFile(path("elsewhere/report.txt"), "new", path("home")); });

@@ -161,6 +161,12 @@ TEST_F(BookDocumentTest, SaveWritesTheIdsBesideTheBookAndTheBackupKeepsItsOwn) {
 
 TEST_F(BookDocumentTest, AnUnusableIdFileNeverStopsTheBookFromOpening) {
     open();
+    // The same records made again, under ids other than a book read without its ids gets.
+    std::vector<Texts> texts;
+    for (int i = 0; i < book.count(); ++i) texts.push_back(book.at(i).texts());
+    document.apply(
+        edits::Delete{testing::idsWhere(book, [](const PersonRecord&) { return true; })});
+    testing::addRecords(document, texts);
     ASSERT_FALSE(document.save());
     const QByteArray good = readFile(path("DATA.ids"));
     const std::map<std::string, RecordId> saved = idsByName(book);

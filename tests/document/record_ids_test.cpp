@@ -118,20 +118,39 @@ TEST(RecordIds, AFileThatCannotBeTrustedGivesFreshIds) {
               }},
          }) {
         Records read({{"Ann"}, {"Bob"}});
+        const RecordId start =
+            freshIdStart({contentHash(*read.owned[0]), contentHash(*read.owned[1])});
         const IdAssignment got = assignIds(read.all(), c.bytes(), 5000);
         EXPECT_EQ(got.source, IdSource::Fresh) << c.what;
-        EXPECT_EQ(read.ids(), (std::vector<RecordId>{5000, 5001})) << c.what;
-        EXPECT_EQ(got.nextId, 5002u) << c.what;
+        EXPECT_EQ(read.ids(), (std::vector<RecordId>{start, start + 1})) << c.what;
+        EXPECT_EQ(got.nextId, start + 2) << c.what;
+        // Ids go on from where the run got to, when that is further.
+        Records later({{"Ann"}, {"Bob"}});
+        assignIds(later.all(), c.bytes(), start + 10);
+        EXPECT_EQ(later.ids(), (std::vector<RecordId>{start + 10, start + 11})) << c.what;
     }
 }
 
-TEST(RecordIds, FreshIdsStartFarApartAndFarBelowTheEnd) {
-    const RecordId a = freshIdStart(), b = freshIdStart();
-    EXPECT_NE(a, b);
-    for (RecordId start : {a, b}) {
+TEST(RecordIds, FreshIdsStartByTheContentsFarAboveAnyIdAndFarBelowTheEnd) {
+    const std::vector<uint64_t> book{1, 2, 3};
+    const RecordId same = freshIdStart(book);
+    EXPECT_EQ(freshIdStart(book), same);
+    const RecordId other = freshIdStart({1, 2, 4});
+    EXPECT_NE(other, same);
+    const RecordId empty = freshIdStart({}), emptyAgain = freshIdStart({});
+    EXPECT_NE(empty, emptyAgain);
+    for (RecordId start : {same, other, empty, emptyAgain}) {
+        EXPECT_EQ(start % (RecordId(1) << 32), 0u);
         EXPECT_GE(start, RecordId(1) << 32);
         EXPECT_LT(start, RecordId(1) << 62);
     }
+    // A book read without its ids is numbered as the same book was before.
+    Records first({{"Ann"}, {"Bob"}}), again({{"Ann"}, {"Bob"}});
+    assignIds(first.all(), {}, 1);
+    assignIds(again.all(), {}, 1);
+    EXPECT_EQ(again.ids(), first.ids());
+    EXPECT_EQ(first.ids()[0],
+              freshIdStart({contentHash(*first.owned[0]), contentHash(*first.owned[1])}));
 }
 
 }  // namespace

@@ -453,6 +453,31 @@ def drop_downs_named_by_label(s):
     leave_pages_and_exit(s)
 
 
+def export_asks_once(s):
+    # Replacing a file is asked once, in the program's words, about the file it will write; the
+    # file dialog asks nothing of its own.
+    s.write_file("DATA.dat", BOOK)
+    s.write_file("people.csv", b"old")
+    start(s, first_run=False)
+    s.wait_focus("the record's entry at start-up", entry("Anna"))
+    s.key("ctrl+e")
+    s.wait_active("Export/Import Options")
+    s.key("alt+o")
+    s.wait_active("Export To File")
+    s.type(os.path.join(s.work, "people.csv"))
+    s.key("Return")
+    s.wait_active("Warning")
+    s.key("alt+y")
+    s.wait_active("Information")
+    s.key("Return")
+    s.wait_focus("the record's entry after the export", entry("Anna"))
+    data = s.file("people.csv")
+    expect(data.startswith(b"First Name,Last Name,Date,"), f"people.csv holds {data!r}")
+    s.key("x")  # E&xit
+    if s.wait_exit() != 0:
+        raise Failure("the program did not end normally")
+
+
 CASES = {
     "type_into_a_record": type_into_a_record,
     "new_opens_on_first_name": new_opens_on_first_name,
@@ -491,6 +516,7 @@ CASES = {
         logout_while_loading_templates("data.rpt", 90, "p", "PRINT OPTIONS"),
     "logout_while_loading_colour_templates":
         logout_while_loading_templates("color_t.lst", 68, "c", "Colors"),
+    "export_asks_once": export_asks_once,
 }
 # Cases run in a session with a Wayland compositor and no X display.
 WAYLAND = {"wayland_session"}

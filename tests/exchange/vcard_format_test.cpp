@@ -65,6 +65,21 @@ TEST(WriteVCards, UidStaysForTheSameRecordAndDiffersForEqualOnes) {
     EXPECT_EQ(cardsOf({kAnn}), cardsOf({kAnn}));
 }
 
+TEST(WriteVCards, ANumberedRecordsUidFollowsItsIdThroughAnEdit) {
+    PersonRecord ann(kAnn), renamed(Texts{"Anna", "Berg", "99/12/31"}), other(kAnn);
+    ann.setId(42);
+    renamed.setId(42);
+    other.setId(43);
+    const auto uid = [](const PersonRecord& r) {
+        const QByteArray card = writeVCards({&r}, ExchangeSettings{});
+        const qsizetype at = card.indexOf("UID:");
+        return card.mid(at, card.indexOf("\r\n", at) - at);
+    };
+    EXPECT_EQ(uid(ann), "UID:urn:uuid:f3b9d215-1f38-5b22-924d-e923c00708d1");
+    EXPECT_EQ(uid(renamed), uid(ann));
+    EXPECT_NE(uid(other), uid(ann));
+}
+
 TEST(WriteVCards, EscapesAndConvertsToUtf8AndFoldsAt75Octets) {
     const std::string note = "Caf\xe9 \x80 a;b\\c " + std::string(70, 'x') + "\xe9\xe9";
     const QByteArray bytes = cardsOf({{"Ren\xe9", "O;Neil", "", "", "", "", "", "", "", note}});

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <random>
 
 #include "core/book.h"
+#include "core/save_file.h"
 #include "fake_report_printer.h"
 #include "lists/category_lists.h"
 #include "reports/report_printing.h"
@@ -374,6 +376,26 @@ TEST_F(SystemPrinterTest, APdfKilledAtAnyMomentLeavesAWholeFile) {
             << text.left(40).toStdString();
         lastWhole = lastFinished ? reported : reported + 1;
     }
+    // The next start clears whatever a kill left beside the file, and the writer's notes.
+    removeLeftoverOutputs(dirPath());
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"report.pdf"});
+}
+
+TEST_F(SystemPrinterTest, APdfKilledAsItTakesItsNameLeavesNothingAfterTheNextStart) {
+    const QString target = path("report.pdf");
+    testing::writeFile(target, "%PDF-1.4 the earlier report\n");
+    const int status = testing::runKilledAtRename([&] {
+        SystemReportPrinter printer;
+        LinePrintout report("Printing Data");
+        report.addLine("   Zeller");
+        writePdfReport(nullptr, target, report, printer, m_font);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_EQ(QDir(dirPath()).entryList(QDir::Files).size(), 3) << "the copy and its note";
+    removeLeftoverOutputs(dirPath());
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), QStringList{"report.pdf"});
+    EXPECT_EQ(testing::readFile(target), "%PDF-1.4 the earlier report\n");
 }
 
 }  // namespace

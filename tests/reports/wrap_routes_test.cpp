@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QPdfWriter>
 #include <algorithm>
+#include <ostream>
 #include <random>
 
 #include "bench/book_generator.h"
@@ -105,6 +106,7 @@ struct FontCase {
     const char* family;
     int pixels;
 };
+void PrintTo(const FontCase& c, std::ostream* out) { *out << c.family << " " << c.pixels << " px"; }
 
 class WrapRoutes : public ::testing::TestWithParam<FontCase> {
 protected:
@@ -164,6 +166,20 @@ TEST_P(WrapRoutes, GeneratedDescriptionsBreakWhereEveryPieceMeasuredAnewBreaksTh
         expectSameLines(texts[toIndex(FieldId::Description)], 3, width);
         expectSameLines(texts[toIndex(FieldId::LastName)] + " " + texts[toIndex(FieldId::EMail)], 6,
                         width / 4);
+    }
+}
+
+// Any byte a record may hold: controls, the soft hyphen, the no-break space, letters of the code
+// page, in runs with and without spaces.
+TEST_P(WrapRoutes, TextsOfAnyBytesBreakWhereEveryPieceMeasuredAnewBreaksThem) {
+    std::mt19937 random(31337);
+    for (int i = 0; i < 200; ++i) {
+        std::string value(1 + random() % 300, ' ');
+        for (char& c : value) {
+            c = random() % 4 == 0 ? ' ' : static_cast<char>(1 + random() % 255);
+        }
+        expectSameLines(value, static_cast<int>(random() % 7),
+                        400 + static_cast<int>(random() % 6000));
     }
 }
 

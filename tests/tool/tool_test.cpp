@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "BEGIN:VCARD\r\n"
                    "VERSION:4.0\r\n"
                    "PRODID:-//Quillary//Quillary 1.0//EN\r\n"
-                   "UID:urn:uuid:cef0cdd9-2668-50f8-9c05-2960a567fc1e\r\n"
+                   "UID:urn:uuid:7fc4ba5e-e160-520f-87be-8038c0ac8a32\r\n"
                    "FN:Bob Jones\r\n"
                    "N:Jones;Bob;;;\r\n"
                    "ORG:;Stock;\r\n"
@@ -250,10 +250,9 @@ TEST_F(ToolTest, ExportEqualsTheProgramsExportWithTheSameChoices) {
 TEST_F(ToolTest, TheFormatFollowsTheFileNameAsInTheProgram) {
     for (const char* name : {"out.csv", "out.VCF", "out.text"}) {
         ASSERT_EQ(run({"export", book(), name}).status, 0) << name;
-        Book program;
-        program.setFilePath(book());
-        ASSERT_TRUE(loadBook(program).empty());
-        ASSERT_EQ(exportRecords(path("program"), recordsInScope(program).visible,
+        BookDocument program;
+        ASSERT_TRUE(program.open(dirPath()).empty());
+        ASSERT_EQ(exportRecords(path("program"), recordsInScope(program.book()).visible,
                                 ExchangeSettings(), formatForPath(name)),
                   exportCompletedNotice());
         EXPECT_EQ(readFile(path(name)), readFile(path("program"))) << name;
