@@ -164,7 +164,12 @@ void writeRecord(ByteWriter& out, const PersonRecord& r) {
 }  // namespace
 
 QByteArray serializeBook(const Book& book) {
-    const std::vector<const PersonRecord*> records = book.allRecordsInKeyOrder();
+    return serializeRecords(book.allRecordsInKeyOrder(), book.sortKeys(), book.duplicatesFlag(),
+                            book.trailerBlock());
+}
+
+QByteArray serializeRecords(const std::vector<const PersonRecord*>& records, SortKeyRange keys,
+                            uint8_t duplicates, const std::array<uint8_t, 10>& trailer) {
     ByteWriter w;
     // Records, their text ends and their texts live in separate allocations all over the heap:
     // both passes ask for them some records ahead so that they do not wait on memory for each.
@@ -180,11 +185,11 @@ QByteArray serializeBook(const Book& book) {
     const std::string_view creator(kCreatorName);
     w.u8(static_cast<uint8_t>(creator.size()));
     w.bytes(creator);
-    w.u8(book.sortKeys().firstKeyField);
-    w.u8(book.sortKeys().lastKeyField);
+    w.u8(keys.firstKeyField);
+    w.u8(keys.lastKeyField);
     const auto count = static_cast<int16_t>(records.size());
     writeStoredCollection(
-        w, CollectionHeader{count, count, 1}, records, book.duplicatesFlag(),
+        w, CollectionHeader{count, count, 1}, records, duplicates,
         [&records, i = size_t(0)](ByteWriter& out, const PersonRecord* r) mutable {
             if (++i + kAhead / 2 < records.size()) {
                 const PersonRecord& ahead = *records[i + kAhead / 2];
@@ -194,7 +199,7 @@ QByteArray serializeBook(const Book& book) {
             writeRecord(out, *r);
         });
     w.u16(kTrailerMagic);
-    for (uint8_t b : book.trailerBlock()) w.u8(b);
+    for (uint8_t b : trailer) w.u8(b);
     return w.take();
 }
 

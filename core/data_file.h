@@ -49,6 +49,9 @@ DataFileContent parseDataFile(QByteArrayView bytes);
 // The bytes of the book as a data file: header, every record (hidden ones too) in key order,
 // trailer.
 QByteArray serializeBook(const Book& book);
+// The same layout for records in the order given, under that header and trailer.
+QByteArray serializeRecords(const std::vector<const PersonRecord*>& inFileOrder, SortKeyRange keys,
+                            uint8_t duplicates, const std::array<uint8_t, 10>& trailer);
 // Writes serializeBook(book) to a device with checked writes.
 bool writeBook(QIODevice& device, const Book& book);
 

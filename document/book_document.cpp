@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 
@@ -91,6 +92,9 @@ void BookDocument::startEmpty(const QString& path) {
     m_book.clear();
     m_book.setFilePath(path);
     m_book.setState(BookState::Idle);
+    m_undo.clear();
+    m_redo.clear();
+    m_deleted.open(path);
     loaded();
 }
 
@@ -100,6 +104,11 @@ std::vector<Notice> BookDocument::readBook(bool keepRefused,
                                   : readAhead  ? loadBook(m_book, std::move(*readAhead))
                                                : loadBook(m_book);
     readIds();
+    m_undo.clear();
+    m_redo.clear();
+    const std::optional<Notice> deleted =
+        keepRefused ? m_deleted.open(m_book.filePath()) : m_deleted.inspect(m_book.filePath());
+    if (deleted) notices.push_back(*deleted);
     return notices;
 }
 
@@ -151,8 +160,161 @@ void BookDocument::DeferredChanges::release() {
 
 ApplyResult BookDocument::apply(BookEdit edit) {
     ApplyResult result = std::visit([this](auto& e) { return applyEdit(e); }, edit);
+    if (!m_replaying) record(edit, result);
     deliver(result.change);
     return result;
+}
+
+namespace {
+
+// Whether an applied edit changed the book (records or lists), which makes it a step of the
+// history. A page commit that changed nothing is none.
+bool changesBook(const BookEdit& applied, const ApplyResult& result) {
+    switch (result.change.kind) {
+        case ChangeKind::Insert:
+        case ChangeKind::Delete:
+        case ChangeKind::ImportBatch:
+            return !result.change.ids.empty();
+        case ChangeKind::ListEdit:
+            return true;
+        case ChangeKind::Replace: {
+            const auto& after = std::get<edits::Replace>(applied).records;
+            const auto& before = std::get<edits::Replace>(result.inverse).records;
+            for (size_t k = 0; k < after.size(); ++k) {
+                const bool inBook = result.outcomes[k] == Book::InsertResult::Inserted;
+                if (before[k].texts != (inBook ? after[k].texts : std::nullopt)) return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+// The caller keeps the inverse it was given; the history holds its own copy.
+BookEdit copyOf(const BookEdit& edit) {
+    return std::visit(
+        [](const auto& e) -> BookEdit {
+            if constexpr (std::is_same_v<std::decay_t<decltype(e)>, edits::ImportBatch>) {
+                edits::ImportBatch copy;
+                copy.records.reserve(e.records.size());
+                for (const RecordPtr& r : e.records) {
+                    copy.records.push_back(std::make_unique<PersonRecord>(*r));
+                }
+                return copy;
+            } else {
+                return e;
+            }
+        },
+        edit);
+}
+
+}  // namespace
+
+void BookDocument::record(const BookEdit& applied, const ApplyResult& result) {
+    if (!changesBook(applied, result)) return;
+    m_redo.clear();
+    if (m_grouping > 0) {
+        if (!m_group) m_group.emplace();
+        m_group->inverses.push_back(copyOf(result.inverse));
+        return;
+    }
+    m_undo.emplace_back();
+    m_undo.back().inverses.push_back(copyOf(result.inverse));
+}
+
+BookDocument::HistoryStep::HistoryStep(BookDocument& document) : m_document(document) {
+    ++document.m_grouping;
+}
+
+BookDocument::HistoryStep::~HistoryStep() {
+    if (--m_document.m_grouping > 0 || !m_document.m_group) return;
+    m_document.m_undo.push_back(std::move(*m_document.m_group));
+    m_document.m_group.reset();
+}
+
+BookDocument::HistoryOutcome BookDocument::undo() { return replay(m_undo, m_redo); }
+
+BookDocument::HistoryOutcome BookDocument::redo() { return replay(m_redo, m_undo); }
+
+BookDocument::HistoryOutcome BookDocument::replay(std::vector<Step>& from, std::vector<Step>& to) {
+    if (from.empty()) return {};
+    Step step = std::move(from.back());
+    from.pop_back();
+    std::vector<BookEdit> edits;
+    edits.reserve(step.inverses.size());
+    for (size_t k = step.inverses.size(); k-- > 0;) edits.push_back(std::move(step.inverses[k]));
+    Step inverse;
+    HistoryOutcome outcome = applyUnderFilter(std::move(edits), &inverse.inverses);
+    to.push_back(std::move(inverse));
+    return outcome;
+}
+
+BookDocument::HistoryOutcome BookDocument::applyUnderFilter(std::vector<BookEdit> edits,
+                                                            std::vector<BookEdit>* inverses) {
+    HistoryOutcome outcome;
+    outcome.done = true;
+    DeferredChanges deferred(*this);
+    // The edits name records by id, hidden ones too: all come back for them, and the filter
+    // then hides what it hid before, and what it now fails of the records they touched.
+    const bool filtered = m_book.hasHiddenRecords();
+    const std::vector<RecordId> wasHidden = hiddenIds();
+    const bool replaying = std::exchange(m_replaying, inverses != nullptr);
+    if (filtered) apply(edits::Restore{});
+    std::unordered_set<RecordId> touched;
+    for (BookEdit& edit : edits) {
+        ApplyResult result = apply(std::move(edit));
+        if (inverses) inverses->push_back(std::move(result.inverse));
+        for (RecordId id : result.change.ids) {
+            if (touched.insert(id).second) outcome.touched.push_back(id);
+        }
+        for (Notice& n : result.notices) outcome.notices.push_back(std::move(n));
+    }
+    if (filtered) {
+        const RecordFilter passes(m_lists, m_filter);
+        std::vector<RecordId> hide;
+        for (RecordId id : wasHidden) {
+            if (!touched.count(id)) hide.push_back(id);
+        }
+        for (RecordId id : outcome.touched) {
+            const PersonRecord* r = find(id);
+            if (r && !passes(*r)) {
+                hide.push_back(id);
+                outcome.hidden.push_back(id);
+            }
+        }
+        apply(edits::Hide{std::move(hide)});
+    }
+    m_replaying = replaying;
+    return outcome;
+}
+
+BookDocument::HistoryOutcome BookDocument::restoreDeleted(const std::vector<int>& places) {
+    std::unordered_set<RecordId> inUse;
+    for (const PersonRecord* r : m_book.allRecordsInKeyOrder()) inUse.insert(r->id());
+    edits::Insert insert;
+    const auto& deleted = m_deleted.records();
+    std::vector<bool> chosen(deleted.size(), false);
+    for (int p : places) {
+        if (p < 0 || p >= static_cast<int>(deleted.size()) || chosen[static_cast<size_t>(p)]) {
+            continue;
+        }
+        chosen[static_cast<size_t>(p)] = true;
+        const DeletedRecord& d = deleted[static_cast<size_t>(p)];
+        RecordEntry entry{d.id, 0, d.record->texts()};
+        // An id of another run's numbering, or one given again since, is not this record's.
+        if (d.id == 0 || d.id >= m_nextId || inUse.count(d.id)) {
+            entry.id = newRecordEntry().id;
+            m_deleted.setId(p, entry.id);
+        }
+        entry.loadOrder = m_book.nextLoadOrder();
+        inUse.insert(entry.id);
+        insert.records.push_back(std::move(entry));
+    }
+    if (insert.records.empty()) return {};
+    std::vector<BookEdit> edits;
+    edits.push_back(std::move(insert));
+    return applyUnderFilter(std::move(edits), nullptr);
 }
 
 ApplyResult BookDocument::applyFilter() {
@@ -174,7 +336,7 @@ const PersonRecord* BookDocument::find(RecordId id) const {
 }
 
 ApplyResult BookDocument::applyEdit(edits::Insert& e) {
-    ApplyResult result{{ChangeKind::Insert, {}, 0}, edits::Delete{}, {}, {}, {}, {}};
+    ApplyResult result{{ChangeKind::Insert, {}, 0}, edits::Delete{}, {}, {}, {}, {}, {}};
     std::vector<RecordId> inserted;
     for (RecordEntry& entry : e.records) {
         if (entry.id == 0) {
@@ -192,12 +354,15 @@ ApplyResult BookDocument::applyEdit(edits::Insert& e) {
         if (outcome == Book::InsertResult::Inserted) inserted.push_back(entry.id);
     }
     result.change.ids = inserted;
-    result.inverse = edits::Delete{std::move(inserted)};
+    // Back in the book, they are no longer deleted ones.
+    const std::vector<int> places = m_deleted.placesOf(inserted);
+    if (!places.empty()) m_deleted.take(places);
+    result.inverse = edits::Delete{std::move(inserted), e.keepCopiesOnUndo};
     return result;
 }
 
 ApplyResult BookDocument::applyEdit(edits::Replace& e) {
-    ApplyResult result{{ChangeKind::Replace, {}, 0}, edits::Replace{}, {}, {}, {}, {}};
+    ApplyResult result{{ChangeKind::Replace, {}, 0}, edits::Replace{}, {}, {}, {}, {}, {}};
     const size_t n = e.records.size();
     std::vector<RecordEntry> before(n);
     std::vector<RecordPtr> taken(n);
@@ -242,7 +407,11 @@ ApplyResult BookDocument::applyEdit(edits::Replace& e) {
 }
 
 ApplyResult BookDocument::applyEdit(edits::Delete& e) {
-    ApplyResult result{{ChangeKind::Delete, {}, 0}, edits::Insert{}, {}, {}, {}, {}};
+    ApplyResult result{{ChangeKind::Delete, {}, 0}, edits::Insert{}, {}, {}, {}, {}, {}};
+    if (e.keepCopies && !keepDeleted(e.ids, result)) {
+        result.inverse = edits::Insert{};
+        return result;  // nothing leaves the book that could not be kept first
+    }
     std::vector<RecordEntry> removed;
     for (RecordId id : e.ids) {
         const int index = m_book.indexOfId(id);
@@ -251,12 +420,29 @@ ApplyResult BookDocument::applyEdit(edits::Delete& e) {
         m_book.deleteAt(index);
         result.change.ids.push_back(id);
     }
-    result.inverse = edits::Insert{std::move(removed)};
+    result.inverse = edits::Insert{std::move(removed), e.keepCopies};
     return result;
 }
 
+bool BookDocument::keepDeleted(const std::vector<RecordId>& ids, ApplyResult& result) {
+    // A book that was never read from its folder has no place beside it.
+    if (m_deleted.path().isEmpty() || ids.empty()) return true;
+    const std::unordered_set<RecordId> wanted(ids.begin(), ids.end());
+    std::vector<const PersonRecord*> leaving;
+    for (int i = 0; i < m_book.count(); ++i) {
+        if (wanted.count(m_book.at(i).id())) leaving.push_back(&m_book.at(i));
+    }
+    if (leaving.empty() || m_deleted.keep(leaving, QDateTime::currentDateTimeUtc())) return true;
+    result.notices.push_back(
+        {QStringLiteral("The record could not be kept in ") +
+             QFileInfo(m_deleted.path()).fileName() +
+             QStringLiteral(", the book of deleted records, so it was not deleted."),
+         QStringLiteral("ERROR"), MessageIcon::Exclamation});
+    return false;
+}
+
 ApplyResult BookDocument::applyEdit(edits::ImportBatch& e) {
-    ApplyResult result{{ChangeKind::ImportBatch, {}, 0}, edits::Delete{}, {}, {}, {}, {}};
+    ApplyResult result{{ChangeKind::ImportBatch, {}, 0}, edits::Delete{}, {}, {}, {}, {}, {}};
     std::vector<RecordId> insertable;
     for (RecordPtr& r : e.records) {
         r->setLoadOrder(m_book.nextLoadOrder());
@@ -271,7 +457,7 @@ ApplyResult BookDocument::applyEdit(edits::ImportBatch& e) {
         if (!refused.count(id)) result.change.ids.push_back(id);
     }
     result.refused = std::move(e.records);
-    result.inverse = edits::Delete{result.change.ids};
+    result.inverse = edits::Delete{result.change.ids, false};
     return result;
 }
 
@@ -288,7 +474,7 @@ BookEdit BookDocument::filterState() const {
 }
 
 ApplyResult BookDocument::applyEdit(edits::Hide& e) {
-    ApplyResult result{{ChangeKind::Hide, hiddenIds(), 0}, filterState(), {}, {}, {}, {}};
+    ApplyResult result{{ChangeKind::Hide, hiddenIds(), 0}, filterState(), {}, {}, {}, {}, {}};
     const std::unordered_set<RecordId> hide(e.ids.begin(), e.ids.end());
     m_book.hideFailing([&hide](const PersonRecord& r) { return hide.count(r.id()) == 0; });
     // The records that came back and those now hidden.
@@ -300,14 +486,14 @@ ApplyResult BookDocument::applyEdit(edits::Hide& e) {
 }
 
 ApplyResult BookDocument::applyEdit(edits::Restore&) {
-    ApplyResult result{{ChangeKind::Restore, hiddenIds(), 0}, filterState(), {}, {}, {}, {}};
+    ApplyResult result{{ChangeKind::Restore, hiddenIds(), 0}, filterState(), {}, {}, {}, {}, {}};
     m_book.restoreHidden();
     return result;
 }
 
 ApplyResult BookDocument::applyEdit(edits::Resort& e) {
     const SortKeyRange before = m_book.sortKeys();
-    ApplyResult result{{ChangeKind::Resort, {}, 0}, edits::Resort{before}, {}, {}, {}, {}};
+    ApplyResult result{{ChangeKind::Resort, {}, 0}, edits::Resort{before}, {}, {}, {}, {}, {}};
     std::vector<RecordId> all;
     all.reserve(static_cast<size_t>(m_book.count()));
     for (int i = 0; i < m_book.count(); ++i) all.push_back(m_book.at(i).id());
@@ -319,7 +505,8 @@ ApplyResult BookDocument::applyEdit(edits::Resort& e) {
 ApplyResult BookDocument::applyEdit(edits::ListEdit& e) {
     const int number = e.list.number();
     CategoryList& list = m_lists.list(number);
-    ApplyResult result{{ChangeKind::ListEdit, {}, number}, edits::ListEdit{list}, {}, {}, {}, {}};
+    ApplyResult result{
+        {ChangeKind::ListEdit, {}, number}, edits::ListEdit{list}, {}, {}, {}, {}, {}};
     list = std::move(e.list);
     return result;
 }

@@ -10,6 +10,7 @@
 #include "core/data_file.h"
 #include "core/folder_lock.h"
 #include "core/notice.h"
+#include "deleted_records.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
 
@@ -61,6 +62,8 @@ public:
     // The lists learn every category value the visible records use.
     void learnListValues();
 
+    // Carries out the edit. A change to the book (records or category lists; not the filter
+    // or the order) is one step of the undo history, or part of the HistoryStep that lives.
     ApplyResult apply(BookEdit edit);
     // The filter as the lists' selections and the filter settings choose it: every record that
     // fails is hidden (after those hidden before came back).
@@ -71,6 +74,37 @@ public:
     // The visible record with that id; nullptr when none is.
     const PersonRecord* find(RecordId id) const;
     RecordId nextId() const { return m_nextId; }
+
+    // The records that left this book, oldest first.
+    const DeletedRecords& deletedRecords() const { return m_deleted; }
+
+    // The undo history: every change to the book since it was loaded, by record id, so that
+    // a change of order or filter since makes no difference. It ends when another book loads.
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    struct HistoryOutcome {
+        bool done = false;              // false: nothing to undo or redo
+        std::vector<RecordId> touched;  // the records the step changed, in the book or not
+        std::vector<RecordId> hidden;   // those of them the filter in force hides
+        std::vector<Notice> notices;
+    };
+    HistoryOutcome undo();
+    HistoryOutcome redo();
+    // Brings the deleted records at those places of deletedRecords().records() back as one
+    // step, under the ids they had where those are free; one the filter fails stays hidden.
+    HistoryOutcome restoreDeleted(const std::vector<int>& places);
+
+    // While one lives, the changes applied are one step of the undo history.
+    class HistoryStep {
+    public:
+        explicit HistoryStep(BookDocument& document);
+        ~HistoryStep();
+        HistoryStep(const HistoryStep&) = delete;
+        HistoryStep& operator=(const HistoryStep&) = delete;
+
+    private:
+        BookDocument& m_document;
+    };
 
     // While one lives, change sets are kept back; they reach the subscribers, in their order,
     // when it is released or ends.
@@ -108,6 +142,19 @@ private:
                                  std::optional<BookReadAhead> readAhead = std::nullopt);
     void deliver(ChangeSet change);
     void loaded();
+    // The edits that undo one step, in the order they were recorded.
+    struct Step {
+        std::vector<BookEdit> inverses;
+    };
+    // Keeps the inverse of an edit that changed the book in the history.
+    void record(const BookEdit& applied, const ApplyResult& result);
+    HistoryOutcome replay(std::vector<Step>& from, std::vector<Step>& to);
+    // Applies the edits in their order, keeping the filter's choice of hidden records for the
+    // records they touch; the edits are not recorded when `inverses` takes their inverses.
+    HistoryOutcome applyUnderFilter(std::vector<BookEdit> edits, std::vector<BookEdit>* inverses);
+    // Keeps copies of the records about to be deleted; false (with the notice in `result`)
+    // when they could not be kept.
+    bool keepDeleted(const std::vector<RecordId>& ids, ApplyResult& result);
 
     Book m_book;
     CategoryLists m_lists;
@@ -117,6 +164,12 @@ private:
     RecordId m_nextId = 1;
     int m_deferring = 0;
     std::vector<ChangeSet> m_deferred;
+    DeletedRecords m_deleted;
+    std::vector<Step> m_undo;
+    std::vector<Step> m_redo;
+    int m_grouping = 0;
+    std::optional<Step> m_group;
+    bool m_replaying = false;
 };
 
 }  // namespace quillary

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/book.h"
+#include "core/notice.h"
 #include "lists/category_list.h"
 
 namespace quillary {
@@ -24,6 +25,8 @@ namespace edits {
 // New records, or records coming back under the ids and load orders they had.
 struct Insert {
     std::vector<RecordEntry> records;
+    // Whether the Delete that undoes this keeps copies of the records it takes out.
+    bool keepCopiesOnUndo = true;
 };
 // Records set to the texts given: each leaves the book (all at once, the last first) and goes
 // back at the place its keys now demand, in the order given. A record not in the book goes in;
@@ -31,8 +34,11 @@ struct Insert {
 struct Replace {
     std::vector<RecordEntry> records;
 };
+// The records leave the book, first kept in its deleted-records book unless `keepCopies` is
+// false (the undoing of an import: the imported file still holds them).
 struct Delete {
     std::vector<RecordId> ids;
+    bool keepCopies = true;
 };
 // Records read from a file, put in together as one insertion each in their order would.
 struct ImportBatch {
@@ -87,6 +93,8 @@ struct ApplyResult {
     // An ImportBatch's counts, as Book::insertAll gives them; the refused records come back here.
     Book::InsertAllResult imported;
     std::vector<RecordPtr> refused;
+    // What the user is to be told: a Delete whose records could not be kept first.
+    std::vector<Notice> notices;
 };
 
 }  // namespace quillary

@@ -680,8 +680,9 @@ QByteArray programHelp() {
         "  export BOOK OUT        write the records as delimited text, CSV or vCard\n"
         "  import BOOK IN         add the records of such a file to the book\n"
         "  report BOOK OUT        write a report as text or PDF\n"
-        "'quillary-tool COMMAND --help' tells more. Exit status: 0 done, 1 failed, 2 wrong "
-        "usage,\n3 partly done (an import that filled the book).\n";
+        "'quillary-tool COMMAND --help' tells more.\n"
+        "Exit status: 0 done, 1 failed, 2 wrong usage, 3 partly done (an import that filled the\n"
+        "book).\n";
     return text;
 }
 
