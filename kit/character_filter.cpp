@@ -24,6 +24,8 @@ QString CharacterFilter::transliterated(const QString& text) {
 }
 
 bool CharacterFilter::eventFilter(QObject* watched, QEvent* event) {
+    // Of the combo box, only the keys it hands on.
+    if (watched != parent() && event->type() != QEvent::KeyPress) return false;
     bool paste = false;
     switch (event->type()) {
         case QEvent::KeyPress:
@@ -32,8 +34,8 @@ bool CharacterFilter::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonRelease:
             paste = static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
             break;
-        case QEvent::ContextMenu:
         case QEvent::Drop:
+            // (The right button shows help, never a context menu with its Paste.)
             paste = true;
             break;
         default:

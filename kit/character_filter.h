@@ -29,7 +29,7 @@ public:
     static bool accepts(const QString& text, const Accepts& accepts);
 
 protected:
-    // Paste keys, the context menu, a middle click and a drop are handled inside a paste.
+    // Paste keys, a middle click and a drop are handled inside a paste.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
