@@ -262,7 +262,7 @@ CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
         transliterated = false;
         for (size_t c = 0; c < row.size() && c < columns.size(); ++c) {
             const int f = columns[c];
-            if (f < 0) continue;
+            if (f < 0 || !settings.included[static_cast<size_t>(f)]) continue;  // emptied anyway
             std::string& slot = fields[static_cast<size_t>(f)];
             slot = std::move(row[c]);
             ansi(slot);

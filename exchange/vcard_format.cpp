@@ -467,6 +467,7 @@ void unescapeTo(std::string& out, std::string_view t, std::string_view lineBreak
 // A value read once per card: the first of its property wins.
 struct Slot {
     bool has = false;
+    bool changed = false;   // characters the code page cannot hold were transliterated
     std::string_view text;  // in the file's bytes, or in `own`
     std::string own;
 };
@@ -475,6 +476,7 @@ struct Slot {
 // the first three and how many there are.
 struct Components {
     bool has = false;
+    bool changed = false;  // as for a slot
     size_t count = 0;
     std::array<std::string, 3> parts;
 
@@ -514,14 +516,26 @@ struct Card {
     Slot phone, workPhone, fax, email, workEmail;
     // The stored date, and the note with a date that is none, of the card's record.
     std::string storedDate, noteWithDate;
-    bool transliterated = false;  // a value held characters the code page cannot
 
     void clear() {
-        n.has = org.has = transliterated = false;
+        n.has = org.has = n.changed = org.changed = false;
         for (Slot* s : {&fn, &title, &note, &date, &anniversary, &phone, &workPhone, &fax, &email,
                         &workEmail}) {
-            s->has = false;
+            s->has = s->changed = false;
         }
+    }
+    // Whether a value the record takes had characters transliterated.
+    bool changedFor(const ExchangeSettings& s) const {
+        auto in = [&s](FieldId id, bool changed) { return changed && s.isIncluded(id); };
+        const bool names = n.changed || fn.changed;
+        return in(FieldId::FirstName, names) || in(FieldId::LastName, names) ||
+               in(FieldId::EntryDate, (date.has ? date : anniversary).changed) ||
+               in(FieldId::Division, org.changed) || in(FieldId::Department, org.changed) ||
+               in(FieldId::Position, title.changed) ||
+               in(FieldId::Phone, (workPhone.has ? workPhone : phone).changed) ||
+               in(FieldId::Fax, fax.changed) ||
+               in(FieldId::EMail, (workEmail.has ? workEmail : email).changed) ||
+               in(FieldId::Description, note.changed);
     }
 };
 
@@ -540,7 +554,10 @@ public:
             case Kind::N:
             case Kind::Org: {
                 Components& c = n == Kind::N ? card.n : card.org;
-                if (!c.has) splitComponents(text(card, p, kinds, " "), c);
+                if (c.has) return;
+                bool changed = false;
+                splitComponents(text(changed, p, kinds, " "), c);
+                c.changed = changed;
                 return;
             }
             case Kind::Fn:
@@ -574,12 +591,14 @@ public:
             slot->text = p.value;  // the file outlives the card
         } else {
             // A plain value is its own text.
+            bool changed = false;
             if (!(kinds & kEscape)) {
-                slot->own.assign(text(card, p, kinds, lineBreak));
+                slot->own.assign(text(changed, p, kinds, lineBreak));
             } else {
-                unescapeTo(slot->own, text(card, p, kinds, lineBreak), lineBreak);
+                unescapeTo(slot->own, text(changed, p, kinds, lineBreak), lineBreak);
             }
             slot->text = slot->own;
+            slot->changed = changed;
         }
         if (n == Kind::Tel && p.uri && slot->text.starts_with("tel:")) slot->text.remove_prefix(4);
     }
@@ -591,11 +610,11 @@ private:
                atMost(v.data() + v.size(), m_file.data() + m_file.size());
     }
     // The value in code-page bytes with its raw line breaks as `lineBreak`, escapes still in.
-    std::string_view text(Card& card, const Property& p, unsigned char kinds,
+    // `changed` is set when characters the code page cannot hold were transliterated.
+    std::string_view text(bool& changed, const Property& p, unsigned char kinds,
                           std::string_view lineBreak) {
         if (p.charset.empty() && kinds == 0) return p.value;
-        const std::string_view ansi =
-            ansiText(p, !(kinds & kHigh), m_converted, &card.transliterated);
+        const std::string_view ansi = ansiText(p, !(kinds & kHigh), m_converted, &changed);
         // Converting from UTF-8 keeps every line break where it was.
         if (p.charset.empty() && !(kinds & kBreak)) return ansi;
         return rawLineBreaks(ansi, lineBreak, m_broken);
@@ -666,7 +685,7 @@ bool recordOf(Card& card, const ExchangeSettings& s, FieldViews& f, ReadTally& t
         }
         f[static_cast<size_t>(toIndex(FieldId::EntryDate))] = card.storedDate;
     }
-    if (card.transliterated) ++tally.transliterated;
+    if (card.changedFor(s)) ++tally.transliterated;
     completeRecordFields(f, s);
     return true;
 }

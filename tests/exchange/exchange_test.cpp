@@ -180,7 +180,10 @@ TEST_F(ExchangeTest, VCardAndCsvImportsTellWhatWasAddedAndSkipped) {
         const char* file;
         QByteArray bytes;
         const char* message;
+        ExchangeSettings settings{};
     };
+    ExchangeSettings noDescription;
+    noDescription.included[toIndex(FieldId::Description)] = false;
     for (const Case& c : {
              Case{"in.csv", "First Name,Last Name\r\nAnn,Lee\r\n,Nobody\r\nBo,Berg\r\n",
                   "Import Completed.\r2 records added.\r1 skipped: no first name."},
@@ -193,6 +196,11 @@ TEST_F(ExchangeTest, VCardAndCsvImportsTellWhatWasAddedAndSkipped) {
                   "Ann,Lee\r\nWang,\xe7\x8e\x8b\r\n",
                   "Import Completed.\r3 records added.\r2 records changed: characters the book "
                   "cannot hold were replaced by similar ones or \"?\"."},
+             // Only in a field that is not imported: nothing changed.
+             Case{"excluded.csv", "First Name,Last Name,Notes\r\nCy,Lee,\xe7\x8e\x8b\r\n",
+                  "Import Completed.\r1 record added.", noDescription},
+             Case{"excluded.vcf", "BEGIN:VCARD\r\nN:Lee;Cy\r\nNOTE:\xe7\x8e\x8b\r\nEND:VCARD\r\n",
+                  "Import Completed.\r1 record added.", noDescription},
              Case{"names.vcf",
                   "BEGIN:VCARD\r\nN:Dvo\xc5\x99\xc3\xa1k;Anton\xc3\xadn\r\n"
                   "NOTE;CHARSET=ISO-8859-2:\xb3\r\nEND:VCARD\r\n",
@@ -201,12 +209,12 @@ TEST_F(ExchangeTest, VCardAndCsvImportsTellWhatWasAddedAndSkipped) {
          }) {
         writeFile(path(c.file), c.bytes);
         const ImportOutcome outcome =
-            importRecords(document, path(c.file), ExchangeSettings{}, formatForPath(path(c.file)));
+            importRecords(document, path(c.file), c.settings, formatForPath(path(c.file)));
         EXPECT_EQ(outcome.notices,
                   (std::vector<Notice>{{c.message, "Information", MessageIcon::Information}}))
             << c.file;
     }
-    EXPECT_EQ(book.count(), 7);
+    EXPECT_EQ(book.count(), 9);
     std::vector<std::string> lastNames;
     for (int i = 0; i < book.count(); ++i) {
         const std::vector<std::string> texts = book.at(i).texts();
@@ -214,7 +222,7 @@ TEST_F(ExchangeTest, VCardAndCsvImportsTellWhatWasAddedAndSkipped) {
     }
     std::sort(lastNames.begin(), lastNames.end());
     EXPECT_EQ(lastNames, (std::vector<std::string>{"?/", "Berg/", "Dvor\xe1k/", "Dvor\xe1k/l",
-                                                   "Lee/", "Lee/", "Lee/"}));
+                                                   "Lee/", "Lee/", "Lee/", "Lee/", "Lee/"}));
 }
 
 TEST_F(ExchangeTest, VCardAndCsvExportsFollowTheFileName) {
