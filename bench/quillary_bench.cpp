@@ -23,6 +23,7 @@
 #include "core/ansi_text.h"
 #include "core/data_file.h"
 #include "document/book_document.h"
+#include "document/record_ids.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
 #include "ratio_reporter.h"
@@ -131,6 +132,108 @@ void Save_Baseline(benchmark::State& state) {
     }
 }
 BENCHMARK(Save_Baseline)->Unit(benchmark::kMillisecond);
+
+// --- The record ids beside the book -------------------------------------------------------------
+
+// A copy of the full book at `name` with the id file a save leaves beside it; with `changed`, the
+// book then changed by another program: every tenth record edited, the ids file as before.
+QString bookWithIds(const char* name, bool changed) {
+    const QString path = workDir().filePath(QString::fromLatin1(name));
+    QFile::remove(path);
+    QFile::copy(fullBook().filePath(), path);
+    BookDocument document;
+    document.inspect(path);
+    document.save();
+    if (changed) {
+        Book book;
+        book.setFilePath(path);
+        loadBook(book);
+        for (int i = 0; i < book.count(); i += 10) book.at(i).setText(9, "changed elsewhere");
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(serializeBook(book));
+    }
+    return path;
+}
+
+void runDocumentLoad(benchmark::State& state, const QString& path, IdSource expected) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = std::make_unique<BookDocument>();
+        state.ResumeTiming();
+        document->inspect(path);
+        benchmark::DoNotOptimize(document->book().count());
+        state.PauseTiming();
+        if (document->book().count() != kFullBook) state.SkipWithError("the book did not load");
+        document.reset();
+        state.ResumeTiming();
+    }
+    // How the ids were found, checked once outside the timing.
+    Book book;
+    book.setFilePath(path);
+    loadBook(book);
+    std::vector<PersonRecord*> records = pointersOf(book);
+    QFile ids(idFilePathFor(path));
+    ids.open(QIODevice::ReadOnly);
+    if (assignIds(records, ids.readAll(), 1).source != expected) {
+        state.SkipWithError("the ids were not found as expected");
+    }
+}
+
+// The book read with its own id file: every record takes its stored id.
+void LoadWithIds(benchmark::State& state) {
+    static const QString path = bookWithIds("IDS.dat", false);
+    runDocumentLoad(state, path, IdSource::Kept);
+}
+BENCHMARK(LoadWithIds)->Unit(benchmark::kMillisecond);
+
+// The book changed by another program: every id matched again by content.
+void LoadChangedElsewhere(benchmark::State& state) {
+    static const QString path = bookWithIds("STALE.dat", true);
+    runDocumentLoad(state, path, IdSource::Matched);
+}
+BENCHMARK(LoadChangedElsewhere)->Unit(benchmark::kMillisecond);
+
+// The book and its ids saved, each keeping its backup.
+void SaveWithIds(benchmark::State& state) {
+    BookDocument document;
+    document.inspect(bookWithIds("SAVEIDS.dat", false));
+    for (auto _ : state) {
+        if (document.save()) state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(SaveWithIds)->Unit(benchmark::kMillisecond);
+
+// The same two files written with the same fsync and renames, nothing else.
+void SaveWithIds_Baseline(benchmark::State& state) {
+    BookDocument document;
+    document.inspect(bookWithIds("PLAINIDS.dat", false));
+    const QByteArray dir = QFile::encodeName(workDir().path());
+    const std::pair<QByteArray, QByteArray> files[] = {
+        {dir + "/PLAINIDS.dat", serializeBook(document.book())},
+        {dir + "/PLAINIDS.ids",
+         serializeIds(document.book().allRecordsInKeyOrder(), document.nextId())}};
+    for (auto _ : state) {
+        for (const auto& [path, bytes] : files) {
+            const QByteArray temp = path + ".tmp";
+            const QByteArray backup = path + ".bak";
+            const QByteArray link = backup + ".lnk";
+            const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size()) {
+                state.SkipWithError("write failed");
+            }
+            ::fsync(fd);
+            ::close(fd);
+            ::link(path.constData(), link.constData());
+            ::rename(link.constData(), backup.constData());
+            ::rename(temp.constData(), path.constData());
+            const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    }
+}
+BENCHMARK(SaveWithIds_Baseline)->Unit(benchmark::kMillisecond);
 
 // --- Resort -----------------------------------------------------------------------------------
 
@@ -393,9 +496,16 @@ BENCHMARK(AddMissingValues_Baseline)->Unit(benchmark::kMicrosecond);
 
 // --- Ratios -----------------------------------------------------------------------------------
 
-constexpr Goal kGoals[] = {
-    {"Load", 2.5},     {"Save", 1.5},        {"Resort", 1.5},          {"Insert", 1.5},
-    {"FindText", 3.0}, {"ApplyFilter", 2.0}, {"AddMissingValues", 1.5}};
+constexpr Goal kGoals[] = {{"Load", 2.5},
+                           {"LoadWithIds", 2.5, "Load_Baseline"},
+                           {"LoadChangedElsewhere", 2.0, "Load"},
+                           {"Save", 1.5},
+                           {"SaveWithIds", 1.5},
+                           {"Resort", 1.5},
+                           {"Insert", 1.5},
+                           {"FindText", 3.0},
+                           {"ApplyFilter", 2.0},
+                           {"AddMissingValues", 1.5}};
 
 }  // namespace
 }  // namespace quillary

@@ -37,7 +37,7 @@ std::vector<Notice> BookDocument::open(const QString& workingDirectory,
     m_book.setFilePath(QDir(workingDirectory).absoluteFilePath(Book::kDefaultFileName));
     m_filter.resetPeriod();
     std::vector<Notice> notices = readBook(true, std::move(readAhead));
-    loaded();
+    loaded(true);
     return notices;
 }
 
@@ -66,7 +66,7 @@ std::vector<Notice> BookDocument::loadOther(const QString& path) {
     if (auto notice = save()) {
         notices.push_back(*notice);
         if (m_book.state() != BookState::Idle) {
-            loaded();  // not saved: the book stays open, shown again from its start
+            loaded(true);  // not saved: the book stays open, shown again from its start
             return notices;
         }
     }
@@ -77,14 +77,14 @@ std::vector<Notice> BookDocument::loadOther(const QString& path) {
         m_book.setFilePath(previous);
         for (Notice& n : readBook(true)) notices.push_back(std::move(n));
     }
-    loaded();
+    loaded(true);
     return notices;
 }
 
 std::vector<Notice> BookDocument::inspect(const QString& path) {
     m_book.setFilePath(path);
     std::vector<Notice> notices = readBook(false);
-    loaded();
+    loaded(false);
     return notices;
 }
 
@@ -95,7 +95,7 @@ void BookDocument::startEmpty(const QString& path) {
     m_undo.clear();
     m_redo.clear();
     m_deleted.open(path);
-    loaded();
+    loaded(false);
 }
 
 std::vector<Notice> BookDocument::readBook(bool keepRefused,
@@ -125,7 +125,8 @@ void BookDocument::readIds() {
     m_nextId = std::max(m_nextId, assigned.nextId);
 }
 
-void BookDocument::loaded() {
+void BookDocument::loaded(bool learn) {
+    if (learn) learnListValues();
     ChangeSet change{ChangeKind::Load, {}, 0};
     change.ids.reserve(static_cast<size_t>(m_book.count()));
     for (int i = 0; i < m_book.count(); ++i) change.ids.push_back(m_book.at(i).id());
@@ -139,7 +140,7 @@ void BookDocument::deliver(ChangeSet change) {
         m_deferred.push_back(std::move(change));
         return;
     }
-    if (change.kind == ChangeKind::Load || change.kind == ChangeKind::ImportBatch) {
+    if (change.kind == ChangeKind::ImportBatch) {
         learnListValues();
     }
     emit changed(change);

@@ -54,7 +54,8 @@ public:
     // that cannot be read. When this one cannot be saved it stays open. Either way a Load change
     // follows.
     std::vector<Notice> loadOther(const QString& path);
-    // Reads the book at `path` as open() does, writing nothing (no refused copy is kept).
+    // Reads the book at `path` as open() does, writing nothing (no refused copy is kept); the
+    // lists learn nothing from it.
     std::vector<Notice> inspect(const QString& path);
     // A new book of no records, to be saved at `path`, in the place of whatever was read.
     void startEmpty(const QString& path);
@@ -141,7 +142,9 @@ private:
     std::vector<Notice> readBook(bool keepRefused,
                                  std::optional<BookReadAhead> readAhead = std::nullopt);
     void deliver(ChangeSet change);
-    void loaded();
+    // Tells every subscriber the book was read, after the lists learned its values where
+    // `learn` (not for a book only inspected or started empty).
+    void loaded(bool learn);
     // The edits that undo one step, in the order they were recorded.
     struct Step {
         std::vector<BookEdit> inverses;

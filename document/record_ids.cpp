@@ -2,9 +2,8 @@
 
 #include <QRandomGenerator>
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "core/byte_io.h"
@@ -53,15 +52,13 @@ bool parseIds(QByteArrayView bytes, StoredIds& out) {
     }
     out.ids.resize(count);
     out.hashes.resize(count);
-    std::unordered_set<RecordId> seen;
-    seen.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         if (!getU64(r, out.ids[i]) || !getU64(r, out.hashes[i])) return false;
-        if (out.ids[i] == 0 || out.ids[i] >= out.nextId || !seen.insert(out.ids[i]).second) {
-            return false;
-        }
+        if (out.ids[i] == 0 || out.ids[i] >= out.nextId) return false;
     }
-    return true;
+    std::vector<RecordId> sorted = out.ids;
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
 }
 
 }  // namespace
@@ -76,19 +73,36 @@ QString idFilePathFor(const QString& bookPath) {
 }
 
 uint64_t contentHash(const PersonRecord& record) {
-    uint64_t h = mix(0, static_cast<uint64_t>(record.textCount()));
-    for (int i = 0; i < record.textCount(); ++i) h = mix(h, record.textEnd(i));
+    // Four lanes, so that the multiplications overlap: first where the texts end, two ends to a
+    // word, then the bytes eight at a time, then the last few bytes with the length.
+    std::array<uint64_t, 4> lane{kMultiplier, ~kMultiplier, kMultiplier >> 1, ~kMultiplier >> 1};
+    const int count = record.textCount();
+    lane[0] ^= static_cast<uint64_t>(count);
+    size_t word = 0;
+    for (int i = 0; i < count; i += 2) {
+        const uint64_t next = i + 1 < count ? record.textEnd(i + 1) : 0;
+        const uint64_t v = record.textEnd(i) | next << 32;
+        lane[word & 3] = (lane[word & 3] ^ v) * kMultiplier;
+        ++word;
+    }
     const std::string_view bytes = record.buffer();
     size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + i, 8);
-        h = mix(h, word);
+    for (; i + 32 <= bytes.size(); i += 32) {
+        for (size_t k = 0; k < 4; ++k) {
+            uint64_t v = 0;
+            std::memcpy(&v, bytes.data() + i + 8 * k, 8);
+            lane[k] = (lane[k] ^ v) * kMultiplier;
+        }
+    }
+    for (size_t k = 0; i + 8 <= bytes.size(); i += 8, ++k) {
+        uint64_t v = 0;
+        std::memcpy(&v, bytes.data() + i, 8);
+        lane[k] = (lane[k] ^ v) * kMultiplier;
     }
     uint64_t tail = 0;
-    for (size_t k = 0; i + k < bytes.size(); ++k) {
-        tail |= static_cast<uint64_t>(static_cast<uint8_t>(bytes[i + k])) << (8 * k);
-    }
+    std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+    uint64_t h = mix(0, bytes.size());
+    for (uint64_t v : lane) h = mix(h, v);
     return mix(h, tail);
 }
 
@@ -140,27 +154,38 @@ IdAssignment assignIds(const std::vector<PersonRecord*>& inFileOrder, QByteArray
         out.source = IdSource::Kept;
         return out;
     }
-    // Equal contents take their stored ids in their order, so that a book changed elsewhere
-    // keeps the id of every record it did not change.
-    std::vector<std::pair<uint64_t, uint32_t>> byHash(stored.ids.size());
-    for (size_t i = 0; i < stored.ids.size(); ++i) {
-        byHash[i] = {stored.hashes[i], static_cast<uint32_t>(i)};
+    // A record where the file has the same content at the same place keeps that id; each of
+    // the rest takes the first unused stored id of its content, so that a book changed
+    // elsewhere keeps the id of every record it did not change.
+    const size_t storedCount = stored.ids.size();
+    std::vector<char> used(storedCount, 0);
+    std::vector<size_t> rest;
+    for (size_t i = 0; i < inFileOrder.size(); ++i) {
+        if (i < storedCount && stored.hashes[i] == hashes[i]) {
+            inFileOrder[i]->setId(stored.ids[i]);
+            used[i] = 1;
+        } else {
+            rest.push_back(i);
+        }
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> byHash;
+    for (size_t k = 0; k < storedCount; ++k) {
+        if (!used[k]) byHash.emplace_back(stored.hashes[k], static_cast<uint32_t>(k));
     }
     std::sort(byHash.begin(), byHash.end());
-    // Per content, the place in byHash of its next unused id.
-    std::unordered_map<uint64_t, size_t> next;
-    next.reserve(byHash.size());
-    for (size_t k = byHash.size(); k-- > 0;) next[byHash[k].first] = k;
-    for (size_t i = 0; i < inFileOrder.size(); ++i) {
-        RecordId id = 0;
-        const auto it = next.find(hashes[i]);
-        if (it != next.end() && it->second < byHash.size() &&
-            byHash[it->second].first == hashes[i]) {
-            id = stored.ids[byHash[it->second++].second];
+    // Per content, at the place of its first entry in byHash, how many of its ids are taken.
+    std::vector<uint32_t> taken(byHash.size(), 0);
+    for (size_t i : rest) {
+        const auto first = std::lower_bound(byHash.begin(), byHash.end(),
+                                            std::pair<uint64_t, uint32_t>{hashes[i], 0});
+        const size_t at = static_cast<size_t>(first - byHash.begin());
+        const size_t next = at + (at < taken.size() ? taken[at] : 0);
+        if (next < byHash.size() && byHash[next].first == hashes[i]) {
+            inFileOrder[i]->setId(stored.ids[byHash[next].second]);
+            ++taken[at];
         } else {
-            id = out.nextId++;
+            inFileOrder[i]->setId(out.nextId++);
         }
-        inFileOrder[i]->setId(id);
     }
     out.source = IdSource::Matched;
     return out;

@@ -44,8 +44,9 @@ struct IdAssignment {
 
 // Gives each record (in the order of the book's file) its id from the id file's bytes (empty
 // when there is none). Where the file matches the records one for one, every record takes the
-// id stored at its place. Otherwise each record takes the first unused stored id whose content
-// is the same, and the rest get new ids; a damaged file counts as none. Without a usable file
+// id stored at its place. Otherwise a record with the same content as the file's entry at its
+// place keeps that id, each of the others takes the first unused stored id whose content is
+// the same, and the rest get new ids; a damaged file counts as none. Without a usable file
 // the ids start at freshIdStart() of the records' contents, or at `atLeast` when that is more.
 IdAssignment assignIds(const std::vector<PersonRecord*>& inFileOrder, QByteArrayView idFile,
                        RecordId atLeast);

@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "BEGIN:VCARD\r\n"
                    "VERSION:4.0\r\n"
                    "PRODID:-//Quillary//Quillary 1.0//EN\r\n"
-                   "UID:urn:uuid:7fc4ba5e-e160-520f-87be-8038c0ac8a32\r\n"
+                   "UID:urn:uuid:3fb43b71-f0ef-5f8c-9382-496329b148a0\r\n"
                    "FN:Bob Jones\r\n"
                    "N:Jones;Bob;;;\r\n"
                    "ORG:;Stock;\r\n"
