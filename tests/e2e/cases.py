@@ -476,6 +476,42 @@ def export_asks_once(s):
     s.key("x")  # E&xit
     if s.wait_exit() != 0:
         raise Failure("the program did not end normally")
+def motif_hints(s, title):
+    """The decorations and functions a window asks of the window manager."""
+    window = wait_for(f"the window {title}", lambda: s.window_id(title + "$"))
+    text = wait_for(f"the hints of {title}", lambda: "=" in s.run(
+        ["xprop", "-id", window, "_MOTIF_WM_HINTS"]) and s.run(
+        ["xprop", "-id", window, "_MOTIF_WM_HINTS"]))
+    flags, functions, decorations = (int(v, 16) for v in text.split("=")[1].split(",")[:3])
+    return flags, functions, decorations
+
+
+def dialogs_have_a_close_button_only(s):
+    def check(title):
+        # Functions: close 0x20, minimise 0x08, maximise 0x10; decorations: minimise 0x20,
+        # maximise 0x40.
+        flags, functions, decorations = motif_hints(s, title)
+        expect(flags & 0x3 == 0x3, f"{title} leaves its frame to the window manager: {flags:#x}")
+        expect(functions & 0x20, f"{title} cannot be closed: {functions:#x}")
+        expect(not functions & 0x18, f"{title} can be minimised or maximised: {functions:#x}")
+        expect(not decorations & 0x60, f"{title} has a minimise or maximise button")
+
+    s.launch()
+    s.wait_active("WARNING")  # a message box
+    check("WARNING")
+    s.key("Return")
+    s.wait_active("Quillary - ")
+    s.wait_focus("the first entry", entry("Empty entry"))
+    s.key("b")  # A&bout: a dialog
+    s.wait_active("About")
+    check("About")
+    s.key("Return")
+    s.wait_focus("the first entry after About", entry("Empty entry"))
+    s.key("F1")  # a help box
+    s.wait_active("QUILLARY")
+    check("QUILLARY")
+    s.key("Return")
+    s.wait_focus("the first entry after the help", entry("Empty entry"))
 
 
 CASES = {
@@ -508,6 +544,7 @@ CASES = {
     "special_files_refused": special_files_refused,
     "drop_downs_named_by_label": drop_downs_named_by_label,
     "right_click_help_keeps_focus": right_click_help_keeps_focus,
+    "dialogs_have_a_close_button_only": dialogs_have_a_close_button_only,
     "help_key_returns_to_print_options":
         help_key_returns_to_its_dialog("p", "PRINT OPTIONS", "Print Options", "Anna"),
     "help_key_returns_to_filters":
