@@ -11,6 +11,7 @@
 #include "exchange/exchange_dialog.h"
 #include "graphs/chart_viewer.h"
 #include "kit/dialog_template.h"
+#include "kit/history_keys.h"
 #include "kit/right_click_help.h"
 #include "kit/services.h"
 #include "kit/shaded_panel.h"
@@ -87,6 +88,7 @@ BookWindow::BookWindow(AppContext& context, QWidget* parent)
         }
     }
     enableRightClickHelp(*this, QStringLiteral("BOOK_DLG"));
+    installHistoryKeys(*this, [this](bool redo) { stepHistory(redo); });
     // The table of contents shows the book as it stands after every change.
     connect(&m_document, &BookDocument::changed, this, [this] {
         if (m_opened) refresh();
@@ -261,6 +263,29 @@ void BookWindow::focusFirstEntry() {
 void BookWindow::print() { printBookReport(this, m_context.printing, book(), m_document.lists()); }
 
 void BookWindow::summary() { openSummary(this, book(), m_context.printing); }
+
+void BookWindow::stepHistory(bool redo) {
+    const BookDocument::HistoryOutcome outcome = redo ? m_document.redo() : m_document.undo();
+    if (!outcome.done) {
+        services().beep();  // nothing to undo or redo
+        return;
+    }
+    for (const Notice& n : outcome.notices) services().show(this, n);
+    for (RecordId id : outcome.touched) {
+        const PersonRecord* r = m_document.find(id);
+        if (!r) continue;
+        const int index = book().indexOf(r);
+        m_topIndex = index / kButtonsPerPair * kButtonsPerPair;
+        refresh();
+        if (TocButton* button = m_toc[static_cast<size_t>(index - m_topIndex)]) {
+            button->setFocus(Qt::OtherFocusReason);
+        }
+        break;
+    }
+    if (!outcome.hidden.empty()) {
+        services().show(this, BookDocument::hiddenByFilterNotice(outcome.hidden.size()));
+    }
+}
 
 void BookWindow::newRecord() { emit recordPagesRequested(book().count(), std::nullopt); }
 

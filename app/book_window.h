@@ -77,6 +77,9 @@ public:
     void applyColours(const ColorScheme& scheme);
     // Carries out the command of the button with that id.
     void command(int id);
+    // Ctrl+Z (redo false), Ctrl+Shift+Z and Ctrl+Y: undoes or redoes the last change to the
+    // book, then shows the page of the record it touched with the focus on its button.
+    void stepHistory(bool redo);
     // The focus goes to the first entry of the left page.
     void focusFirstEntry();
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "graphs/chart_picture.h"
+#include "ratio_reporter.h"
 
 namespace quillary {
 namespace {
@@ -50,7 +51,13 @@ void BaselineQImageLoad(benchmark::State& state) {
 }
 BENCHMARK(BaselineQImageLoad)->Args({500, 400})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
 
+constexpr Goal kGoals[] = {{"LoadChartPicture/500/400", 1.5, "BaselineQImageLoad/500/400"},
+                           {"LoadChartPicture/4000/3000", 1.5, "BaselineQImageLoad/4000/3000"}};
+
 }  // namespace
 }  // namespace quillary
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return quillary::runBenchmarksWithGoals(
+        argc, argv, {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
+}

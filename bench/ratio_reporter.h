@@ -23,6 +23,7 @@ struct Goal {
     double ratio;                    // 0: the ratio is shown, with no goal
     const char* baseline = nullptr;  // nullptr: the operation's name with "_Baseline"
     Clock clock = Clock::Real;
+    double withinMs = 0;  // above 0: the operation's time must also stay within this
 };
 
 class RatioReporter : public benchmark::BenchmarkReporter {
@@ -85,6 +86,13 @@ public:
                           g.baseline ? "  beside " : "", g.baseline ? g.baseline : "",
                           g.clock == Clock::Cpu ? " (processor time)" : "");
             out << line;
+            if (g.withinMs > 0) {
+                const bool inTime = opTime <= g.withinMs * 1e6;
+                allMet = allMet && inTime;
+                std::snprintf(line, sizeof line, "%-14s %.2f ms, goal within %.0f ms: %s\n",
+                              g.operation, opTime / 1e6, g.withinMs, inTime ? "met" : "MISSED");
+                out << line;
+            }
         }
         return allMet;
     }

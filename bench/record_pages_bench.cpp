@@ -1,6 +1,6 @@
 // Opening the record pages and paging through them on a full book of 16,380 generated records,
 // beside a baseline that fills 20 line edits with the same texts. The goal is one frame (16 ms)
-// per operation; the times are printed by the usual reporter.
+// per operation; after the run each is printed beside the baseline and the goal.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +14,7 @@
 #include "dialer/qt_serial_line.h"
 #include "kit/qt_services.h"
 #include "pages/detail_window.h"
+#include "ratio_reporter.h"
 #include "reports/report_printer.h"
 
 namespace quillary {
@@ -84,6 +85,9 @@ void FillTwentyEdits_Baseline(benchmark::State& state) {
 }
 BENCHMARK(FillTwentyEdits_Baseline)->Unit(benchmark::kMillisecond);
 
+const Goal kGoals[] = {{"OpenRecordPages", 0, "FillTwentyEdits_Baseline", Clock::Real, 16},
+                       {"PageDownAndUp", 0, "FillTwentyEdits_Baseline", Clock::Real, 16}};
+
 }  // namespace
 }  // namespace quillary
 
@@ -93,8 +97,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     quillary::QtServices services;
     quillary::Services::install(&services);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quillary::runBenchmarksWithGoals(
+        argc, argv, {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
 }

@@ -168,6 +168,20 @@ ApplyResult BookDocument::apply(BookEdit edit) {
 
 namespace {
 
+// A page holds every field, a record read from a file perhaps fewer: texts that differ only by
+// empty ones at the end show the same.
+bool sameShownTexts(const std::optional<std::vector<std::string>>& a,
+                    const std::optional<std::vector<std::string>>& b) {
+    if (!a || !b) return !a && !b;
+    const size_t n = std::max(a->size(), b->size());
+    for (size_t i = 0; i < n; ++i) {
+        const std::string_view x = i < a->size() ? std::string_view((*a)[i]) : std::string_view();
+        const std::string_view y = i < b->size() ? std::string_view((*b)[i]) : std::string_view();
+        if (x != y) return false;
+    }
+    return true;
+}
+
 // Whether an applied edit changed the book (records or lists), which makes it a step of the
 // history. A page commit that changed nothing is none.
 bool changesBook(const BookEdit& applied, const ApplyResult& result) {
@@ -183,7 +197,9 @@ bool changesBook(const BookEdit& applied, const ApplyResult& result) {
             const auto& before = std::get<edits::Replace>(result.inverse).records;
             for (size_t k = 0; k < after.size(); ++k) {
                 const bool inBook = result.outcomes[k] == Book::InsertResult::Inserted;
-                if (before[k].texts != (inBook ? after[k].texts : std::nullopt)) return true;
+                if (!sameShownTexts(before[k].texts, inBook ? after[k].texts : std::nullopt)) {
+                    return true;
+                }
             }
             return false;
         }
@@ -288,6 +304,15 @@ BookDocument::HistoryOutcome BookDocument::applyUnderFilter(std::vector<BookEdit
     }
     m_replaying = replaying;
     return outcome;
+}
+
+Notice BookDocument::hiddenByFilterNotice(size_t count) {
+    return {count == 1 ? QStringLiteral("The record is back in the book, but the filter in force "
+                                        "hides it.")
+                       : QStringLiteral("%1 records are back in the book, but the filter in "
+                                        "force hides them.")
+                             .arg(count),
+            QStringLiteral("INFORMATION"), MessageIcon::Information};
 }
 
 BookDocument::HistoryOutcome BookDocument::restoreDeleted(const std::vector<int>& places) {

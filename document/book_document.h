@@ -91,6 +91,8 @@ public:
     };
     HistoryOutcome undo();
     HistoryOutcome redo();
+    // What the user is told of the records of an undo, redo or restore that the filter hides.
+    static Notice hiddenByFilterNotice(size_t count);
     // Brings the deleted records at those places of deletedRecords().records() back as one
     // step, under the ids they had where those are free; one the filter fails stays hidden.
     HistoryOutcome restoreDeleted(const std::vector<int>& places);

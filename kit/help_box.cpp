@@ -129,16 +129,30 @@ bool HelpBox::event(QEvent* event) {
     return TemplateDialog::event(event);
 }
 
+namespace {
+
+void runHelpBox(HelpBox& box, QWidget* owner) {
+    services().runModal(box);
+    // A window manager may leave no window active when a box over a dialog closes (its shadows
+    // were the last windows above that dialog), and then no key works until a click: the window
+    // it explains takes the activation back, and with it its own focus.
+    if (QWidget* window = owner ? owner->window() : nullptr; window && window->isVisible()) {
+        window->activateWindow();
+    }
+}
+
+}  // namespace
+
 void showHelpBox(QWidget* owner, const QString& templateName) {
     if (!findDialogTemplate(templateName)) return;
     HelpBox box(templateName, owner);
-    services().runModal(box);
+    runHelpBox(box, owner);
 }
 
 void showHelpBox(QWidget* owner, int boxId) {
     if (!helpBoxTemplate(boxId)) return;
     HelpBox box(boxId, owner);
-    services().runModal(box);
+    runHelpBox(box, owner);
 }
 
 const DialogTemplate* helpBoxTemplate(int boxId) {

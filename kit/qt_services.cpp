@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "template_dialog.h"
+
 namespace quillary {
 
 QString messageLines(const QString& text) {
@@ -19,6 +21,7 @@ QString messageLines(const QString& text) {
 MessageResult QtServices::messageBox(QWidget* owner, const QString& text, const QString& caption,
                                      MessageIcon icon, MessageButtons buttons) {
     QMessageBox box(owner);
+    box.setWindowFlags(kDialogFrame);
     box.setWindowTitle(caption);
     box.setText(messageLines(text));
     box.setTextFormat(Qt::PlainText);

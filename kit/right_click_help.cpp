@@ -1,12 +1,14 @@
 #include "right_click_help.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <QWindow>
 
 #include "help_box.h"
 #include "help_table.h"
@@ -42,6 +44,10 @@ RightClickHelp::RightClickHelp(QWidget& window, const WindowHelp& help)
     : QObject(&window), m_window(window), m_help(help) {
     setObjectName(QStringLiteral("RightClickHelp"));
     watch(&window);
+    // The press reaches the native window before any control: taken there, it never moves the
+    // keyboard focus (the toolkit gives the focus to a clicked control before its filters hear
+    // of the click), so no field is left and none is checked.
+    qApp->installEventFilter(this);
     for (auto it = help.boxOf.cbegin(); it != help.boxOf.cend(); ++it) {
         auto* button = window.findChild<QAbstractButton*>(QStringLiteral("id%1").arg(it.key()));
         if (!button || qobject_cast<TocButton*>(button)) continue;
@@ -85,7 +91,27 @@ void RightClickHelp::show(int box) {
     m_showing = false;
 }
 
+bool RightClickHelp::takeFromNativeWindow(QWindow* native, QMouseEvent* event) {
+    QWidget* top = m_window.window();
+    if (native != top->windowHandle() || !m_window.isVisible()) return false;
+    QWidget* target = top->childAt(top->mapFromGlobal(event->globalPosition().toPoint()));
+    if (!target) target = top;
+    if (target != &m_window && !m_window.isAncestorOf(target)) return false;
+    event->accept();
+    show(boxFor(target));
+    return true;
+}
+
 bool RightClickHelp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched->isWindowType()) {
+        if ((event->type() == QEvent::MouseButtonPress ||
+             event->type() == QEvent::MouseButtonDblClick) &&
+            isRightButton(event)) {
+            return takeFromNativeWindow(static_cast<QWindow*>(watched),
+                                        static_cast<QMouseEvent*>(event));
+        }
+        return false;
+    }
     switch (event->type()) {
         case QEvent::ChildAdded: {
             auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child());

@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 
+class QMouseEvent;
 class QWidget;
+class QWindow;
 
 namespace quillary {
 
@@ -27,6 +29,8 @@ protected:
 
 private:
     void watch(QWidget* widget);
+    // A right press on the window's native window over one of its controls: shows its box.
+    bool takeFromNativeWindow(QWindow* native, QMouseEvent* event);
     void show(int box);
 
     QWidget& m_window;

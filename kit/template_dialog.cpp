@@ -14,7 +14,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& tmpl, QWidget* parent,
                                const ControlFactory& factory)
     : QDialog(parent), m_template(tmpl) {
     setObjectName(tmpl.name);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlags(kDialogFrame);
     m_controls = buildControls(*this, m_template, factory);
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
         if (auto* push = qobject_cast<QPushButton*>(it.value())) {

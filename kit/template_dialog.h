@@ -9,6 +9,12 @@ class QAbstractButton;
 
 namespace quillary {
 
+// The frame of a dialog or message box on this desktop: a caption with a close button only (no
+// minimise, maximise or help button).
+inline constexpr Qt::WindowFlags kDialogFrame = Qt::Dialog | Qt::CustomizeWindowHint |
+                                                Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                Qt::WindowCloseButtonHint;
+
 // A modal dialog built from a template. Buttons 1 (OK) and 2 (Cancel) accept and reject unless
 // a subclass handles them; Escape acts as Cancel.
 class TemplateDialog : public QDialog {

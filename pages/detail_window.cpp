@@ -19,6 +19,7 @@
 #include "dialer/call_dialog.h"
 #include "kit/bitmap_button.h"
 #include "kit/dialog_template.h"
+#include "kit/history_keys.h"
 #include "kit/limited_line_edit.h"
 #include "kit/right_click_help.h"
 #include "kit/services.h"
@@ -135,6 +136,7 @@ void DetailWindow::buildFields() {
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id = id] { command(id); });
     }
+    installHistoryKeys(*this, [this](bool redo) { stepHistory(redo); });
     // "Calendar" does not fit on the small buttons: they show a calendar picture instead.
     for (int id : {int(kCalendarLeft), int(kCalendarRight)}) {
         if (auto* button = qobject_cast<BitmapButton*>(m_controls.value(id))) {
@@ -286,6 +288,26 @@ bool DetailWindow::leavePages() {
         return true;
     }
     return false;
+}
+
+void DetailWindow::stepHistory(bool redo) {
+    if (!leavePages()) return;
+    const BookDocument::HistoryOutcome outcome = redo ? m_document.redo() : m_document.undo();
+    if (!outcome.done) services().beep();  // nothing to undo or redo
+    for (const Notice& n : outcome.notices) services().show(this, n);
+    int page = RecordPages::kLeft;
+    const PersonRecord* shown = nullptr;
+    for (RecordId id : outcome.touched) {
+        if ((shown = m_document.find(id))) break;
+    }
+    // The records the pages were bound to may have gone: they bind again.
+    page = m_pages.showRecord(shown ? m_book.indexOf(shown)
+                                    : std::min(m_pages.leftIndex(), m_book.count()));
+    showPages();
+    focusFirstName(page);
+    if (!outcome.hidden.empty()) {
+        services().show(this, BookDocument::hiddenByFilterNotice(outcome.hidden.size()));
+    }
 }
 
 void DetailWindow::focusField(int position) {

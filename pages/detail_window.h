@@ -106,6 +106,10 @@ public:
 
     // Leaves the pages: commits them and, when a page is incomplete, asks whether to go on.
     bool leavePages();
+    // Ctrl+Z (redo false), Ctrl+Shift+Z and Ctrl+Y outside a field's own typing: the pages are
+    // committed as on a page turn, then the last change to the book is undone or redone and
+    // the pages show the record it touched.
+    void stepHistory(bool redo);
 
 signals:
     void closed();

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "graphs/chart_viewer.h"
 #include "kit/toc_button.h"
 #include "pages/detail_window.h"
+#include "support/document_support.h"
 #include "support/test_support.h"
 
 namespace quillary {
@@ -140,6 +142,73 @@ TEST_F(DesktopKeysTest, CtrlQOnTheRecordPagesClosesThemFirst) {
     key(p.field(0), Qt::Key_Q);
     EXPECT_FALSE(m_frame->recordPagesActive());
     QTRY_VERIFY(m_frame->hasShutDown());
+}
+
+TEST_F(DesktopKeysTest, CtrlZUndoesTheLastChangeAndShowsItsRecordOnTheTableOfContents) {
+    BookDocument& document = book().document();
+    const RecordId carla = book().book().at(2).id();
+    document.apply(edits::Delete{{carla}});
+    ASSERT_EQ(book().book().count(), 2);
+
+    key(book().tocButton(0), Qt::Key_Z);
+    ASSERT_EQ(book().book().count(), 3);
+    EXPECT_EQ(book().book().at(2).id(), carla);
+    EXPECT_EQ(book().tocButton(2)->caption(), "Carla");
+    EXPECT_TRUE(book().tocButton(2)->hasFocus());
+
+    key(book().tocButton(2), Qt::Key_Y);  // redo
+    EXPECT_EQ(book().book().count(), 2);
+    key(book().tocButton(0), Qt::Key_Z);
+    key(book().tocButton(0), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);  // redo
+    EXPECT_EQ(book().book().count(), 2);
+
+    // Nothing left to redo: a beep, and the book stays as it is.
+    const int beeps = script().beeps();
+    key(book().tocButton(0), Qt::Key_Y);
+    EXPECT_EQ(script().beeps(), beeps + 1);
+    EXPECT_EQ(book().book().count(), 2);
+    EXPECT_TRUE(script().messages().empty());
+}
+
+TEST_F(DesktopKeysTest, OnThePagesCtrlZUndoesAFieldsTypingFirstThenTheLastChangeToTheBook) {
+    BookDocument& document = book().document();
+    const RecordId bert = book().book().at(1).id();
+    document.apply(edits::Delete{{bert}});
+    DetailWindow& p = openPages();
+    auto* lastName = qobject_cast<QLineEdit*>(p.field(1));
+    ASSERT_TRUE(lastName);
+    lastName->setFocus();
+    lastName->end(false);
+    QTest::keyClicks(lastName, "x");
+    ASSERT_EQ(lastName->text(), "Leex");
+
+    key(lastName, Qt::Key_Z);
+    EXPECT_EQ(lastName->text(), "Lee");
+    EXPECT_EQ(book().book().count(), 2);  // the field's own typing only
+
+    key(lastName, Qt::Key_Z);  // the field has nothing left: the Delete is undone
+    ASSERT_EQ(book().book().count(), 3);
+    EXPECT_EQ(book().book().at(1).id(), bert);
+    EXPECT_EQ(p.leftIndex(), 0);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(p.field(DetailWindow::kFieldsPerPage))->text(), "Bert");
+    EXPECT_TRUE(p.field(DetailWindow::kFieldsPerPage)->hasFocus());
+}
+
+TEST_F(DesktopKeysTest, AnUndoneRecordTheFilterHidesStaysHiddenAndTheUserIsTold) {
+    BookDocument& document = book().document();
+    const RecordId ann = book().book().at(0).id();
+    document.apply(edits::Delete{{ann}});
+    // Every other record is hidden, and Ann would be.
+    testing::hideFailing(document, [](const PersonRecord&) { return false; });
+    for (int n = 1; n <= 3; ++n) document.lists().list(n).selectedItems() = {"Nowhere"};
+
+    key(book().tocButton(0), Qt::Key_Z);
+    EXPECT_EQ(book().book().count(), 0);
+    EXPECT_EQ(book().book().totalCount(), 3);
+    ASSERT_EQ(script().messages().size(), 1u);
+    EXPECT_EQ(script().messages()[0].text,
+              "The record is back in the book, but the filter in force hides it.");
+    EXPECT_EQ(script().messages()[0].caption, "INFORMATION");
 }
 
 }  // namespace

@@ -136,6 +136,9 @@ TEST_F(UndoHistoryTest, OnlyChangesToTheBookAreSteps) {
     const PersonRecord& a = *document.find(ann);
     // A page commit of what the page already held, the order and the filter.
     document.apply(edits::Replace{{{ann, a.loadOrder(), a.texts()}}});
+    // The same with every field of a page: the empty ones at the end show nothing new.
+    document.apply(edits::Replace{{{ann, document.find(ann)->loadOrder(),
+                                    Texts{"Ann", "High", "", "", "", "", "", "", "", ""}}}});
     document.apply(edits::Resort{SortKeyRange{1, 1}});
     testing::hideFailing(document, [](const PersonRecord& r) { return r.text(0) != "Bob"; });
     document.apply(edits::Restore{});

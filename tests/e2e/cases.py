@@ -286,6 +286,55 @@ def enter_presses_focused_button(s):
     expect(s.text_of(node) == "Smith", f"Last Name became {s.text_of(node)!r}")
 
 
+def right_click_help_keeps_focus(s):
+    # A half-typed date: a right click on another field shows that field's help and neither
+    # checks the date nor moves the focus; closing the box gives the focus back to the date.
+    start(s)
+    open_pages_and_type_record(s, date="12")
+    extents = find(s, field("Last Name:")).queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
+    s.run(["xdotool", "mousemove", str(extents.x + 5), str(extents.y + 5), "click", "3"])
+    wait_for("the Last Name box or a message", lambda: s.active_title().startswith(
+        ("LAST NAME", "Validator")))
+    expect(s.active_title().startswith("LAST NAME"), f"{s.active_title()!r} came first")
+    s.key("Return")
+    date = s.wait_focus("the date field after the box", field("Date:"))
+    expect(s.text_of(date) == "12/", f"the date became {s.text_of(date)!r}")
+    expect(s.active_title().startswith("Quillary - "), f"{s.active_title()!r} is active")
+
+
+def help_key_returns_to_its_dialog(dialog_key, dialog, box, focus_back):
+    """Alt+H in a dialog shows its help; closing the help leaves the dialog active, its keys
+    alive."""
+
+    def case(s):
+        s.write_file("DATA.dat", BOOK)
+        start(s, first_run=False)
+        s.wait_focus("the first entry at start-up", entry(focus_back))
+        s.key(dialog_key)
+        s.wait_active(dialog)
+        focused = s.wait_focus(f"a control of {dialog}", lambda node: True)
+        before = s.describe(focused)
+        for close in ("Return", "Escape", "click"):
+            s.key("alt+h")
+            s.wait_active(box)
+            if close == "click":
+                click(s, find(s, lambda node: node.getRoleName() == "push button"
+                              and node.name == "OK" and s.window_id(box) is not None))
+            else:
+                s.key(close)
+            try:
+                s.wait_active(dialog, 5)
+            except Failure:
+                raise Failure(f"after {close} on its help, {s.active_title()!r} is active, "
+                              f"not {dialog}")
+            s.wait_focus(f"{before} again after {close}", lambda node: s.describe(node) == before)
+        # The dialog's keys work: Escape closes it.
+        s.key("Escape")
+        s.wait_focus(f"{focus_back} after {dialog}", entry(focus_back))
+
+    return case
+
+
 def signal_with(steps, sig=signal.SIGTERM, date="120193", stored=True, in_book_window=False):
     """steps: (key, caption of the dialog it opens), the last one open when the signal comes."""
 
@@ -478,6 +527,42 @@ def export_asks_once(s):
     s.key("x")  # E&xit
     if s.wait_exit() != 0:
         raise Failure("the program did not end normally")
+def motif_hints(s, title):
+    """The decorations and functions a window asks of the window manager."""
+    window = wait_for(f"the window {title}", lambda: s.window_id(title + "$"))
+    text = wait_for(f"the hints of {title}", lambda: "=" in s.run(
+        ["xprop", "-id", window, "_MOTIF_WM_HINTS"]) and s.run(
+        ["xprop", "-id", window, "_MOTIF_WM_HINTS"]))
+    flags, functions, decorations = (int(v, 16) for v in text.split("=")[1].split(",")[:3])
+    return flags, functions, decorations
+
+
+def dialogs_have_a_close_button_only(s):
+    def check(title):
+        # Functions: close 0x20, minimise 0x08, maximise 0x10; decorations: minimise 0x20,
+        # maximise 0x40.
+        flags, functions, decorations = motif_hints(s, title)
+        expect(flags & 0x3 == 0x3, f"{title} leaves its frame to the window manager: {flags:#x}")
+        expect(functions & 0x20, f"{title} cannot be closed: {functions:#x}")
+        expect(not functions & 0x18, f"{title} can be minimised or maximised: {functions:#x}")
+        expect(not decorations & 0x60, f"{title} has a minimise or maximise button")
+
+    s.launch()
+    s.wait_active("WARNING")  # a message box
+    check("WARNING")
+    s.key("Return")
+    s.wait_active("Quillary - ")
+    s.wait_focus("the first entry", entry("Empty entry"))
+    s.key("b")  # A&bout: a dialog
+    s.wait_active("About")
+    check("About")
+    s.key("Return")
+    s.wait_focus("the first entry after About", entry("Empty entry"))
+    s.key("F1")  # a help box
+    s.wait_active("QUILLARY")
+    check("QUILLARY")
+    s.key("Return")
+    s.wait_focus("the first entry after the help", entry("Empty entry"))
 
 
 CASES = {
@@ -509,6 +594,12 @@ CASES = {
     "long_texts_kept_whole": long_texts_kept_whole,
     "special_files_refused": special_files_refused,
     "drop_downs_named_by_label": drop_downs_named_by_label,
+    "right_click_help_keeps_focus": right_click_help_keeps_focus,
+    "dialogs_have_a_close_button_only": dialogs_have_a_close_button_only,
+    "help_key_returns_to_print_options":
+        help_key_returns_to_its_dialog("p", "PRINT OPTIONS", "Print Options", "Anna"),
+    "help_key_returns_to_filters":
+        help_key_returns_to_its_dialog("f", "SET FILTERS", "SET FILTERS - HELP", "Anna"),
     "logout_while_loading_report_templates":
         logout_while_loading_templates("data.rpt", 90, "p", "PRINT OPTIONS"),
     "logout_while_loading_colour_templates":

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "detail_window_fixture.h"
@@ -129,6 +130,52 @@ TEST_F(DetailWindowHelpTest, ARightClickNeverPressesTheButton) {
     EXPECT_TRUE(script().messages().empty());
     EXPECT_FALSE(window->isClosed());
     EXPECT_EQ(book.count(), 3);
+}
+
+TEST_F(DetailWindowHelpTest, ARightClickLeavesTheFocusAndEveryFieldAsTheyWere) {
+    // A half-typed date and an imported phone number the field would not let anyone type: a
+    // right click elsewhere shows its box and checks neither.
+    const struct {
+        int field;
+        const char* typed;  // typed into an empty field, or set as a file's text
+        bool set;
+        const char* shown;
+        int clicked;
+        const char* box;
+    } cases[] = {
+        {208, "123", false, "12/3", 206, "LAST NAME"},
+        {209, "12", false, "12/", 205, "FIRST NAME"},
+        {216, "(555) 123-4567", true, "(555) 123-4567", 142, "CALENDAR"},
+    };
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const auto& c : cases) {
+        auto* field = qobject_cast<QLineEdit*>(window->control(c.field));
+        field->setFocus();
+        if (c.set) {
+            field->setText(c.typed);
+        } else {
+            field->selectAll();
+            field->del();
+            QTest::keyClicks(field, c.typed);
+        }
+        ASSERT_EQ(field->text(), c.shown);
+        script().onNextModal([&](QDialog& box) {
+            EXPECT_EQ(box.windowTitle(), c.box);
+            EXPECT_EQ(window->focusWidget(), field) << c.box;
+            box.reject();
+        });
+        // Through the native window, as the desktop delivers a click.
+        QWidget* clicked = window->control(c.clicked);
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
+                          clicked->mapTo(window.get(), clicked->rect().center()));
+        ASSERT_FALSE(script().modalsRun().empty());
+        EXPECT_EQ(script().modalsRun().back(), c.box);
+        for (const auto& m : script().takeMessages()) ADD_FAILURE() << m.text.toStdString();
+        EXPECT_EQ(window->focusWidget(), field) << c.box;
+        EXPECT_EQ(field->text(), c.shown);
+        field->clear();  // so that leaving it for the next case checks nothing
+    }
 }
 
 TEST_F(DetailWindowHelpTest, TheMenuKeyShowsTheFocusedFieldsBoxAndF1TheWindows) {
