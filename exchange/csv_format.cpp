@@ -1,5 +1,6 @@
 #include "csv_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <unordered_map>
@@ -81,13 +82,16 @@ public:
             if (m_stop.step()) return false;
             // Runs without a byte that matters are taken at once.
             const qsizetype start = m_at;
+            // A long run is taken in pieces, so that a stop request is seen during it.
+            const qsizetype end = std::min(m_bytes.size(), m_at + kRunPiece);
             if (inQuotes) {
-                while (m_at < m_bytes.size() && m_bytes[m_at] != '"') ++m_at;
+                while (m_at < end && m_bytes[m_at] != '"') ++m_at;
             } else {
-                while (m_at < m_bytes.size() && !isSpecial(m_bytes[m_at])) ++m_at;
+                while (m_at < end && !isSpecial(m_bytes[m_at])) ++m_at;
             }
             value.append(m_bytes.data() + start, static_cast<size_t>(m_at - start));
             if (m_at == m_bytes.size()) break;
+            if (m_at == end) continue;
             const char c = m_bytes[m_at++];
             if (inQuotes) {
                 if (m_at < m_bytes.size() && m_bytes[m_at] == '"') {
@@ -114,6 +118,8 @@ public:
     }
 
 private:
+    static constexpr qsizetype kRunPiece = 1024;
+
     static bool isSpecial(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
 
     QByteArrayView m_bytes;
@@ -233,6 +239,7 @@ CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings, Stop
     CsvContent content;
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
     const bool utf8 = isValidUtf8(bytes);
+    if (stop.now()) return content;
     bool transliterated = false;  // in the record's row
     auto ansi = [utf8, &transliterated](std::string& value) {
         if (utf8 && !isAscii(value)) value = ansiOfValidUtf8(value, &transliterated);

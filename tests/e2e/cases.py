@@ -8,10 +8,12 @@ usage: cases.py PROGRAM CASE     (exit 0 passed, 1 failed, 77 no X server could 
 """
 
 import os
+import shutil
 import signal
 import stat
 import struct
 import sys
+import tempfile
 import time
 import traceback
 
@@ -477,7 +479,15 @@ def logout_while_importing(name, make):
     a second, and the book stays as it was: nothing of the file is added."""
 
     def case(s):
-        path = os.path.join(s.work, name)
+        # In memory where it can be: writing 256 MiB to disk would slow the book's own writes,
+        # and every other case's, while it is flushed.
+        folder = tempfile.mkdtemp(dir="/dev/shm" if os.path.isdir("/dev/shm") else s.work)
+        try:
+            import_and_log_out(s, os.path.join(folder, name))
+        finally:
+            shutil.rmtree(folder)
+
+    def import_and_log_out(s, path):
         with open(path, "wb") as f:
             make(f)
         size = os.path.getsize(path)
