@@ -56,14 +56,14 @@ bool isAnsiCharacter(QChar c) { return byteOf(c.unicode()) >= 0; }
 
 namespace {
 
-// A converter from UTF-32 to the code page that transliterates, for the thread. The tables of
-// transliteration belong to the locale: C.UTF-8 has the full ones whatever the user's locale
-// (the plain C locale has almost none).
+// A converter from UTF-32 to a target character set that transliterates, for the thread. The
+// tables of transliteration belong to the locale: C.UTF-8 has the full ones whatever the user's
+// locale (the plain C locale has almost none).
 class Transliterator {
 public:
-    Transliterator()
+    explicit Transliterator(const char* target)
         : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)),
-          m_iconv(iconv_open("CP1252//TRANSLIT", "UTF-32LE")) {}
+          m_iconv(iconv_open(target, "UTF-32LE")) {}
     ~Transliterator() {
         if (m_iconv != reinterpret_cast<iconv_t>(-1)) iconv_close(m_iconv);
         if (m_locale) freelocale(m_locale);
@@ -97,8 +97,42 @@ private:
 }  // namespace
 
 std::string transliterated(char32_t c) {
-    thread_local Transliterator transliterator;
+    thread_local Transliterator transliterator("CP1252//TRANSLIT");
     return transliterator.of(c);
+}
+
+namespace {
+
+// What each byte of the code page becomes in plain ASCII, by the same transliteration.
+struct AsciiTable {
+    std::array<std::string, 256> of;
+    AsciiTable() {
+        Transliterator toAscii("ASCII//TRANSLIT");
+        for (int b = 0; b < 256; ++b) {
+            if (b < 0x80) {
+                of[b] = std::string(1, static_cast<char>(b));
+            } else {
+                const char32_t c = b < 0xA0 ? kHighControls[b - 0x80] : char32_t(b);
+                of[b] = toAscii.of(c);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+std::string withoutAccents(std::string_view bytes) {
+    static const AsciiTable table;
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char b : bytes) {
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+        } else {
+            out += table.of[b];
+        }
+    }
+    return out;
 }
 
 std::string toAnsiTransliterated(const QString& text, bool* changed) {

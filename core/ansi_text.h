@@ -26,6 +26,10 @@ std::string transliterated(char32_t c);
 // As toAnsi, with every character that has no byte transliterated; *changed (when given) tells
 // whether there was one.
 std::string toAnsiTransliterated(const QString& text, bool* changed = nullptr);
+// Code-page bytes with every byte above ASCII given its plain letters by the same
+// transliteration ("\xE1" a, "\xC6" AE, "\xDF" ss), "?" where none fits: for comparing names
+// with and without accents.
+std::string withoutAccents(std::string_view bytes);
 
 // Letter case is folded for a-z only, never through a locale.
 constexpr char foldAZ(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }

@@ -36,5 +36,23 @@ TEST(AnsiText, FoldsOnlyAtoZ) {
     EXPECT_FALSE(equalsFoldedAZ("ab", "abc"));
 }
 
+TEST(AnsiText, AccentsGiveWayToTheirPlainLetters) {
+    struct Case {
+        const char* bytes;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"Dvor\xE1k", "Dvorak"},  // a with acute
+        {"\xC6sir", "AEsir"},     // a ligature gives its letters
+        {"Stra\xDF"
+         "e",
+         "Strasse"},               // sharp s
+        {"\x8Aime\x9E", "Simez"},  // S and z with caron from the high controls
+        {"plain {text}", "plain {text}"},
+        {"\xA4", "?"},  // no letter fits the currency sign
+    };
+    for (const Case& c : cases) EXPECT_EQ(withoutAccents(c.bytes), c.plain) << c.bytes;
+}
+
 }  // namespace
 }  // namespace quillary
