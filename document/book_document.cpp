@@ -106,9 +106,14 @@ std::vector<Notice> BookDocument::readBook(bool keepRefused,
     readIds();
     m_undo.clear();
     m_redo.clear();
-    const std::optional<Notice> deleted =
-        keepRefused ? m_deleted.open(m_book.filePath()) : m_deleted.inspect(m_book.filePath());
-    if (deleted) notices.push_back(*deleted);
+    // Looked at from outside, a damaged deleted-records book is no refusal of the book.
+    if (keepRefused) {
+        if (const std::optional<Notice> deleted = m_deleted.open(m_book.filePath())) {
+            notices.push_back(*deleted);
+        }
+    } else {
+        m_deleted.inspect(m_book.filePath());
+    }
     return notices;
 }
 

@@ -60,12 +60,13 @@ void setFrom(DeletedRecord& record, const TimesEntry& e) {
     if (e.deletedAt != 0) record.deletedAt = QDateTime::fromMSecsSinceEpoch(e.deletedAt, Qt::UTC);
 }
 
-Notice keptAsideNotice(const QString& path, const QString& copy) {
+// `started`: the program goes on with a new one (not when the file is only looked at).
+Notice keptAsideNotice(const QString& path, const QString& copy, bool started) {
     const QString name = QFileInfo(path).fileName();
     QString text =
         QStringLiteral("The deleted records file ") + name + QStringLiteral(" could not be read");
     if (!copy.isEmpty()) text += QStringLiteral("; it is kept as ") + QFileInfo(copy).fileName();
-    text += QStringLiteral(". A new one is started.");
+    text += started ? QStringLiteral(". A new one is started.") : QStringLiteral(".");
     return {text, QStringLiteral("WARNING"), MessageIcon::Exclamation};
 }
 
@@ -156,7 +157,7 @@ std::optional<Notice> DeletedRecords::read(const QString& bookPath, const QDateT
     if (file.status != FileRead::Read || content.outcome != ReadOutcome::Read ||
         content.records.size() > static_cast<size_t>(deleted_file::kCapacity)) {
         const QString copy = keepAt ? keepRefusedFile(m_path, *keepAt) : QString();
-        return keptAsideNotice(m_path, copy);
+        return keptAsideNotice(m_path, copy, keepAt != nullptr);
     }
     m_records.reserve(content.records.size());
     for (RecordPtr& r : content.records) m_records.push_back({0, QDateTime(), std::move(r)});

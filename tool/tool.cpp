@@ -72,6 +72,9 @@ public:
     ToolIo& io;
 };
 
+// The operands of a command that takes BOOK and one or more numbers.
+constexpr size_t kBookAndNumbers = 0;
+
 struct Command {
     const char* name;
     const char* help;  // the usage lines and the options, as --help prints them
@@ -109,6 +112,24 @@ bool readBook(Run& run, BookDocument& document, const QString& operand, bool mis
     }
     run.fail(QStringLiteral("%1: %2").arg(operand, noticeLine(notices.front())));
     return false;
+}
+
+// The book may be open in the program, which holds this lock on its folder while it runs;
+// without it a running program could overwrite the change, or the change its work.
+bool lockFolder(Run& run, BookDocument& document, const QString& path, const QString& done) {
+    const FolderLock::Outcome locked = document.lock(folderOf(path));
+    const QString shownFolder = QDir::toNativeSeparators(folderOf(path));
+    if (locked == FolderLock::Outcome::HeldByAnotherCopy) {
+        run.fail(QStringLiteral("%1: %2").arg(shownFolder, noticeLine(alreadyRunningNotice())));
+        return false;
+    }
+    if (locked != FolderLock::Outcome::Locked) {
+        run.fail(QStringLiteral("%1: the folder cannot be locked against the program, so nothing "
+                                "is %2")
+                     .arg(shownFolder, done));
+        return false;
+    }
+    return true;
 }
 
 // The lists as the program holds them for the book: the folder's files, "Unknown", and every
@@ -384,20 +405,8 @@ int runImport(Run& run) {
     if (!format) return kUsage;
     const QString path = bookPath(run.args.operands[0]);
     settings->dateFormat = loadOptionsFile(folderOf(path)).dateFormat();
-    // The book may be open in the program, which holds this lock on its folder while it runs.
     BookDocument document;
-    const FolderLock::Outcome locked = document.lock(folderOf(path));
-    const QString shownFolder = QDir::toNativeSeparators(folderOf(path));
-    if (locked == FolderLock::Outcome::HeldByAnotherCopy) {
-        return run.fail(
-            QStringLiteral("%1: %2").arg(shownFolder, noticeLine(alreadyRunningNotice())));
-    }
-    if (locked != FolderLock::Outcome::Locked) {
-        // Without the lock a running program could overwrite the import, or the import its work.
-        return run.fail(QStringLiteral("%1: the folder cannot be locked against the program, so "
-                                       "nothing is imported")
-                            .arg(shownFolder));
-    }
+    if (!lockFolder(run, document, path, QStringLiteral("imported"))) return kFailure;
     if (!readBook(run, document, run.args.operands[0], true)) return kFailure;
     run.progress(QStringLiteral("importing %1").arg(in));
     const ImportOutcome outcome = importRecords(document, in, *settings, *format);
@@ -439,6 +448,63 @@ int runImport(Run& run) {
     if (run.args.has(QStringLiteral("verbose"))) {
         QString text = outcome.notices.back().text;
         run.io.out += text.replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8() + '\n';
+    }
+    return kSuccess;
+}
+
+// --- deleted, restore -------------------------------------------------------------------------
+
+// The deleted records newest first: the number restore takes, when each was deleted (local
+// time), first and last name.
+int runDeleted(Run& run) {
+    DeletedRecords deleted;
+    if (const auto notice = deleted.inspect(bookPath(run.args.operands[0]))) {
+        return run.fail(QStringLiteral("%1: %2").arg(run.args.operands[0], noticeLine(*notice)));
+    }
+    const auto& records = deleted.records();
+    for (size_t n = 1; n <= records.size(); ++n) {
+        const DeletedRecord& r = records[records.size() - n];
+        const QByteArray when =
+            r.deletedAt.isValid()
+                ? r.deletedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
+                : QByteArray("-");
+        run.io.out += QByteArray::number(static_cast<qulonglong>(n)) + '\t' + when + '\t' +
+                      shown(r.record->text(FieldId::FirstName)) + '\t' +
+                      shown(r.record->text(FieldId::LastName)) + '\n';
+    }
+    return kSuccess;
+}
+
+int runRestore(Run& run) {
+    const QString path = bookPath(run.args.operands[0]);
+    BookDocument document;
+    if (!lockFolder(run, document, path, QStringLiteral("restored"))) return kFailure;
+    if (!readBook(run, document, run.args.operands[0], true)) return kFailure;
+    const int count = static_cast<int>(document.deletedRecords().records().size());
+    std::vector<int> places;
+    for (const QString& operand : run.args.operands.mid(1)) {
+        bool ok = false;
+        const int n = operand.toInt(&ok);
+        if (!ok || n < 1 || n > count) {
+            return run.usage(QStringLiteral("no deleted record %1 (quillary-tool deleted BOOK "
+                                            "lists them)")
+                                 .arg(operand));
+        }
+        places.push_back(count - n);
+    }
+    const BookDocument::HistoryOutcome restored = document.restoreDeleted(places);
+    for (const Notice& n : restored.notices) run.say(noticeLine(n));
+    if (const auto notice = document.save()) {
+        const QString line =
+            QStringLiteral("%1: %2").arg(run.args.operands[0], noticeLine(*notice));
+        if (document.book().state() != BookState::Idle) return run.fail(line);
+        run.say(line);  // saved, without its backup
+    }
+    const size_t back = restored.touched.size();
+    if (back < places.size()) {
+        return run.fail(QStringLiteral("%1: %2 restored, the book has no room for the rest")
+                            .arg(run.args.operands[0])
+                            .arg(back));
     }
     return kSuccess;
 }
@@ -643,6 +709,22 @@ const std::vector<Command>& commands() {
          "  --format, --separator, --delimiter, --fields  as for export\n"
          "  --verbose              print the program's closing message\n",
          withOptions(kExchangeOptions, {{QStringLiteral("verbose")}}), 2, runImport},
+        {"deleted",
+         "Usage: quillary-tool deleted BOOK\n"
+         "Lists the records deleted from the book, kept in the deleted-records book beside it\n"
+         "(DATA.del for DATA.dat), newest first: one a line, its number, when it was deleted\n"
+         "and its first and last name, separated by tabs.\n",
+         {{QStringLiteral("help")}},
+         1,
+         runDeleted},
+        {"restore",
+         "Usage: quillary-tool restore BOOK NUMBER...\n"
+         "Brings the deleted records of those numbers (as deleted lists them) back into the\n"
+         "book, under the ids they had where those are free, and saves the book keeping its\n"
+         "previous version as the backup. Refused while the program runs on the book's folder.\n",
+         {{QStringLiteral("help")}},
+         kBookAndNumbers,
+         runRestore},
         {"report",
          "Usage: quillary-tool report BOOK OUT [OPTION]...\n"
          "Writes the report of the book's records as Print does into a file: OUT ending in .pdf\n"
@@ -680,6 +762,8 @@ QByteArray programHelp() {
         "  export BOOK OUT        write the records as delimited text, CSV or vCard\n"
         "  import BOOK IN         add the records of such a file to the book\n"
         "  report BOOK OUT        write a report as text or PDF\n"
+        "  deleted BOOK           list the records deleted from the book\n"
+        "  restore BOOK N...      bring deleted records back into the book\n"
         "'quillary-tool COMMAND --help' tells more.\n"
         "Exit status: 0 done, 1 failed, 2 wrong usage, 3 partly done (an import that filled the\n"
         "book).\n";
@@ -717,7 +801,9 @@ int runTool(const QStringList& arguments, ToolIo& io) {
         io.out += command->help;
         return kSuccess;
     }
-    if (static_cast<size_t>(run.args.operands.size()) != command->operands) {
+    if (command->operands == kBookAndNumbers) {
+        if (run.args.operands.size() < 2) return run.usage(QStringLiteral("needs BOOK and NUMBER"));
+    } else if (static_cast<size_t>(run.args.operands.size()) != command->operands) {
         return run.usage(
             command->operands == 1
                 ? QStringLiteral("needs BOOK")

@@ -156,8 +156,7 @@ TEST_F(DeletedRecordsTest, InspectKeepsNothingAside) {
     DeletedRecords deleted;
     const auto notice = deleted.inspect(path("DATA.dat"));
     ASSERT_TRUE(notice.has_value());
-    EXPECT_EQ(notice->text,
-              "The deleted records file DATA.del could not be read. A new one is started.");
+    EXPECT_EQ(notice->text, "The deleted records file DATA.del could not be read.");
     EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), QStringList{"DATA.del"});
 }
 

@@ -17,6 +17,7 @@
 #include "core/options.h"
 #include "core/records_in_scope.h"
 #include "document/book_document.h"
+#include "document/deleted_records.h"
 #include "exchange/exchange.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
@@ -626,6 +627,59 @@ TEST_F(ToolTest, ProgressTellsTheStagesOnlyWhereAskedFor) {
     ASSERT_EQ(runTool({"import", "DATA.dat", "in.txt"}, io), 0);
     EXPECT_EQ(stages, (QStringList{"reading DATA.dat", "importing in.txt", "saving DATA.dat"}));
     EXPECT_EQ(io.err, QByteArray());
+}
+
+// --- deleted, restore ------------------------------------------------------------------------
+
+TEST_F(ToolTest, DeletedListsNewestFirstAndRestoreBringsTheChosenBack) {
+    {
+        DeletedRecords deleted;
+        deleted.open(book());
+        PersonRecord old(Texts{"Old", "Gone"}), recent(Texts{"N\xE9w", "Gone", "95/01/01"});
+        ASSERT_TRUE(deleted.keep({&old}, QDateTime(QDate(2026, 12, 30), QTime(9, 5, 1))));
+        ASSERT_TRUE(deleted.keep({&recent}, QDateTime(QDate(2026, 12, 31), QTime(6, 30, 0))));
+    }
+    const Result listed = run({"deleted", book()});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, QByteArray("1\t2026-12-31 06:30:00\tN\xC3\xA9w\tGone\n"
+                                     "2\t2026-12-30 09:05:01\tOld\tGone\n"));
+    EXPECT_EQ(listed.err, QByteArray());
+
+    const Result restored = run({"restore", dirPath(), "1"});
+    EXPECT_EQ(restored.status, 0);
+    EXPECT_EQ(restored.err, QByteArray());
+    EXPECT_EQ(run({"check", book()}).out, QByteArray("records: 4\nsort key: Last Name\n"));
+    EXPECT_EQ(run({"deleted", book()}).out, QByteArray("1\t2026-12-30 09:05:01\tOld\tGone\n"));
+    EXPECT_TRUE(QFile::exists(path("DATA.$$$")));  // saved as the program saves
+}
+
+TEST_F(ToolTest, RestoreRefusesNumbersItDoesNotListAndChangesNothing) {
+    const QByteArray before = readFile(book());
+    for (const auto& [arguments, message] :
+         {std::pair{QStringList{"restore", book(), "1"},
+                    "quillary-tool: restore: no deleted record 1 (quillary-tool deleted BOOK lists "
+                    "them)\n"},
+          std::pair{QStringList{"restore", book(), "x"},
+                    "quillary-tool: restore: no deleted record x (quillary-tool deleted BOOK lists "
+                    "them)\n"},
+          std::pair{QStringList{"restore", book()},
+                    "quillary-tool: restore: needs BOOK and NUMBER\n"}}) {
+        const Result r = run(arguments);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_EQ(r.err, QByteArray(message));
+    }
+    EXPECT_EQ(readFile(book()), before);
+}
+
+TEST_F(ToolTest, DeletedFailsOnADamagedFileAndKeepsNothingAside) {
+    writeFile(path("DATA.del"), "junk");
+    const Result r = run({"deleted", book()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, QByteArray("quillary-tool: deleted: ") + book().toUtf8() +
+                         ": The deleted records file DATA.del could not be read.\n");
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), (QStringList{"DATA.dat", "DATA.del"}));
+    // The book itself still reads.
+    EXPECT_EQ(run({"check", book()}).status, 0);
 }
 
 }  // namespace
