@@ -262,7 +262,7 @@ void BookWindow::focusFirstEntry() {
 
 void BookWindow::print() { printBookReport(this, m_context.printing, book(), m_document.lists()); }
 
-void BookWindow::summary() { openSummary(this, book(), m_context.printing); }
+void BookWindow::summary() { openSummary(this, m_document, m_context.printing); }
 
 void BookWindow::stepHistory(bool redo) {
     const BookDocument::HistoryOutcome outcome = redo ? m_document.redo() : m_document.undo();

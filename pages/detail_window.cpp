@@ -64,6 +64,8 @@ DetailWindow::DetailWindow(BookDocument& document, int startIndex, RecordPagesCo
       m_handOver(std::move(handOver)) {
     setObjectName(QStringLiteral("DETAIL_DLG"));
     setAccessibleName(QStringLiteral("Record pages"));
+    // The pages keep to their records by id whatever changes the book.
+    connect(&m_document, &BookDocument::changed, this, [this] { m_pages.rebind(); });
     setAutoFillBackground(true);
     buildFields();
     applyColours(context.colours);

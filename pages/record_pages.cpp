@@ -109,6 +109,12 @@ RecordPages::CommitResult RecordPages::commitPages(const std::array<PageTexts, 2
     return result;
 }
 
+void RecordPages::rebind() {
+    for (Binding& b : m_pages) {
+        if (!b.held) b.inBook = b.id ? m_document.find(b.id) : nullptr;
+    }
+}
+
 void RecordPages::discardRefused() {
     for (Binding& b : m_pages) b.held.reset();
 }

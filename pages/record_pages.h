@@ -55,6 +55,9 @@ public:
     CommitResult commitPages(const std::array<PageTexts, 2>& pages);
     // The user chose to go on without the incomplete pages: their records are gone.
     void discardRefused();
+    // After a change to the book: each page finds its record again by its id (none when it has
+    // left the book); a record held outside the book stays.
+    void rebind();
 
     bool canPageUp() const { return m_leftIndex > 0; }
     bool canPageDown() const { return m_leftIndex + 1 < book().count(); }

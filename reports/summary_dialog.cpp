@@ -10,6 +10,7 @@
 
 #include "core/ansi_text.h"
 #include "core/book.h"
+#include "document/book_document.h"
 #include "graphs/graph_window.h"
 #include "reports/report_options.h"
 #include "reports/report_target.h"
@@ -34,9 +35,10 @@ QString columnText(const std::vector<SummaryItem>& items, std::string SummaryIte
 
 }  // namespace
 
-SummaryDialog::SummaryDialog(const Book& book, PrintSetup& printing, QWidget* bookWindow)
+SummaryDialog::SummaryDialog(const BookDocument& document, PrintSetup& printing,
+                             QWidget* bookWindow)
     : TemplateDialog(QStringLiteral("SUMMARY_DLG"), bookWindow),
-      m_book(book),
+      m_book(document.book()),
       m_printing(printing),
       m_bookWindow(bookWindow) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -64,6 +66,7 @@ SummaryDialog::SummaryDialog(const Book& book, PrintSetup& printing, QWidget* bo
     button(ids::kDivision)->setChecked(true);
     button(ids::kSortByValue)->setChecked(true);
     showSummary(SummaryKind::Division);
+    connect(&document, &BookDocument::changed, this, [this] { showSummary(m_list.kind()); });
 }
 
 SummaryDialog::~SummaryDialog() {
@@ -145,9 +148,10 @@ void SummaryDialog::done(int result) {
     TemplateDialog::done(result);
 }
 
-SummaryDialog* openSummary(QWidget* bookWindow, const Book& book, PrintSetup& printing) {
+SummaryDialog* openSummary(QWidget* bookWindow, const BookDocument& document,
+                           PrintSetup& printing) {
     bookWindow->setEnabled(false);
-    auto* dialog = new SummaryDialog(book, printing, bookWindow);
+    auto* dialog = new SummaryDialog(document, printing, bookWindow);
     // A window of its own, usable while the book window is disabled.
     dialog->setEnabled(true);
     dialog->show();

@@ -12,14 +12,15 @@ class QPlainTextEdit;
 namespace quillary {
 
 class Book;
+class BookDocument;
 
 // The summary (SUMMARY_DLG): the book's records counted by division, department or position,
 // with their shares, a graph window and a printout. It is modeless; the window it belongs to is
-// disabled while it is open, so the counted records cannot change.
+// disabled while it is open; should the records change all the same, it counts them again.
 class SummaryDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    SummaryDialog(const Book& book, PrintSetup& printing, QWidget* bookWindow);
+    SummaryDialog(const BookDocument& document, PrintSetup& printing, QWidget* bookWindow);
     ~SummaryDialog() override;
 
     const SummaryList& list() const { return m_list; }
@@ -48,6 +49,6 @@ private:
 
 // Opens the summary over the book window, disabling it until the summary closes, and returns
 // at once.
-SummaryDialog* openSummary(QWidget* bookWindow, const Book& book, PrintSetup& printing);
+SummaryDialog* openSummary(QWidget* bookWindow, const BookDocument& document, PrintSetup& printing);
 
 }  // namespace quillary

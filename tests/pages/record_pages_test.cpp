@@ -256,6 +256,22 @@ INSTANTIATE_TEST_SUITE_P(
                       PagingCase{"NewEmptyBook", 0, 0, &RecordPages::newRecord, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RecordPages, PagesFindTheirRecordsAgainAfterAChangeElsewhere) {
+    BookDocument document;
+    const Book& book = document.book();
+    fill(document, 4);
+    RecordPages pages(document, 2);  // L02 and L03
+    const RecordId left = pages.record(RecordPages::kLeft)->id();
+    const RecordId right = pages.record(RecordPages::kRight)->id();
+    document.apply(edits::Delete{{right}});
+    testing::addRecords(document, {Texts{"F", "A", "93/09/29"}});
+    pages.rebind();
+    EXPECT_EQ(pages.record(RecordPages::kLeft), document.find(left));
+    EXPECT_EQ(pages.record(RecordPages::kLeft)->text(FieldId::LastName), "L02");
+    EXPECT_EQ(pages.record(RecordPages::kRight), nullptr);
+    EXPECT_EQ(book.count(), 4);
+}
+
 TEST(RecordPages, DeleteRemovesTheShownRecordEvenAfterItMoved) {
     BookDocument document;
     const Book& book = document.book();

@@ -18,6 +18,7 @@
 #include "fake_report_printer.h"
 #include "graphs/graph_window.h"
 #include "reports/report_options.h"
+#include "support/document_support.h"
 #include "support/grab.h"
 #include "support/test_support.h"
 
@@ -50,14 +51,14 @@ protected:
     }
 
     SummaryDialog& open(const std::vector<Row>& rows) {
+        std::vector<std::vector<std::string>> records;
         for (size_t i = 0; i < rows.size(); ++i) {
-            RecordPtr record = m_book.createRecord();
-            record->setTexts({"P" + std::to_string(i), "Lee", "95/01/01", rows[i].division,
-                              rows[i].department, rows[i].position});
-            m_book.insert(record);
+            records.push_back({"P" + std::to_string(i), "Lee", "95/01/01", rows[i].division,
+                               rows[i].department, rows[i].position});
         }
+        testing::addRecords(m_document, records);
         m_bookWindow->show();
-        m_dialog = openSummary(m_bookWindow.get(), m_book, m_printing);
+        m_dialog = openSummary(m_bookWindow.get(), m_document, m_printing);
         return *m_dialog;
     }
 
@@ -78,7 +79,8 @@ protected:
     }
 
     testing::FakePrintSetup m_printing;
-    Book m_book;
+    BookDocument m_document;
+    const Book& m_book = m_document.book();
     std::unique_ptr<QWidget> m_bookWindow = std::make_unique<QWidget>();
     QPointer<SummaryDialog> m_dialog;
 };
@@ -106,6 +108,16 @@ TEST_F(SummaryDialogTest, OpensModelessOverTheDisabledBookWindow) {
     EXPECT_TRUE(m_bookWindow->isEnabled());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(m_dialog);
+}
+
+TEST_F(SummaryDialogTest, ACountedRecordChangingIsCountedAgain) {
+    open(kThree);
+    const PersonRecord& unknown = m_book.at(1);
+    m_document.apply(edits::Replace{
+        {{unknown.id(), unknown.loadOrder(),
+          std::vector<std::string>{"P1", "Lee", "95/01/01", "West", "IT", "Boss"}}}});
+    EXPECT_EQ(column(280), "Sales\nWest\n");
+    EXPECT_EQ(column(281), "2\n1\n");
 }
 
 TEST_F(SummaryDialogTest, EmptyBookShowsZeroAndNoGraph) {
