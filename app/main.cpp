@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -34,6 +36,16 @@ int answer(const quillary::CommandLine& line) {
     const QByteArray text = line.text.toLocal8Bit();
     std::fputs(text.constData(), line.action == Action::Error ? stderr : stdout);
     return line.action == Action::Error ? 2 : 0;
+}
+
+// Rejects whatever modal dialog start-up has open, and goes on doing so for the ones that follow
+// until the frame is made.
+void dismissStartupDialogs(const quillary::Application& quillaryApp) {
+    if (quillaryApp.frame()) return;
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        dialog->done(QDialog::Rejected);
+    }
+    QTimer::singleShot(10, [&quillaryApp] { dismissStartupDialogs(quillaryApp); });
 }
 
 }  // namespace
@@ -77,16 +89,25 @@ int main(int argc, char* argv[]) {
 
     quillary::Application quillaryApp(QDir::currentPath());
     quillaryApp.context().bookReading = reading ? &*reading : nullptr;
-    if (!quillaryApp.start()) return 0;
 
-    // The desktop ends a session with SIGTERM: the files are written as on Close.
+    // The desktop ends a session with SIGTERM: the files are written as on Close. The signal is
+    // taken from the start, so that one that comes while start-up shows its password or a
+    // message ends the program as well: start-up's dialogs are dismissed and, once the frame is
+    // there, it ends as on Close.
+    bool endRequested = false;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&quillaryApp] {
-            char byte;
-            [[maybe_unused]] auto n = ::read(g_signalPipe[0], &byte, 1);
-            quillaryApp.frame()->endSession();
-        });
+        QObject::connect(notifier, &QSocketNotifier::activated, &app,
+                         [&quillaryApp, &endRequested] {
+                             char byte;
+                             [[maybe_unused]] auto n = ::read(g_signalPipe[0], &byte, 1);
+                             if (quillary::MainFrame* frame = quillaryApp.frame()) {
+                                 frame->endSession();
+                             } else {
+                                 endRequested = true;
+                                 dismissStartupDialogs(quillaryApp);
+                             }
+                         });
         struct sigaction action {};
         action.sa_handler = onTerminate;
         sigemptyset(&action.sa_mask);
@@ -94,9 +115,12 @@ int main(int argc, char* argv[]) {
         sigaction(SIGTERM, &action, nullptr);
         sigaction(SIGHUP, &action, nullptr);
     }
+    if (!quillaryApp.start()) return 0;
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, [&quillaryApp, &app] {
         if (quillaryApp.frame()->hasShutDown()) app.quit();
     });
     app.setQuitOnLastWindowClosed(false);
+    // Ended from inside the event loop, where the last window's closing ends the program.
+    if (endRequested) QTimer::singleShot(0, quillaryApp.frame(), &quillary::MainFrame::endSession);
     return app.exec();
 }

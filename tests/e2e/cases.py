@@ -362,6 +362,18 @@ def signal_with(steps, sig=signal.SIGTERM, date="120193", stored=True, in_book_w
     return case
 
 
+def signal_with_first_run_message(s):
+    # The first start's message comes before the frame: a logout then ends the program as well,
+    # with the new book written as on Exit.
+    s.launch()
+    s.wait_active("WARNING")
+    os.kill(s.app.pid, signal.SIGTERM)
+    status = s.wait_exit()
+    expect(status == 0, f"the program ended with status {status}: {s.program_log()}")
+    data = s.file("DATA.dat")
+    expect(data.startswith(b"\xef\xfe\x08Quillary"), "DATA.dat was not written")
+
+
 def _book_with(texts):
     """A data file holding one record with these ten texts, as the program writes it."""
     record = b"".join(struct.pack("<H", len(t)) + t for t in texts)
@@ -407,6 +419,15 @@ def special_files_refused(s):
     expect(os.path.isfile(os.path.join(work, "DATA.dat")), "the book was not written")
 
 
+def bytes_read(pid):
+    """What the process has read from files and pipes so far (its rchar count)."""
+    with open(f"/proc/{pid}/io") as io:
+        for line in io:
+            if line.startswith("rchar:"):
+                return int(line.split()[1])
+    raise Failure("the program's read count could not be told")
+
+
 def logout_while_loading_templates(name, entry_size, dialog_key, dialog):
     """A logout that comes while Load reads a template file of 2.1 GB (what the layout can
     describe: entries of `entry_size` bytes around names of 65,535) is served at once: no such
@@ -423,12 +444,16 @@ def logout_while_loading_templates(name, entry_size, dialog_key, dialog):
         s.wait_active(dialog)
         s.key("alt+l")
         time.sleep(0.3)  # the read under way, where a file is read
+        # What the program has read so far tells whether it went into the file, whatever the
+        # machine's load does to the clock; the clock bound only catches a read of minutes.
+        read = bytes_read(s.app.pid)
         os.kill(s.app.pid, signal.SIGTERM)
         sent = time.monotonic()
         status = s.wait_exit()
         took = time.monotonic() - sent
         expect(status == 0, f"the program ended with status {status}: {s.program_log()}")
-        expect(took < 1.0, f"the logout took {took:.2f} s")
+        expect(read < 64 * 1024 * 1024, f"the program read {read} bytes")
+        expect(took < 10.0, f"the logout took {took:.2f} s")
         expect(os.path.getsize(path) == size, f"{name} was replaced")
 
     return case
@@ -535,6 +560,7 @@ CASES = {
     "signal_with_options_open": signal_with([("t", "OPTIONS")], in_book_window=True),
     "signal_with_field_help_open": signal_with([(open_field_help, field_help_shown)]),
     "signal_with_help_over_lists": signal_with([("alt+t", "LISTS"), ("alt+h", "LISTS - HELP")]),
+    "signal_with_first_run_message": signal_with_first_run_message,
     "accessibility_tree": accessibility_tree.run,
     "colours_and_charts": colours_and_charts.run,
     "help_boxes": help_boxes.run,
