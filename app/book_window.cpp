@@ -3,11 +3,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "colours/colours_dialog.h"
 #include "core/ansi_text.h"
 #include "core/data_file.h"
 #include "dates/date_text.h"
+#include "deleted_records_dialog.h"
 #include "exchange/exchange_dialog.h"
 #include "graphs/chart_viewer.h"
 #include "kit/dialog_template.h"
@@ -89,6 +91,11 @@ BookWindow::BookWindow(AppContext& context, QWidget* parent)
     }
     enableRightClickHelp(*this, QStringLiteral("BOOK_DLG"));
     installHistoryKeys(*this, [this](bool redo) { stepHistory(redo); });
+    auto* deleted = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
+    deleted->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(deleted, &QShortcut::activated, this, [this] {
+        if (isVisible() && isEnabled()) showDeletedRecords();
+    });
     // The table of contents shows the book as it stands after every change.
     connect(&m_document, &BookDocument::changed, this, [this] {
         if (m_opened) refresh();
@@ -270,6 +277,16 @@ void BookWindow::stepHistory(bool redo) {
         services().beep();  // nothing to undo or redo
         return;
     }
+    showOutcome(outcome);
+}
+
+void BookWindow::showDeletedRecords() {
+    DeletedRecordsDialog dialog(m_document, this);
+    services().runModal(dialog);
+    if (dialog.outcome().done) showOutcome(dialog.outcome());
+}
+
+void BookWindow::showOutcome(const BookDocument::HistoryOutcome& outcome) {
     for (const Notice& n : outcome.notices) services().show(this, n);
     for (RecordId id : outcome.touched) {
         const PersonRecord* r = m_document.find(id);
@@ -355,7 +372,9 @@ void BookWindow::loadAnotherFile() {
 
 void BookWindow::exportFile() { runExport(this, book()); }
 
-void BookWindow::importFile() { runImport(this, m_document, m_context.options.dateFormat()); }
+void BookWindow::importFile() {
+    runImport(this, m_document, m_context.options.dateFormat(), m_context.endRequested);
+}
 
 void BookWindow::about() {
     TemplateDialog box(QStringLiteral("ABOUT_DLG"), this);

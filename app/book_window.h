@@ -80,6 +80,8 @@ public:
     // Ctrl+Z (redo false), Ctrl+Shift+Z and Ctrl+Y: undoes or redoes the last change to the
     // book, then shows the page of the record it touched with the focus on its button.
     void stepHistory(bool redo);
+    // Ctrl+D: the deleted records, some of which the user may bring back.
+    void showDeletedRecords();
     // The focus goes to the first entry of the left page.
     void focusFirstEntry();
 
@@ -103,6 +105,9 @@ protected:
 private:
     // The third and fourth columns as the options choose them.
     void applyColumnChoices();
+    // After an undo, redo or restore: the page of the first record it touched still shown,
+    // the focus on its button, and what the user is to be told.
+    void showOutcome(const BookDocument::HistoryOutcome& outcome);
     void showOptions();
     void search();
     void loadAnotherFile();

@@ -1,6 +1,9 @@
 #include <QAbstractButton>
+#include <QDateTime>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <memory>
 
@@ -10,6 +13,7 @@
 #include "kit/toc_button.h"
 #include "pages/detail_window.h"
 #include "support/document_support.h"
+#include "support/grab.h"
 #include "support/test_support.h"
 
 namespace quillary {
@@ -209,6 +213,36 @@ TEST_F(DesktopKeysTest, AnUndoneRecordTheFilterHidesStaysHiddenAndTheUserIsTold)
     EXPECT_EQ(script().messages()[0].text,
               "The record is back in the book, but the filter in force hides it.");
     EXPECT_EQ(script().messages()[0].caption, "INFORMATION");
+}
+
+TEST_F(DesktopKeysTest, CtrlDListsTheDeletedRecordsNewestFirstAndRestoresTheChosenAsOneStep) {
+    BookDocument& document = book().document();
+    const RecordId carla = book().book().at(2).id();
+    document.apply(edits::Delete{{book().book().at(0).id()}});
+    document.apply(edits::Delete{{carla}});
+    QStringList shown;
+    script().onNextModal([&](QDialog& d) {
+        auto* list = d.findChild<QListWidget*>(QStringLiteral("id101"));
+        for (int row = 0; row < list->count(); ++row) shown << list->item(row)->text();
+        testing::grabAndKeep(d, QStringLiteral("DELETED_DLG"));
+        list->setCurrentRow(0);
+        d.findChild<QAbstractButton*>(QStringLiteral("id102"))->click();
+    });
+    key(book().tocButton(0), Qt::Key_D);
+    ASSERT_EQ(script().modalsRun().back(), "DELETED RECORDS");
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].endsWith("   Carla Lee")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].endsWith("   Ann Lee"));
+    EXPECT_EQ(QDateTime::fromString(shown[0].left(19), "yyyy-MM-dd HH:mm:ss").isValid(), true);
+
+    ASSERT_EQ(book().book().count(), 2);
+    EXPECT_EQ(book().book().at(1).id(), carla);
+    EXPECT_TRUE(book().tocButton(1)->hasFocus());
+    EXPECT_EQ(document.deletedRecords().records().size(), 1u);
+
+    key(book().tocButton(1), Qt::Key_Z);  // the restore is one step
+    EXPECT_EQ(book().book().count(), 1);
+    EXPECT_EQ(document.deletedRecords().records().size(), 2u);
 }
 
 }  // namespace
