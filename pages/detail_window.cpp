@@ -292,6 +292,23 @@ bool DetailWindow::leavePages() {
     return false;
 }
 
+void DetailWindow::editLists() {
+    CategoryLists& lists = m_document.lists();
+    std::vector<CategoryList> before;
+    for (int n = 1; n <= CategoryLists::kListCount; ++n) before.push_back(lists.list(n));
+    if (!runCategoriesDialog(this, lists, m_book)) return;
+    // What OK changed goes into the book as one step of the undo history.
+    BookDocument::HistoryStep step(m_document);
+    for (int n = 1; n <= CategoryLists::kListCount; ++n) {
+        CategoryList& list = lists.list(n);
+        const CategoryList& was = before[static_cast<size_t>(n - 1)];
+        if (list.items() == was.items() && list.selectedItems() == was.selectedItems()) continue;
+        CategoryList after = list;
+        list = was;
+        m_document.apply(edits::ListEdit{std::move(after)});
+    }
+}
+
 void DetailWindow::stepHistory(bool redo) {
     if (!leavePages()) return;
     const BookDocument::HistoryOutcome outcome = redo ? m_document.redo() : m_document.undo();
@@ -393,7 +410,7 @@ void DetailWindow::command(int id) {
             return;
         }
         case kLists:
-            runCategoriesDialog(this, m_document.lists(), m_book);
+            editLists();
             return;
         case kTodayLeft:
             putToday(RecordPages::kLeft);

@@ -134,6 +134,8 @@ private:
     void deletePage(int page);
     void runCalendar(int page);
     void fillDropDowns();
+    // The Lists dialog; what its OK changed is one step of the undo history.
+    void editLists();
     void putToday(int page);
     void search();
     void findNext();

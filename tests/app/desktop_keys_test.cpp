@@ -12,6 +12,7 @@
 #include "graphs/chart_viewer.h"
 #include "kit/toc_button.h"
 #include "pages/detail_window.h"
+#include "resources/templates/categories_dlg_ids.h"
 #include "support/document_support.h"
 #include "support/grab.h"
 #include "support/test_support.h"
@@ -243,6 +244,26 @@ TEST_F(DesktopKeysTest, CtrlDListsTheDeletedRecordsNewestFirstAndRestoresTheChos
     key(book().tocButton(1), Qt::Key_Z);  // the restore is one step
     EXPECT_EQ(book().book().count(), 1);
     EXPECT_EQ(document.deletedRecords().records().size(), 2u);
+}
+
+TEST_F(DesktopKeysTest, AChangeOfTheListsIsOneStepOfTheHistory) {
+    DetailWindow& p = openPages();
+    BookDocument& document = book().document();
+    ASSERT_FALSE(document.lists().list(1).contains("West"));
+    script().onNextModal([](QDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("id%1").arg(ids::CategoriesDlg::kNewItem))
+            ->setText("West");
+        d.findChild<QAbstractButton*>(QStringLiteral("id%1").arg(ids::CategoriesDlg::kAdd))
+            ->click();
+        d.findChild<QAbstractButton*>(QStringLiteral("id%1").arg(ids::CategoriesDlg::kOk))->click();
+    });
+    p.command(DetailWindow::kLists);
+    ASSERT_TRUE(document.lists().list(1).contains("West"));
+    p.field(0)->setFocus();
+    key(p.field(0), Qt::Key_Z);
+    EXPECT_FALSE(document.lists().list(1).contains("West"));
+    key(p.field(0), Qt::Key_Y);
+    EXPECT_TRUE(document.lists().list(1).contains("West"));
 }
 
 }  // namespace
