@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "book_read_ahead.h"
 #include "colours/colour_scheme.h"
@@ -27,6 +28,9 @@ struct AppContext {
     ModemDialer dialer{std::make_unique<QtSerialLine>()};
     // The book's file as read while the window was made, when start-up began reading it.
     BookReading* bookReading = nullptr;
+    // Whether the session is to end, asked during long work (an import) that would otherwise
+    // hold up the end; safe to ask from anywhere.
+    std::function<bool()> endRequested;
 };
 
 }  // namespace quillary

@@ -372,7 +372,9 @@ void BookWindow::loadAnotherFile() {
 
 void BookWindow::exportFile() { runExport(this, book()); }
 
-void BookWindow::importFile() { runImport(this, m_document, m_context.options.dateFormat()); }
+void BookWindow::importFile() {
+    runImport(this, m_document, m_context.options.dateFormat(), m_context.endRequested);
+}
 
 void BookWindow::about() {
     TemplateDialog box(QStringLiteral("ABOUT_DLG"), this);

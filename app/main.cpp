@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -23,8 +24,12 @@
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+// Set by the signal itself, so that long work running when it comes can see it and stop.
+std::atomic<bool> g_endRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void onTerminate(int) {
+    g_endRequested.store(true, std::memory_order_relaxed);
     const char byte = 1;
     [[maybe_unused]] auto n = ::write(g_signalPipe[1], &byte, 1);
 }
@@ -89,6 +94,9 @@ int main(int argc, char* argv[]) {
 
     quillary::Application quillaryApp(QDir::currentPath());
     quillaryApp.context().bookReading = reading ? &*reading : nullptr;
+    quillaryApp.context().endRequested = [] {
+        return g_endRequested.load(std::memory_order_relaxed);
+    };
 
     // The desktop ends a session with SIGTERM: the files are written as on Close. The signal is
     // taken from the start, so that one that comes while start-up shows its password or a

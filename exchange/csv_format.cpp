@@ -1,5 +1,6 @@
 #include "csv_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <unordered_map>
@@ -58,10 +59,12 @@ void appendRow(QByteArray& out, const std::array<std::string_view, kFieldCount>&
 // CRLF, LF or CR outside quotes; empty lines are no rows.
 class CsvRows {
 public:
-    explicit CsvRows(QByteArrayView bytes) : m_bytes(bytes) {}
+    CsvRows(QByteArrayView bytes, StopCheck& stop) : m_bytes(bytes), m_stop(stop) {}
 
+    // False at the end of the bytes, and when the read is to stop.
     bool next(std::vector<std::string>& row) {
         row.clear();
+        if (m_stop.now()) return false;
         while (m_at < m_bytes.size()) {
             const char c = m_bytes[m_at];
             if (c == '\r' || c == '\n') {
@@ -76,15 +79,19 @@ public:
         bool quoted = false;
         bool inQuotes = false;
         while (m_at < m_bytes.size()) {
+            if (m_stop.step()) return false;
             // Runs without a byte that matters are taken at once.
             const qsizetype start = m_at;
+            // A long run is taken in pieces, so that a stop request is seen during it.
+            const qsizetype end = std::min(m_bytes.size(), m_at + kRunPiece);
             if (inQuotes) {
-                while (m_at < m_bytes.size() && m_bytes[m_at] != '"') ++m_at;
+                while (m_at < end && m_bytes[m_at] != '"') ++m_at;
             } else {
-                while (m_at < m_bytes.size() && !isSpecial(m_bytes[m_at])) ++m_at;
+                while (m_at < end && !isSpecial(m_bytes[m_at])) ++m_at;
             }
             value.append(m_bytes.data() + start, static_cast<size_t>(m_at - start));
             if (m_at == m_bytes.size()) break;
+            if (m_at == end) continue;
             const char c = m_bytes[m_at++];
             if (inQuotes) {
                 if (m_at < m_bytes.size() && m_bytes[m_at] == '"') {
@@ -111,9 +118,12 @@ public:
     }
 
 private:
+    static constexpr qsizetype kRunPiece = 1024;
+
     static bool isSpecial(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
 
     QByteArrayView m_bytes;
+    StopCheck& m_stop;
     qsizetype m_at = 0;
 };
 
@@ -163,9 +173,10 @@ public:
     using WholeFileReader::WholeFileReader;
 
 protected:
-    ReadTally parse(const QByteArray& bytes, const ExchangeSettings& settings,
-                    const Sink& sink) override {
-        const CsvContent content = parseCsv(bytes, settings);
+    ReadTally parse(const QByteArray& bytes, const ExchangeSettings& settings, const Sink& sink,
+                    StopCheck& stop) override {
+        const CsvContent content = parseCsv(bytes, settings, stop);
+        if (stop.stopped()) return {};
         for (const RecordFields& r : content.records) sink(viewsOf(r));
         return content.skipped;
     }
@@ -220,15 +231,21 @@ int csvFieldOfHeading(std::string_view heading) {
 }
 
 CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
+    StopCheck never;
+    return parseCsv(bytes, settings, never);
+}
+
+CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings, StopCheck& stop) {
     CsvContent content;
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
     const bool utf8 = isValidUtf8(bytes);
+    if (stop.now()) return content;
     bool transliterated = false;  // in the record's row
     auto ansi = [utf8, &transliterated](std::string& value) {
         if (utf8 && !isAscii(value)) value = ansiOfValidUtf8(value, &transliterated);
     };
 
-    CsvRows rows(bytes);
+    CsvRows rows(bytes, stop);
     std::vector<std::string> row;
     if (!rows.next(row)) return content;
     // Which field each column goes to (-1: skipped).

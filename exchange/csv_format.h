@@ -21,6 +21,8 @@ struct CsvContent {
 // address books and spreadsheets use; unknown columns are skipped. When no name matches, the
 // first row is a record too and the columns go to the included fields in field order.
 CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings);
+// The same, asking `stop` as it goes; a stopped read ends early with part of the records.
+CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings, StopCheck& stop);
 
 // The field a column heading names, or -1.
 int csvFieldOfHeading(std::string_view heading);

@@ -69,7 +69,8 @@ Notice importCompletedNotice(const ImportOutcome& outcome, const ExchangeFormat&
 }
 
 ImportOutcome importRecords(BookDocument& document, const QString& path,
-                            const ExchangeSettings& settings, const ExchangeFormat& format) {
+                            const ExchangeSettings& settings, const ExchangeFormat& format,
+                            const std::function<bool()>& stopRequested) {
     const Book& book = document.book();
     ImportOutcome outcome;
     QFile file(path);
@@ -95,11 +96,14 @@ ImportOutcome importRecords(BookDocument& document, const QString& path,
         for (const std::string_view f : fields) r->appendText(f);
         records.push_back(std::move(r));
     });
+    reader->setStopRequest(stopRequested);
+    StopCheck stop(stopRequested);
     constexpr qint64 kChunk = 64 * 1024;
     QByteArray chunk(kChunk, Qt::Uninitialized);
     bool failed = false;
     reader->expect(std::min<qint64>(file.size(), kMostImportedBytes));
     for (qint64 read = 0; read < kMostImportedBytes;) {
+        if (stop.now()) break;
         const qint64 n =
             file.read(chunk.data(), std::min<qint64>(kChunk, kMostImportedBytes - read));
         if (n < 0) {
@@ -116,7 +120,11 @@ ImportOutcome importRecords(BookDocument& document, const QString& path,
         outcome.notices.push_back(importFailedNotice());
         return outcome;
     }
-    reader->finish();
+    if (!stop.stopped()) reader->finish();
+    if (stop.stopped() || reader->stopped()) {
+        outcome.stopped = true;
+        return outcome;
+    }
     outcome.skipped = reader->tally();
     const Book::InsertAllResult result =
         document.apply(edits::ImportBatch{std::move(records)}).imported;

@@ -75,7 +75,8 @@ void runExport(QWidget* owner, const Book& book) {
     services().show(owner, done);
 }
 
-bool runImport(QWidget* owner, BookDocument& document, int dateFormat) {
+bool runImport(QWidget* owner, BookDocument& document, int dateFormat,
+               const std::function<bool()>& stopRequested) {
     std::optional<ExchangeSettings> settings = askSettings(owner);
     if (!settings) return false;
     settings->dateFormat = dateFormat;
@@ -84,7 +85,8 @@ bool runImport(QWidget* owner, BookDocument& document, int dateFormat) {
     if (!path) return false;
     // The windows show the records added just before the last message.
     BookDocument::DeferredChanges held(document);
-    const ImportOutcome outcome = importRecords(document, *path, *settings, formatForPath(*path));
+    const ImportOutcome outcome =
+        importRecords(document, *path, *settings, formatForPath(*path), stopRequested);
     for (size_t i = 0; i < outcome.notices.size(); ++i) {
         if (i + 1 == outcome.notices.size()) held.release();
         services().show(owner, outcome.notices[i]);

@@ -30,7 +30,9 @@ void runExport(QWidget* owner, const Book& book);
 
 // Import: the options, the file, its records added to the document's book in one edit, dates
 // written in the book's `dateFormat` read as dates. The change reaches the windows before the
-// closing message. False when nothing was tried.
-bool runImport(QWidget* owner, BookDocument& document, int dateFormat);
+// closing message. False when nothing was tried. An import stopped by `stopRequested` (the end
+// of the session) adds nothing and says nothing.
+bool runImport(QWidget* owner, BookDocument& document, int dateFormat,
+               const std::function<bool()>& stopRequested = {});
 
 }  // namespace quillary

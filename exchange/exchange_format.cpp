@@ -113,7 +113,8 @@ void WholeFileReader::feed(std::string_view bytes) {
 }
 
 void WholeFileReader::finish() {
-    m_tally = parse(m_bytes, m_settings, m_sink);
+    if (m_stop.now()) return;
+    m_tally = parse(m_bytes, m_settings, m_sink, m_stop);
     m_bytes.clear();
 }
 

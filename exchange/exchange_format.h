@@ -33,6 +33,31 @@ struct ReadTally {
     friend bool operator==(const ReadTally&, const ReadTally&) = default;
 };
 
+// Whether a long read is to end early, asked now and then while it runs (an end of the session
+// that comes during an import). Once it says so, it stays so.
+class StopCheck {
+public:
+    explicit StopCheck(std::function<bool()> request = {}) : m_request(std::move(request)) {}
+
+    // Asks at once.
+    bool now() {
+        if (!m_stopped && m_request) m_stopped = m_request();
+        return m_stopped;
+    }
+    // One step of a read: asks every few thousand steps, so that a read of any length answers
+    // within a moment.
+    bool step() {
+        if (m_stopped) return true;
+        return m_request && (++m_steps & 4095) == 0 && now();
+    }
+    bool stopped() const { return m_stopped; }
+
+private:
+    std::function<bool()> m_request;
+    unsigned m_steps = 0;
+    bool m_stopped = false;
+};
+
 // Reads a file's bytes, fed in pieces of any size, and hands over each record as soon as the
 // format allows. Memory stays bounded by what the format can describe.
 class RecordReader {
@@ -46,6 +71,13 @@ public:
     // The end of the file.
     virtual void finish() = 0;
     virtual ReadTally tally() const { return {}; }
+
+    // Asked during the read; a stopped reader hands over nothing more.
+    void setStopRequest(std::function<bool()> request) { m_stop = StopCheck(std::move(request)); }
+    bool stopped() const { return m_stop.stopped(); }
+
+protected:
+    StopCheck m_stop;
 };
 
 // The most bytes of a file an import reads, far more than a full book's file; the rest is left
@@ -69,7 +101,7 @@ public:
 protected:
     // Hands every record of the bytes to the sink; what was left out.
     virtual ReadTally parse(const QByteArray& bytes, const ExchangeSettings& settings,
-                            const Sink& sink) = 0;
+                            const Sink& sink, StopCheck& stop) = 0;
 
 private:
     ExchangeSettings m_settings;

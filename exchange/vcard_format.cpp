@@ -732,7 +732,8 @@ std::string_view nextPhysicalLine(std::string_view all, size_t& at) {
 
 // Reads the cards of `bytes` and hands each record to `add` as soon as its card ends.
 template <typename Add>
-ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add add) {
+ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add add,
+                    StopCheck* stop = nullptr) {
     ReadTally tally;
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
     int depth = 0;
@@ -787,6 +788,7 @@ ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add 
     };
     size_t at = 0;
     while (at < all.size()) {
+        if (stop && stop->step()) return tally;
         const std::string_view line = nextPhysicalLine(all, at);
         if (have && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
             join();
@@ -815,9 +817,9 @@ public:
     using WholeFileReader::WholeFileReader;
 
 protected:
-    ReadTally parse(const QByteArray& bytes, const ExchangeSettings& settings,
-                    const Sink& sink) override {
-        return readCards(bytes, settings, sink);
+    ReadTally parse(const QByteArray& bytes, const ExchangeSettings& settings, const Sink& sink,
+                    StopCheck& stop) override {
+        return readCards(bytes, settings, sink, &stop);
     }
 };
 

@@ -8,10 +8,12 @@ usage: cases.py PROGRAM CASE     (exit 0 passed, 1 failed, 77 no X server could 
 """
 
 import os
+import shutil
 import signal
 import stat
 import struct
 import sys
+import tempfile
 import time
 import traceback
 
@@ -459,6 +461,65 @@ def logout_while_loading_templates(name, entry_size, dialog_key, dialog):
     return case
 
 
+def _sparse(size):
+    def make(f):
+        f.truncate(size)  # sparse: no disk is used
+    return make
+
+
+def _bytes(*parts):
+    def make(f):
+        for part in parts:
+            f.write(part)
+    return make
+
+
+def logout_while_importing(name, make):
+    """A logout that comes while the Import reads a hostile or a very large file is served within
+    a second, and the book stays as it was: nothing of the file is added."""
+
+    def case(s):
+        # In memory where it can be: writing 256 MiB to disk would slow the book's own writes,
+        # and every other case's, while it is flushed.
+        folder = tempfile.mkdtemp(dir="/dev/shm" if os.path.isdir("/dev/shm") else s.work)
+        try:
+            import_and_log_out(s, os.path.join(folder, name))
+        finally:
+            shutil.rmtree(folder)
+
+    def import_and_log_out(s, path):
+        with open(path, "wb") as f:
+            make(f)
+        size = os.path.getsize(path)
+        s.write_file("DATA.dat", BOOK)
+        start(s, first_run=False)
+        s.wait_focus("the record's entry at start-up", entry("Anna"))
+        s.key("ctrl+i")
+        s.wait_active("Export/Import Options")
+        s.key("alt+o")
+        s.wait_active("Import From File")
+        s.type(path)
+        s.key("Return")
+        time.sleep(0.3)  # the import under way, where a file takes that long
+        os.kill(s.app.pid, signal.SIGTERM)
+        sent = time.monotonic()
+        status = s.wait_exit()
+        took = time.monotonic() - sent
+        print(f"the logout took {took:.2f} s")
+        expect(status == 0, f"the program ended with status {status}: {s.program_log()}")
+        expect(took < 1.0, f"the logout took {took:.2f} s")
+        data = s.file("DATA.dat")
+        expect(data == BOOK, f"DATA.dat holds {len(data)} bytes: {data[:200]!r}")
+        expect(os.path.getsize(path) == size, f"{name} was changed")
+
+    return case
+
+
+# 256 MiB of records, the most an import reads.
+_ROW = b"Anna,Smith,1993-01-02,Finance,Sales,Clerk,555-1234,,,A description\r\n"
+_MANY_ROWS = _bytes(b"First Name,Last Name,Date\r\n", _ROW * ((256 << 20) // len(_ROW)))
+
+
 def drop_downs_named_by_label(s):
     # A screen reader says "Division:, combo box, Finance", not the value in the name's place.
     s.write_file("DATA.dat", _book_with([b"Anna", b"Smith", b"93/12/01", b"Finance", b"Sales",
@@ -580,6 +641,15 @@ CASES = {
     "logout_while_loading_colour_templates":
         logout_while_loading_templates("color_t.lst", 68, "c", "Colors"),
     "export_asks_once": export_asks_once,
+    "logout_while_importing_commas": logout_while_importing("commas.csv", _bytes(b"," * 200000)),
+    "logout_while_importing_a_million_columns":
+        logout_while_importing("columns.csv", _bytes(b"," * 1000000 + b"\r\n")),
+    "logout_while_importing_soft_breaks": logout_while_importing(
+        "breaks.vcf", _bytes(b"BEGIN:VCARD\r\nN;QUOTED-PRINTABLE=\r\n", b"a=\r\n" * 2000000)),
+    "logout_while_importing_sparse_text": logout_while_importing("sparse.txt", _sparse(2 << 30)),
+    "logout_while_importing_sparse_csv": logout_while_importing("sparse.csv", _sparse(2 << 30)),
+    "logout_while_importing_sparse_vcard": logout_while_importing("sparse.vcf", _sparse(2 << 30)),
+    "logout_while_importing_many_rows": logout_while_importing("rows.csv", _MANY_ROWS),
 }
 # Cases run in a session with a Wayland compositor and no X display.
 WAYLAND = {"wayland_session"}

@@ -251,5 +251,72 @@ TEST_F(ExchangeTest, FullBookStopsACsvImportWithTheSameMessage) {
     EXPECT_EQ(book.count(), Book::kCapacity);
 }
 
+// A file of `rows` records in the format of its name's extension.
+QByteArray fileOfRecords(const QString& name, int rows) {
+    QByteArray out;
+    if (name.endsWith(".csv")) out = "First Name,Last Name\r\n";
+    for (int i = 0; i < rows; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (name.endsWith(".csv")) {
+            out += "F" + n + ",L" + n + "\r\n";
+        } else if (name.endsWith(".vcf")) {
+            out += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:L" + n + ";F" + n + "\r\nEND:VCARD\r\n";
+        } else {
+            out += "F" + n + "\tL" + n + "\t\r\n";
+        }
+    }
+    return out;
+}
+
+TEST_F(ExchangeTest, AStopRequestedImportAddsNothingAndSaysNothing) {
+    // `asksBeforeStop`: how many asks answer "go on" first; 1 lets the read of a file of more
+    // than one piece begin.
+    const struct {
+        const char* file;
+        int rows;
+        int asksBeforeStop;
+    } cases[] = {
+        {"in.txt", 3, 0},     {"in.csv", 3, 0},     {"in.vcf", 3, 0},
+        {"in.txt", 10000, 1}, {"in.csv", 10000, 1}, {"in.vcf", 10000, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.file << ", " << c.rows << " rows");
+        BookDocument held;
+        testing::addRecords(held, {Texts{"Kept", "Record"}});
+        const QString file = path(c.file);
+        writeFile(file, fileOfRecords(c.file, c.rows));
+        int asks = 0;
+        const ImportOutcome outcome = importRecords(held, file, names(), formatForPath(file),
+                                                    [&] { return asks++ >= c.asksBeforeStop; });
+        EXPECT_TRUE(outcome.stopped);
+        EXPECT_TRUE(outcome.notices.empty());
+        EXPECT_EQ(outcome.added, 0);
+        EXPECT_EQ(textsOf(held.book()), (std::vector<Texts>{Texts{"Kept", "Record"}}));
+        // Without the request the same file is imported whole.
+        const ImportOutcome whole =
+            importRecords(held, file, names(), formatForPath(file), [] { return false; });
+        EXPECT_FALSE(whole.stopped);
+        EXPECT_EQ(whole.added, c.rows);
+    }
+}
+
+TEST(ExchangeReaders, AReaderStopsWithinAFewThousandStepsOfTheRequest) {
+    // The whole file comes in one piece: only the parse itself can see the request.
+    for (const char* name : {"in.csv", "in.vcf"}) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = fileOfRecords(name, 10000);
+        int handed = 0;
+        int asks = 0;
+        std::unique_ptr<RecordReader> reader =
+            formatForPath(name).reader(names(), [&](const FieldViews&) { ++handed; });
+        reader->setStopRequest([&] { return asks++ >= 1; });
+        reader->feed(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        reader->finish();
+        EXPECT_TRUE(reader->stopped());
+        EXPECT_EQ(asks, 2);
+        EXPECT_LT(handed, 2000);
+    }
+}
+
 }  // namespace
 }  // namespace quillary
