@@ -374,6 +374,23 @@ QHash<int, QWidget*> buildControls(QWidget& host, const DialogTemplate& tmpl,
         if (c.hasFlag(ControlFlag::Hidden)) w->hide();
         if (c.id >= 0) byId.insert(c.id, w);
     }
+    // A titled panel is a group: it holds the controls drawn inside it, so that screen readers
+    // speak its title with them. The focus order stays the window's.
+    for (ShadedPanel* group : host.findChildren<ShadedPanel*>(Qt::FindDirectChildrenOnly)) {
+        if (group->title().isEmpty()) continue;
+        group->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        setAccessibleRole(group, QAccessible::Grouping);
+        group->setAccessibleName(group->title());
+        for (QWidget* w : host.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w == group || w->isWindow() || qobject_cast<ShadedPanel*>(w)) continue;
+            if (!group->geometry().contains(w->geometry())) continue;
+            const QRect r = w->geometry().translated(-group->pos());
+            const bool hidden = w->isHidden();
+            w->setParent(group);
+            w->setGeometry(r);
+            if (!hidden) w->show();
+        }
+    }
     return byId;
 }
 

@@ -52,7 +52,8 @@ TEST(DialogTemplate, ParsesAndBuildsEveryControlById) {
     EXPECT_EQ(edit->maxLength(), 12);
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
     EXPECT_EQ(edit->accessibleName(), "Enter password:");
-    EXPECT_EQ(edit->geometry(), du.rect(QRect(4, 10, 40, 12)));
+    // In its window's place, held by the titled panel it lies in.
+    EXPECT_EQ(QRect(edit->mapTo(&host, QPoint(0, 0)), edit->size()), du.rect(QRect(4, 10, 40, 12)));
 
     auto* ok = qobject_cast<QPushButton*>(controls.value(1));
     ASSERT_NE(ok, nullptr);
@@ -250,6 +251,51 @@ TEST(DialogTemplate, DropDownsAreNamedByTheirLabelAndShowTheirValueAsValue) {
     EXPECT_TRUE(iface->state().editable);
     division->lineEdit()->setText("Legal");
     EXPECT_EQ(iface->text(QAccessible::Value), "Legal");
+}
+
+TEST(DialogTemplate, TitledPanelsAreGroupsHoldingTheControlsInsideThem) {
+    auto tmpl = parseDialogTemplate(R"({
+      "name": "GROUPS", "caption": "Groups", "size": [200, 60], "font": ["MS Sans Serif", 8],
+      "controls": [
+        {"kind": "shade", "text": "Fields Separated By:", "rect": [4, 4, 90, 40]},
+        {"id": 131, "kind": "radio", "text": "O&ther :", "group": "a", "rect": [8, 16, 40, 10]},
+        {"id": 132, "kind": "edit", "rect": [50, 15, 16, 12], "name": "Other separator"},
+        {"kind": "shade", "text": "Fields Delimited By:", "rect": [100, 4, 90, 40]},
+        {"id": 136, "kind": "radio", "text": "Ot&her :", "group": "b", "rect": [104, 16, 40, 10]},
+        {"id": 127, "kind": "shade", "rect": [4, 46, 190, 12]},
+        {"id": 1, "kind": "bitmap", "text": "&OK", "rect": [8, 47, 30, 10]}
+      ]})");
+    ASSERT_TRUE(tmpl);
+    QWidget host;
+    const auto controls = buildControls(host, *tmpl);
+    host.show();
+    const struct {
+        int id;
+        const char* group;  // "" for none
+    } cases[] = {
+        {131, "Fields Separated By:"},
+        {132, "Fields Separated By:"},
+        {136, "Fields Delimited By:"},
+        {1, ""},  // an untitled panel is only drawn
+    };
+    for (const auto& c : cases) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(controls.value(c.id));
+        QAccessibleInterface* parent = iface->parent();
+        ASSERT_NE(parent, nullptr) << c.id;
+        if (*c.group) {
+            EXPECT_EQ(parent->role(), QAccessible::Grouping) << c.id;
+            EXPECT_EQ(parent->text(QAccessible::Name), c.group) << c.id;
+            EXPECT_GE(parent->indexOfChild(iface), 0) << c.id;
+        } else {
+            EXPECT_EQ(parent->object(), &host) << c.id;
+        }
+        EXPECT_TRUE(controls.value(c.id)->isVisible()) << c.id;
+    }
+    // A click inside a group still reaches its control.
+    auto* radio = qobject_cast<QRadioButton*>(controls.value(136));
+    QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {},
+                      radio->mapTo(&host, QPoint(4, radio->height() / 2)));
+    EXPECT_TRUE(radio->isChecked());
 }
 
 TEST(DialogTemplate, EnterPressesTheFocusedButtonAndOtherwiseTheDefault) {
