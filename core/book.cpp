@@ -264,6 +264,18 @@ RecordPtr Book::detach(int index) {
 
 void Book::deleteAt(int index) { detach(index); }
 
+void Book::deleteIf(const std::function<bool(const PersonRecord&)>& remove) {
+    auto kept = m_records.begin();
+    for (PersonRecord* r : m_records) {
+        if (remove(*r)) {
+            delete r;
+        } else {
+            *kept++ = r;
+        }
+    }
+    m_records.erase(kept, m_records.end());
+}
+
 void Book::clear() {
     deleteRecords();
     m_hidden.clear();

@@ -66,6 +66,8 @@ public:
     InsertAllResult insertAll(std::vector<RecordPtr>& records);
     RecordPtr detach(int index);
     void deleteAt(int index);
+    // Disposes every visible record for which `remove` holds, in one pass, keeping the order.
+    void deleteIf(const std::function<bool(const PersonRecord&)>& remove);
     void clear();  // disposes every record, hidden ones too
 
     // A new record numbered with the next load order.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -370,6 +371,12 @@ const PersonRecord* BookDocument::find(RecordId id) const {
 ApplyResult BookDocument::applyEdit(edits::Insert& e) {
     ApplyResult result{{ChangeKind::Insert, {}, 0}, edits::Delete{}, {}, {}, {}, {}, {}};
     std::vector<RecordId> inserted;
+    // Put in together, as one insertion each in their order would (the redoing of a whole
+    // import is one such edit).
+    std::vector<RecordPtr> records;
+    std::vector<bool> insertable;
+    records.reserve(e.records.size());
+    insertable.reserve(e.records.size());
     for (RecordEntry& entry : e.records) {
         if (entry.id == 0) {
             const RecordEntry fresh = newRecordEntry();
@@ -380,10 +387,21 @@ ApplyResult BookDocument::applyEdit(edits::Insert& e) {
         if (entry.texts) record->setTexts(*entry.texts);
         record->setId(entry.id);
         record->setLoadOrder(entry.loadOrder);
-        const Book::InsertResult outcome = m_book.insert(record);
-        result.ids.push_back(entry.id);
+        insertable.push_back(Book::isInsertable(record.get()));
+        records.push_back(std::move(record));
+    }
+    m_book.insertAll(records);
+    std::unordered_set<const PersonRecord*> refused;
+    for (const RecordPtr& r : records) refused.insert(r.get());
+    for (size_t k = 0; k < e.records.size(); ++k) {
+        const RecordId id = e.records[k].id;
+        const Book::InsertResult outcome = !insertable[k] ? Book::InsertResult::Disposed
+                                           : refused.empty() || m_book.indexOfId(id) >= 0
+                                               ? Book::InsertResult::Inserted
+                                               : Book::InsertResult::Full;
+        result.ids.push_back(id);
         result.outcomes.push_back(outcome);
-        if (outcome == Book::InsertResult::Inserted) inserted.push_back(entry.id);
+        if (outcome == Book::InsertResult::Inserted) inserted.push_back(id);
     }
     result.change.ids = inserted;
     // Back in the book, they are no longer deleted ones.
@@ -444,13 +462,23 @@ ApplyResult BookDocument::applyEdit(edits::Delete& e) {
         result.inverse = edits::Insert{};
         return result;  // nothing leaves the book that could not be kept first
     }
+    // One pass over the book, however many leave it (the undoing of a whole import).
+    std::unordered_map<RecordId, size_t> wanted;
+    wanted.reserve(e.ids.size());
+    for (size_t k = 0; k < e.ids.size(); ++k) wanted.emplace(e.ids[k], k);
+    std::vector<std::optional<RecordEntry>> leaving(e.ids.size());
+    m_book.deleteIf([&](const PersonRecord& r) {
+        const auto it = wanted.find(r.id());
+        if (it == wanted.end()) return false;
+        leaving[it->second] = entryOf(r);
+        return true;
+    });
     std::vector<RecordEntry> removed;
-    for (RecordId id : e.ids) {
-        const int index = m_book.indexOfId(id);
-        if (index < 0) continue;
-        removed.push_back(entryOf(m_book.at(index)));
-        m_book.deleteAt(index);
-        result.change.ids.push_back(id);
+    removed.reserve(e.ids.size());
+    for (std::optional<RecordEntry>& entry : leaving) {
+        if (!entry) continue;
+        result.change.ids.push_back(entry->id);
+        removed.push_back(std::move(*entry));
     }
     result.inverse = edits::Insert{std::move(removed), e.keepCopies};
     return result;

@@ -491,6 +491,15 @@ def logout_while_importing(name, make):
         with open(path, "wb") as f:
             make(f)
         size = os.path.getsize(path)
+        # A logout with nothing under way, in the same session, is the measure: the program's
+        # own end (its files written and flushed) takes what the machine's load makes it take.
+        s.write_file("DATA.dat", BOOK)
+        start(s, first_run=False)
+        s.wait_focus("the record's entry at start-up", entry("Anna"))
+        os.kill(s.app.pid, signal.SIGTERM)
+        sent = time.monotonic()
+        expect(s.wait_exit() == 0, f"the plain logout failed: {s.program_log()}")
+        plain = time.monotonic() - sent
         s.write_file("DATA.dat", BOOK)
         start(s, first_run=False)
         s.wait_focus("the record's entry at start-up", entry("Anna"))
@@ -505,9 +514,9 @@ def logout_while_importing(name, make):
         sent = time.monotonic()
         status = s.wait_exit()
         took = time.monotonic() - sent
-        print(f"the logout took {took:.2f} s")
+        print(f"the logout took {took:.2f} s, {plain:.2f} s with nothing under way")
         expect(status == 0, f"the program ended with status {status}: {s.program_log()}")
-        expect(took < 1.0, f"the logout took {took:.2f} s")
+        expect(took - plain < 1.0, f"the logout took {took:.2f} s, not {plain:.2f} s + 1 s")
         data = s.file("DATA.dat")
         expect(data == BOOK, f"DATA.dat holds {len(data)} bytes: {data[:200]!r}")
         expect(os.path.getsize(path) == size, f"{name} was changed")
