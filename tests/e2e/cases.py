@@ -402,6 +402,44 @@ def long_texts_kept_whole(s):
     expect(data == long_book, f"DATA.dat changed: {len(data)} bytes, not {len(long_book)}")
 
 
+def _delete_anna_on_the_pages(s):
+    """Opens the one record's pages and deletes it; the emptied First Name field."""
+    s.write_file("DATA.dat", BOOK)
+    start(s, first_run=False)
+    s.wait_focus("the record's entry at start-up", entry("Anna"))
+    s.key("space")
+    s.wait_focus("First Name on opening the pages", field("First Name:"))
+    s.key("alt+e")  # D&elete of the left page
+    s.wait_active("CONFIRM")
+    s.key("Return")
+    node = s.wait_focus("First Name after Delete", field("First Name:"))
+    wait_for("the page emptied", lambda: s.text_of(node) == "", 5)
+    return node
+
+
+def undo_of_delete(s):
+    node = _delete_anna_on_the_pages(s)
+    expect(RECORD in s.file("DATA.del"), "the deleted record was not kept")
+    s.key("ctrl+z")  # the emptied field has nothing to undo: the Delete is undone
+    wait_for("the record back on its page", lambda: s.text_of(node) == "Anna", 5)
+    s.key("alt+f")  # Table o&f
+    s.wait_focus("the record's entry after the pages", entry("Anna"))
+    s.key("x")  # E&xit
+    if s.wait_exit() != 0:
+        raise Failure("the program did not end normally")
+    data = s.file("DATA.dat")
+    expect(data == BOOK, f"DATA.dat holds {data!r}")
+    expect(RECORD not in s.file("DATA.del"), "the record back in the book is still a deleted one")
+
+
+def kill_after_delete(s):
+    _delete_anna_on_the_pages(s)
+    os.kill(s.app.pid, signal.SIGKILL)
+    s.wait_exit()
+    expect(s.file("DATA.dat") == BOOK, "the book lost the record")
+    expect(RECORD in s.file("DATA.del"), "the deleted copy was lost")
+
+
 def special_files_refused(s):
     # A FIFO in the place of a list file or of the options would block a plain open, and a link
     # to a device would be read without end: the program starts as if they were missing and
@@ -617,6 +655,8 @@ CASES = {
     "phone_validator_returns_focus": phone_validator_returns_focus,
     "calendar_returns_focus": calendar_returns_focus,
     "delete_returns_focus": delete_returns_focus,
+    "undo_of_delete": undo_of_delete,
+    "kill_after_delete": kill_after_delete,
     "search_from_pages": search_from_pages,
     "enter_presses_focused_button": enter_presses_focused_button,
     "page_keys_in_description": page_keys_in_description,
