@@ -195,6 +195,7 @@ bool changesBook(const BookEdit& applied, const ApplyResult& result) {
         case ChangeKind::Insert:
         case ChangeKind::Delete:
         case ChangeKind::ImportBatch:
+        case ChangeKind::Merge:
             return !result.change.ids.empty();
         case ChangeKind::ListEdit:
             return true;
@@ -567,6 +568,43 @@ ApplyResult BookDocument::applyEdit(edits::ListEdit& e) {
     ApplyResult result{
         {ChangeKind::ListEdit, {}, number}, edits::ListEdit{list}, {}, {}, {}, {}, {}};
     list = std::move(e.list);
+    return result;
+}
+
+ApplyResult BookDocument::applyEdit(edits::Merge& e) {
+    ApplyResult result{{ChangeKind::Merge, {}, 0}, edits::Merge{}, {}, {}, {}, {}, {}};
+    const int keptIndex = m_book.indexOfId(e.kept.id);
+    const int mergedIndex = m_book.indexOfId(e.merged.id);
+    const bool merging = !e.merged.texts;
+    if (keptIndex < 0 || !e.kept.texts || e.kept.id == e.merged.id ||
+        (merging ? mergedIndex < 0 : mergedIndex >= 0 || e.merged.id == 0 || m_book.isFull())) {
+        return result;
+    }
+    const PersonRecord keptTexts(*e.kept.texts);
+    const PersonRecord mergedTexts(e.merged.texts.value_or(std::vector<std::string>{"-"}));
+    if (!Book::isInsertable(&keptTexts) || !Book::isInsertable(&mergedTexts)) return result;
+    if (merging && !keepDeleted({e.merged.id}, result)) return result;
+
+    const RecordEntry keptBefore = entryOf(m_book.at(keptIndex));
+    RecordEntry mergedBefore{e.merged.id, e.merged.loadOrder, std::nullopt};
+    if (merging) {
+        mergedBefore = entryOf(m_book.at(mergedIndex));
+        m_book.deleteAt(mergedIndex);
+    }
+    RecordPtr kept = m_book.detach(m_book.indexOfId(e.kept.id));
+    kept->setTexts(*e.kept.texts);
+    m_book.insert(kept);
+    if (!merging) {
+        auto back = std::make_unique<PersonRecord>(*e.merged.texts);
+        back->setId(e.merged.id);
+        back->setLoadOrder(e.merged.loadOrder ? e.merged.loadOrder : m_book.nextLoadOrder());
+        mergedBefore.loadOrder = back->loadOrder();
+        m_book.insert(back);
+        const std::vector<int> places = m_deleted.placesOf({e.merged.id});
+        if (!places.empty()) m_deleted.take(places);
+    }
+    result.change.ids = {e.kept.id, e.merged.id};
+    result.inverse = edits::Merge{keptBefore, mergedBefore};
     return result;
 }
 

@@ -136,6 +136,7 @@ private:
     ApplyResult applyEdit(edits::Restore& e);
     ApplyResult applyEdit(edits::Resort& e);
     ApplyResult applyEdit(edits::ListEdit& e);
+    ApplyResult applyEdit(edits::Merge& e);
     // The filter as it stands, as the edit that brings it back.
     BookEdit filterState() const;
     std::vector<RecordId> hiddenIds() const;

@@ -52,14 +52,23 @@ struct Restore {};
 struct Resort {
     SortKeyRange keys;
 };
+// Two records become one: `kept` takes the texts given and `merged` leaves the book, first kept
+// in its deleted-records book. With texts in `merged` (the undoing of a merge) `kept` takes them
+// and `merged` comes back under its id and load order, out of the deleted-records book. Nothing
+// changes when either record is not where that needs it, or the kept texts have no first name.
+struct Merge {
+    RecordEntry kept;
+    RecordEntry merged;
+};
 // A category list takes the items, the selection and the file values of `list`.
 struct ListEdit {
     CategoryList list;
 };
 }  // namespace edits
 
-using BookEdit = std::variant<edits::Insert, edits::Replace, edits::Delete, edits::ImportBatch,
-                              edits::Hide, edits::Restore, edits::Resort, edits::ListEdit>;
+using BookEdit =
+    std::variant<edits::Insert, edits::Replace, edits::Delete, edits::ImportBatch, edits::Hide,
+                 edits::Restore, edits::Resort, edits::ListEdit, edits::Merge>;
 
 // What a change set says happened.
 enum class ChangeKind {
@@ -71,7 +80,8 @@ enum class ChangeKind {
     Hide,
     Restore,
     Resort,
-    ListEdit
+    ListEdit,
+    Merge
 };
 
 // What one applied edit (or a load) changed: its kind and the ids of the records it touched.
