@@ -200,6 +200,26 @@ TEST_F(RightClickHelpTest, APartAddedToAControlLaterOpensTheControlsBox) {
     EXPECT_EQ(script().modalsRun(), std::vector<QString>{"PAGE DOWN"});
 }
 
+TEST(HelpTable, TheWindowsHelpNamesTheDesktopKeysWithoutUnderlinedLetters) {
+    // The keys of the README's table that no caption shows, in the help of the window they
+    // work in: the table of contents (its background box) and the record pages.
+    const struct {
+        int box;
+        std::vector<QString> keys;
+    } cases[] = {
+        {134, {"Ctrl+P", "Ctrl+E", "Ctrl+I", "Ctrl+G", "Ctrl+Z", "Ctrl+Y", "Ctrl+D"}},
+        {133, {"Ctrl+Z", "Ctrl+Y"}},
+    };
+    for (const auto& c : cases) {
+        const HelpBoxText* box = HelpTable::program().box(c.box);
+        ASSERT_NE(box, nullptr) << c.box;
+        const QString texts = box->texts.join(u' ');
+        for (const QString& key : c.keys) {
+            EXPECT_TRUE(texts.contains(key)) << c.box << " lacks " << key.toStdString();
+        }
+    }
+}
+
 TEST(HelpTooltip, IsTheFirstLineOrSentenceOfTheFirstText) {
     EXPECT_EQ(helpTooltip("Exit push button terminates the application.\nAll data will be saved."),
               "Exit push button terminates the application.");
