@@ -749,6 +749,8 @@ ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add 
         size_t end = 0;
         size_t dot = std::string_view::npos;
         for (; end < line.size(); ++end) {
+            // A line of any length ends its scan when the read is to stop.
+            if (stop && stop->step()) return;
             const char c = line[end];
             if (c == '"') quoted = !quoted;
             if (!quoted && (c == ';' || c == ':')) break;
