@@ -376,6 +376,44 @@ def signal_with_first_run_message(s):
     expect(data.startswith(b"\xef\xfe\x08Quillary"), "DATA.dat was not written")
 
 
+def import_undone(redo):
+    """An import of 100 records is one step: Ctrl+Z gives the book back byte for byte, and
+    Ctrl+Y after it brings the whole import back."""
+
+    def case(s):
+        path = os.path.join(s.work, "hundred.csv")
+        rows = [b"First Name,Last Name,Date"]
+        rows += [b"P%03d,Q%03d,2001-01-%02d" % (i, i, i % 28 + 1) for i in range(100)]
+        with open(path, "wb") as f:
+            f.write(b"\r\n".join(rows) + b"\r\n")
+        s.write_file("DATA.dat", BOOK)
+        start(s, first_run=False)
+        s.wait_focus("the record's entry at start-up", entry("Anna"))
+        s.key("ctrl+i")
+        s.wait_active("Export/Import Options")
+        s.key("alt+o")
+        s.wait_active("Import From File")
+        s.type(path)
+        s.key("Return")
+        s.wait_active("Information")  # "Import Completed."
+        s.key("Return")
+        s.wait_focus("the record's entry after the import", entry("Anna"))
+        s.key("ctrl+z")
+        if redo:
+            s.key("ctrl+y")
+        s.wait_focus("an entry after the undo", entry("Anna" if not redo else "P"))
+        s.key("ctrl+q")
+        expect(s.wait_exit() == 0, f"the program did not end normally: {s.program_log()}")
+        data = s.file("DATA.dat")
+        if redo:
+            missing = [i for i in range(100) if b"P%03d" % i not in data]
+            expect(not missing and RECORD in data, f"records missing after the redo: {missing}")
+        else:
+            expect(data == BOOK, f"DATA.dat holds {len(data)} bytes, not the book before")
+
+    return case
+
+
 def _book_with(texts):
     """A data file holding one record with these ten texts, as the program writes it."""
     record = b"".join(struct.pack("<H", len(t)) + t for t in texts)
@@ -690,6 +728,8 @@ CASES = {
     "logout_while_loading_colour_templates":
         logout_while_loading_templates("color_t.lst", 68, "c", "Colors"),
     "export_asks_once": export_asks_once,
+    "import_undone": import_undone(redo=False),
+    "import_redone_after_undo": import_undone(redo=True),
     "logout_while_importing_commas": logout_while_importing("commas.csv", _bytes(b"," * 200000)),
     "logout_while_importing_a_million_columns":
         logout_while_importing("columns.csv", _bytes(b"," * 1000000 + b"\r\n")),
