@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -10,6 +11,7 @@
 #include "core/data_file.h"
 #include "dates/date_text.h"
 #include "deleted_records_dialog.h"
+#include "duplicates_dialog.h"
 #include "exchange/exchange_dialog.h"
 #include "graphs/chart_viewer.h"
 #include "kit/dialog_template.h"
@@ -95,6 +97,11 @@ BookWindow::BookWindow(AppContext& context, QWidget* parent)
     deleted->setContext(Qt::WidgetWithChildrenShortcut);
     connect(deleted, &QShortcut::activated, this, [this] {
         if (isVisible() && isEnabled()) showDeletedRecords();
+    });
+    auto* duplicates = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_U), this);
+    duplicates->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(duplicates, &QShortcut::activated, this, [this] {
+        if (isVisible() && isEnabled()) showDuplicates();
     });
     // The table of contents shows the book as it stands after every change.
     connect(&m_document, &BookDocument::changed, this, [this] {
@@ -284,6 +291,21 @@ void BookWindow::showDeletedRecords() {
     DeletedRecordsDialog dialog(m_document, this);
     services().runModal(dialog);
     if (dialog.outcome().done) showOutcome(dialog.outcome());
+}
+
+void BookWindow::showDuplicates() {
+    QPointer<QWidget> from = focusWidget();
+    DuplicateDecisions decisions;
+    if (std::optional<Notice> n = decisions.open(m_document.filePath())) services().show(this, *n);
+    std::vector<DuplicatePair> pairs = offeredDuplicates(book(), decisions);
+    if (pairs.empty()) {
+        services().show(
+            this, Notice{tr("The book has no likely duplicates."), QStringLiteral("DUPLICATES")});
+    } else {
+        DuplicatesDialog dialog(m_document, decisions, std::move(pairs), this);
+        services().runModal(dialog);
+    }
+    if (from) from->setFocus(Qt::OtherFocusReason);
 }
 
 void BookWindow::showOutcome(const BookDocument::HistoryOutcome& outcome) {

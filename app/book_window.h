@@ -82,6 +82,8 @@ public:
     void stepHistory(bool redo);
     // Ctrl+D: the deleted records, some of which the user may bring back.
     void showDeletedRecords();
+    // Ctrl+U: the likely duplicate records, to merge or to tell apart.
+    void showDuplicates();
     // The focus goes to the first entry of the left page.
     void focusFirstEntry();
 
