@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -218,6 +219,44 @@ TEST_F(DuplicatesDialogTest, APairCalledTwoPeopleIsRememberedAndNotOfferedAgain)
     ASSERT_EQ(script().messages().size(), 1u);
     EXPECT_EQ(script().messages()[0].text, "The book has no likely duplicates.");
     EXPECT_EQ(script().messages()[0].caption, "DUPLICATES");
+    EXPECT_TRUE(book().tocButton(0)->hasFocus());
+}
+
+TEST_F(DuplicatesDialogTest, EveryControlIsReachedByItsUnderlinedLetter) {
+    const struct {
+        Qt::Key letter;
+        int id;
+    } cases[] = {
+        {Qt::Key_F, D::kKeep + 0}, {Qt::Key_L, D::kKeep + 1}, {Qt::Key_E, D::kKeep + 2},
+        {Qt::Key_D, D::kKeep + 3}, {Qt::Key_A, D::kKeep + 4}, {Qt::Key_S, D::kKeep + 5},
+        {Qt::Key_H, D::kKeep + 6}, {Qt::Key_X, D::kKeep + 7}, {Qt::Key_I, D::kKeep + 8},
+        {Qt::Key_R, D::kKeep + 9},
+    };
+    openDuplicates([&](QDialog& d) {
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d; }, 2000));
+        child(d, D::kKeep + 9)->setFocus();
+        for (const auto& c : cases) {
+            QTest::keyClick(QApplication::focusWidget(), c.letter, Qt::AltModifier);
+            EXPECT_TRUE(child(d, c.id)->hasFocus()) << c.id;
+        }
+        // A button's letter presses it visibly, which takes a moment.
+        const auto press = [&](Qt::Key key, const char* shown) {
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pairText(d) == shown; }, 2000)) << shown;
+        };
+        press(Qt::Key_N, "Pair 2 of 2: same e-mail, same date");
+        press(Qt::Key_P, "Pair 1 of 2: same e-mail, same phone, same date");
+        press(Qt::Key_O, "Pair 1 of 1: same e-mail, same date");
+        press(Qt::Key_M, "No more likely duplicates.");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.result() == QDialog::Rejected; }, 2000));
+    });
+    EXPECT_EQ(book().book().count(), 4);
+    // The book window, active again, has the keyboard on the button it was opened from.
+    m_frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
     EXPECT_TRUE(book().tocButton(0)->hasFocus());
 }
 
