@@ -39,6 +39,15 @@ bool ByteReader::u32(uint32_t& out) {
     return true;
 }
 
+bool ByteReader::u64(uint64_t& out) {
+    if (remaining() < 8) return false;
+    uint32_t lo = 0, hi = 0;
+    u32(lo);
+    u32(hi);
+    out = (static_cast<uint64_t>(hi) << 32) | lo;
+    return true;
+}
+
 bool ByteReader::bytes(size_t n, std::string& out) {
     if (remaining() < n) return false;
     out.assign(m_data.data() + m_pos, n);

@@ -20,6 +20,7 @@ public:
     bool u16(uint16_t& out);
     bool i16(int16_t& out);
     bool u32(uint32_t& out);
+    bool u64(uint64_t& out);
     bool bytes(size_t n, std::string& out);
     bool skip(size_t n);
     // A stored text: 16-bit length, then that many bytes.
@@ -50,6 +51,10 @@ public:
     void u16(uint16_t v);
     void i16(int16_t v) { u16(static_cast<uint16_t>(v)); }
     void u32(uint32_t v);
+    void u64(uint64_t v) {
+        u32(static_cast<uint32_t>(v));
+        u32(static_cast<uint32_t>(v >> 32));
+    }
     void bytes(std::string_view v) { m_out.append(v.data(), static_cast<qsizetype>(v.size())); }
     // A stored text: 16-bit length, then the bytes. Longer texts are cut at 65,535 bytes.
     void text(std::string_view v);

@@ -215,6 +215,17 @@ QString backupPathFor(const QString& path) {
     return path + QStringLiteral(".$$$");
 }
 
+QString besideBookPath(const QString& bookPath, const QString& extension) {
+    const qsizetype slash = bookPath.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = bookPath.lastIndexOf(QLatin1Char('.'));
+    // As the backup name: a dot that starts the file name, or one in a folder name, is none.
+    if (dot > slash + 1) {
+        const QString path = bookPath.left(dot) + extension;
+        if (path != bookPath) return path;
+    }
+    return bookPath + extension;
+}
+
 namespace {
 bool sameContent(const QString& a, const QString& b) {
     struct stat sa {

@@ -57,6 +57,9 @@ bool writeBook(QIODevice& device, const Book& book);
 
 // The backup name: the extension of the file name replaced by "$$$", or ".$$$" appended.
 QString backupPathFor(const QString& path);
+// The name of a file kept beside the book: the book's name with `extension` in place of its own,
+// or added where it has none or already ends in it.
+QString besideBookPath(const QString& bookPath, const QString& extension);
 
 // Reads the book's file into it; returns the messages to show. A file that is refused (damaged,
 // or another program's) is also kept once under a name of its own beside it,

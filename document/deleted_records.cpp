@@ -18,18 +18,6 @@ namespace {
 
 constexpr qint64 kMaxTimesFileSize = deleted_file::kHeaderSize + 65536 * deleted_file::kEntrySize;
 
-void putU64(ByteWriter& w, uint64_t v) {
-    w.u32(static_cast<uint32_t>(v));
-    w.u32(static_cast<uint32_t>(v >> 32));
-}
-
-bool getU64(ByteReader& r, uint64_t& out) {
-    uint32_t lo = 0, hi = 0;
-    if (!r.u32(lo) || !r.u32(hi)) return false;
-    out = (static_cast<uint64_t>(hi) << 32) | lo;
-    return true;
-}
-
 struct TimesEntry {
     RecordId id = 0;
     int64_t deletedAt = 0;
@@ -49,7 +37,7 @@ bool parseTimes(QByteArrayView bytes, std::vector<TimesEntry>& out) {
     out.resize(count);
     for (TimesEntry& e : out) {
         uint64_t at = 0;
-        if (!getU64(r, e.id) || !getU64(r, at) || !getU64(r, e.hash)) return false;
+        if (!r.u64(e.id) || !r.u64(at) || !r.u64(e.hash)) return false;
         e.deletedAt = static_cast<int64_t>(at);
     }
     return true;
@@ -73,14 +61,7 @@ Notice keptAsideNotice(const QString& path, const QString& copy, bool started) {
 }  // namespace
 
 QString deletedBookPathFor(const QString& bookPath) {
-    const qsizetype slash = bookPath.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = bookPath.lastIndexOf(QLatin1Char('.'));
-    // As the backup name: a dot that starts the file name, or one in a folder name, is none.
-    if (dot > slash + 1) {
-        const QString path = bookPath.left(dot) + QStringLiteral(".del");
-        if (path != bookPath) return path;
-    }
-    return bookPath + QStringLiteral(".del");
+    return besideBookPath(bookPath, QStringLiteral(".del"));
 }
 
 QString deletedTimesPathFor(const QString& deletedBookPath) {
@@ -96,10 +77,9 @@ QByteArray serializeDeletedTimes(const std::vector<const DeletedRecord*>& record
     w.u16(0);
     w.u32(static_cast<uint32_t>(records.size()));
     for (const DeletedRecord* r : records) {
-        putU64(w, r->id);
-        putU64(w, r->deletedAt.isValid() ? static_cast<uint64_t>(r->deletedAt.toMSecsSinceEpoch())
-                                         : 0);
-        putU64(w, contentHash(*r->record));
+        w.u64(r->id);
+        w.u64(r->deletedAt.isValid() ? static_cast<uint64_t>(r->deletedAt.toMSecsSinceEpoch()) : 0);
+        w.u64(contentHash(*r->record));
     }
     return w.take();
 }

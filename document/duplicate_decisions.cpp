@@ -15,18 +15,6 @@ namespace {
 constexpr qint64 kMaxFileSize =
     decisions_file::kHeaderSize + decisions_file::kCapacity * decisions_file::kEntrySize;
 
-void putU64(ByteWriter& w, uint64_t v) {
-    w.u32(static_cast<uint32_t>(v));
-    w.u32(static_cast<uint32_t>(v >> 32));
-}
-
-bool getU64(ByteReader& r, uint64_t& out) {
-    uint32_t lo = 0, hi = 0;
-    if (!r.u32(lo) || !r.u32(hi)) return false;
-    out = (static_cast<uint64_t>(hi) << 32) | lo;
-    return true;
-}
-
 RecordIdPair ordered(RecordId a, RecordId b) {
     return a < b ? RecordIdPair{a, b} : RecordIdPair{b, a};
 }
@@ -42,14 +30,7 @@ Notice keptAsideNotice(const QString& path, const QString& copy) {
 }  // namespace
 
 QString duplicateDecisionsPathFor(const QString& bookPath) {
-    const qsizetype slash = bookPath.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = bookPath.lastIndexOf(QLatin1Char('.'));
-    // As the backup name: a dot that starts the file name, or one in a folder name, is none.
-    if (dot > slash + 1) {
-        const QString path = bookPath.left(dot) + QStringLiteral(".dup");
-        if (path != bookPath) return path;
-    }
-    return bookPath + QStringLiteral(".dup");
+    return besideBookPath(bookPath, QStringLiteral(".dup"));
 }
 
 QByteArray serializeDecisions(const std::vector<RecordIdPair>& pairs) {
@@ -61,8 +42,8 @@ QByteArray serializeDecisions(const std::vector<RecordIdPair>& pairs) {
     w.u16(0);
     w.u32(static_cast<uint32_t>(pairs.size()));
     for (const auto& [a, b] : pairs) {
-        putU64(w, a);
-        putU64(w, b);
+        w.u64(a);
+        w.u64(b);
     }
     return w.take();
 }
@@ -80,7 +61,7 @@ std::optional<std::vector<RecordIdPair>> parseDecisions(QByteArrayView bytes) {
     }
     std::vector<RecordIdPair> pairs(count);
     for (RecordIdPair& p : pairs) {
-        if (!getU64(r, p.first) || !getU64(r, p.second)) return std::nullopt;
+        if (!r.u64(p.first) || !r.u64(p.second)) return std::nullopt;
         // A record is never its own duplicate, and no record has id 0.
         if (p.first == 0 || p.first >= p.second) return std::nullopt;
     }

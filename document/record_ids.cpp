@@ -19,18 +19,6 @@ uint64_t mix(uint64_t h, uint64_t v) {
     return h ^ (h >> 29);
 }
 
-void putU64(ByteWriter& w, uint64_t v) {
-    w.u32(static_cast<uint32_t>(v));
-    w.u32(static_cast<uint32_t>(v >> 32));
-}
-
-bool getU64(ByteReader& r, uint64_t& out) {
-    uint32_t lo = 0, hi = 0;
-    if (!r.u32(lo) || !r.u32(hi)) return false;
-    out = (static_cast<uint64_t>(hi) << 32) | lo;
-    return true;
-}
-
 struct StoredIds {
     RecordId nextId = 0;
     std::vector<RecordId> ids;
@@ -45,15 +33,14 @@ bool parseIds(QByteArrayView bytes, StoredIds& out) {
     uint16_t version = 0, flags = 0;
     uint32_t count = 0;
     if (!r.bytes(4, magic) || std::memcmp(magic.data(), id_file::kMagic, 4) != 0 ||
-        !r.u16(version) || version != id_file::kVersion || !r.u16(flags) ||
-        !getU64(r, out.nextId) || !r.u32(count) ||
-        r.remaining() != static_cast<size_t>(count) * id_file::kEntrySize) {
+        !r.u16(version) || version != id_file::kVersion || !r.u16(flags) || !r.u64(out.nextId) ||
+        !r.u32(count) || r.remaining() != static_cast<size_t>(count) * id_file::kEntrySize) {
         return false;
     }
     out.ids.resize(count);
     out.hashes.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-        if (!getU64(r, out.ids[i]) || !getU64(r, out.hashes[i])) return false;
+        if (!r.u64(out.ids[i]) || !r.u64(out.hashes[i])) return false;
         if (out.ids[i] == 0 || out.ids[i] >= out.nextId) return false;
     }
     std::vector<RecordId> sorted = out.ids;
@@ -113,11 +100,11 @@ QByteArray serializeIds(const std::vector<const PersonRecord*>& inFileOrder, Rec
     w.bytes(std::string_view(id_file::kMagic, 4));
     w.u16(id_file::kVersion);
     w.u16(0);
-    putU64(w, nextId);
+    w.u64(nextId);
     w.u32(static_cast<uint32_t>(inFileOrder.size()));
     for (const PersonRecord* r : inFileOrder) {
-        putU64(w, r->id());
-        putU64(w, contentHash(*r));
+        w.u64(r->id());
+        w.u64(contentHash(*r));
     }
     return w.take();
 }
