@@ -8,7 +8,7 @@ set -euo pipefail
 run_packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev qt6-qpa-plugins qt6-wayland libgl-dev
-    libmspack-dev libcups2-dev librsvg2-bin
+    libmspack-dev libcups2-dev librsvg2-bin libldap-dev qtkeychain-qt6-dev
     fonts-dejavu-core fonts-liberation
 )
 # The tests and their peers.
@@ -19,6 +19,7 @@ test_packages=(
     cups printer-driver-cups-pdf xdg-utils qt6-svg-dev
     python3 python3-vobject abook sqlite3 miller
     xvfb xauth openbox xdotool x11-utils at-spi2-core python3-pyatspi dbus-x11 weston
+    slapd ldap-utils openssl radicale xandikos vdirsyncer khard gnome-keyring
 )
 
 case ${1:-test} in

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/notice.h"
+#include "core/person_record.h"
+#include "sync_peer.h"
+
+namespace quillary {
+
+class BookDocument;
+class SyncState;
+
+// How a record changed on both sides since the last sync is settled.
+enum class ConflictPolicy {
+    KeepBoth,  // the book keeps its record and takes the server's version as another record
+    Local,     // the book's version goes to the server
+    Remote,    // the server's version comes into the book
+};
+
+// A record changed on both sides since the last sync, or changed on one side and deleted on
+// the other. No texts on a side means the record is gone there.
+struct SyncConflict {
+    RecordId id = 0;
+    std::string key;  // the entry's key on the server
+    std::optional<std::vector<std::string>> local;
+    std::optional<std::vector<std::string>> remote;
+    // How it is settled; the window sets it per conflict (or `merged` texts chosen field by
+    // field), the command line from --conflicts.
+    ConflictPolicy resolution = ConflictPolicy::KeepBoth;
+    std::optional<std::vector<std::string>> merged;
+};
+
+// What a sync did, for the window's last result and the command line's report.
+struct SyncReport {
+    int addedLocal = 0, updatedLocal = 0, removedLocal = 0;     // in the book
+    int addedRemote = 0, updatedRemote = 0, removedRemote = 0;  // on the server
+    int conflictsKeptBoth = 0;
+    std::vector<Notice> notices;
+    // Set when the sync failed: the book and the sync state are as they were before it.
+    std::optional<PeerFailure> failure;
+};
+
+// The two steps of a sync. prepare() reads the server and compares it with the book and the
+// sync state, changing nothing; the caller settles the conflicts; run() writes the server,
+// brings the server's changes into the book as one step of the undo history (records the
+// server removed go to the deleted-records book), saves the book and then the sync state.
+// A sync interrupted anywhere and run again ends as one uninterrupted sync.
+class SyncEngine {
+public:
+    SyncEngine(BookDocument& document, SyncPeer& peer, SyncState& state);
+    ~SyncEngine();
+
+    std::optional<PeerFailure> prepare();
+    std::vector<SyncConflict>& conflicts();
+    SyncReport run();
+};
+
+}  // namespace quillary
