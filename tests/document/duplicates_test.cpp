@@ -101,9 +101,10 @@ const PairCase kPairCases[] = {
                             {FieldId::EntryDate, ""},
                             {FieldId::Description, "other"}}),
         ""},
-    PairCase{"NoDateMarkIsNoDate", annWithNothingElse({{FieldId::EntryDate, "99/99/99"}}),
-             annWithNothingElse({{FieldId::EntryDate, "99/99/99"}, {FieldId::Description, "x"}}),
-             ""},
+    PairCase{
+        "NoDateMarkIsNoDate", with(kAnnWithNoValues, {{FieldId::EntryDate, "99/99/99"}}),
+        with(kAnnWithNoValues, {{FieldId::EntryDate, " 99/99/99"}, {FieldId::Description, "x"}}),
+        ""},
     PairCase{"NoNameMatchesOnlyAllTexts",
              with(kAnn, {{FieldId::FirstName, ""}, {FieldId::LastName, " "}}),
              with(kAnn, {{FieldId::FirstName, ""}, {FieldId::LastName, ""}}), ""},
