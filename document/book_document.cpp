@@ -666,7 +666,7 @@ ApplyResult BookDocument::applyEdit(edits::Pull& e) {
     if (e.keepCopies && !keepDeleted(leaving, result)) return result;
     // One pass out and one merge in, however many records the server changed; the records
     // that were in the book go in first, so that a full book takes its own back.
-    m_book.deleteIf([&](const PersonRecord& r) { return wanted.count(r.id()) > 0; });
+    m_book.takeIf([&](const PersonRecord& r) { return wanted.count(r.id()) > 0; });
     std::vector<size_t> going;
     for (size_t k = 0; k < e.records.size(); ++k) {
         const auto it = wanted.find(e.records[k].id);
