@@ -187,7 +187,7 @@ void findKnownRecords(const BookDocument& document, ImportRead& read,
         std::unordered_map<std::string, const PersonRecord*> byUid;
         byUid.reserve(held.size());
         UidMaker uids;
-        for (const PersonRecord* r : held) byUid.emplace(uids.uidOfRecord(r->id()), r);
+        for (const PersonRecord* r : held) byUid.emplace(uids.uidOf(r->id()), r);
         std::unordered_set<RecordId> updated;
         for (const auto& [at, written] : read.uids) {
             const auto it = byUid.find(uidOfCard(written));

@@ -7,7 +7,7 @@
 namespace quillary {
 namespace {
 
-// The namespace of the cards' name-based UIDs.
+// The namespace of the program's name-based UUIDs.
 const QUuid kUidNamespace(QStringLiteral("{6f1c2a4e-93b7-4d6a-8e25-0c8f3b9d7a51}"));
 
 }  // namespace
@@ -32,13 +32,16 @@ std::string_view UidMaker::uidOf(std::string_view name) {
     return std::string_view(m_text.data(), m_text.size());
 }
 
-std::string_view UidMaker::uidOfRecord(RecordId id) {
+std::string_view UidMaker::uidOf(RecordId id) {
     m_name.assign("id:");
     m_name += std::to_string(id);
-    return uidOf(m_name);
+    return uidOf(std::string_view(m_name));
 }
 
-std::string recordUid(RecordId id) { return std::string(UidMaker().uidOfRecord(id)); }
+std::string recordUid(RecordId id) {
+    UidMaker maker;
+    return std::string(maker.uidOf(id));
+}
 
 std::string uidOfCard(std::string_view value) {
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
@@ -53,8 +56,7 @@ std::string uidOfCard(std::string_view value) {
     std::string uid(value);
     for (size_t i = 0; i < uid.size(); ++i) {
         char& c = uid[i];
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
             if (c != '-') return {};
             continue;
         }

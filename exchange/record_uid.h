@@ -10,16 +10,15 @@
 
 namespace quillary {
 
-// Name-based (version 5) UUIDs in the program's own namespace, written as 36 lowercase
-// characters; one hash is reused for many.
+// Name-based (version 5) UUIDs in the program's namespace, written as 36 lowercase characters:
+// the UID of an exported card and the name of a published directory entry.
 class UidMaker {
 public:
     UidMaker();
-
-    // Valid until the next call.
+    // The UUID of a name; the view lives until the next call.
     std::string_view uidOf(std::string_view name);
-    // The UID of the record with that id: the same in every run and through every edit.
-    std::string_view uidOfRecord(RecordId id);
+    // The UUID named by a record's id, which stays through every edit of the record.
+    std::string_view uidOf(RecordId id);
 
 private:
     QByteArray m_namespace;
@@ -28,7 +27,7 @@ private:
     std::string m_name;
 };
 
-// The UID a record's card carries (without "urn:uuid:").
+// The UUID named by a record's id (as UidMaker::uidOf(RecordId)).
 std::string recordUid(RecordId id);
 
 // The UUID a vCard's UID value names, as recordUid() writes it: "urn:uuid:" in any letter case

@@ -837,7 +837,7 @@ QByteArray writeVCards(const std::vector<const PersonRecord*>& records,
     std::string key;
     for (const PersonRecord* r : records) {
         if (r->id() != 0) {
-            appendCard(lines, *r, settings, uids.uidOfRecord(r->id()));
+            appendCard(lines, *r, settings, uids.uidOf(r->id()));
             continue;
         }
         key.assign(r->text(FieldId::FirstName));
