@@ -196,6 +196,7 @@ bool changesBook(const BookEdit& applied, const ApplyResult& result) {
         case ChangeKind::Delete:
         case ChangeKind::ImportBatch:
         case ChangeKind::Merge:
+        case ChangeKind::Pull:
             return !result.change.ids.empty();
         case ChangeKind::ListEdit:
             return true;
@@ -347,6 +348,12 @@ BookDocument::HistoryOutcome BookDocument::restoreDeleted(const std::vector<int>
     if (insert.records.empty()) return {};
     std::vector<BookEdit> edits;
     edits.push_back(std::move(insert));
+    return applyUnderFilter(std::move(edits), nullptr);
+}
+
+BookDocument::HistoryOutcome BookDocument::applyToAll(BookEdit edit) {
+    std::vector<BookEdit> edits;
+    edits.push_back(std::move(edit));
     return applyUnderFilter(std::move(edits), nullptr);
 }
 
@@ -605,6 +612,87 @@ ApplyResult BookDocument::applyEdit(edits::Merge& e) {
     }
     result.change.ids = {e.kept.id, e.merged.id};
     result.inverse = edits::Merge{keptBefore, mergedBefore};
+    return result;
+}
+
+ApplyResult BookDocument::applyEdit(edits::Pull& e) {
+    ApplyResult result{
+        {ChangeKind::Pull, {}, 0}, edits::Pull{{}, !e.keepCopies}, {}, {}, {}, {}, {}};
+    for (RecordEntry& entry : e.records) {
+        if (entry.id == 0) {
+            const RecordEntry fresh = newRecordEntry();
+            entry.id = fresh.id;
+            entry.loadOrder = fresh.loadOrder;
+        }
+        // A record is never left without a first name: such texts take it out.
+        if (entry.texts && (entry.texts->empty() || (*entry.texts)[0].empty())) entry.texts.reset();
+    }
+    // The entry that names a record last is the one that counts. A record the filter hides is
+    // not the edit's to touch (applyToAll brings it back first); nothing goes in under its id.
+    std::unordered_map<RecordId, size_t> wanted;
+    wanted.reserve(e.records.size());
+    for (size_t k = 0; k < e.records.size(); ++k) wanted[e.records[k].id] = k;
+    for (const RecordPtr& r : m_book.hiddenRecords()) wanted.erase(r->id());
+    std::vector<RecordId> leaving;
+    std::vector<std::optional<RecordEntry>> before(e.records.size());
+    for (int i = 0; i < m_book.count(); ++i) {
+        const PersonRecord& r = m_book.at(i);
+        const auto it = wanted.find(r.id());
+        if (it == wanted.end()) continue;
+        before[it->second] = entryOf(r);
+        if (!e.records[it->second].texts) leaving.push_back(r.id());
+    }
+    if (e.keepCopies && !keepDeleted(leaving, result)) return result;
+    // One pass out and one merge in, however many records the server changed; the records
+    // that were in the book go in first, so that a full book takes its own back.
+    m_book.deleteIf([&](const PersonRecord& r) { return wanted.count(r.id()) > 0; });
+    std::vector<size_t> going;
+    for (size_t k = 0; k < e.records.size(); ++k) {
+        const auto it = wanted.find(e.records[k].id);
+        if (it != wanted.end() && it->second == k && e.records[k].texts) going.push_back(k);
+    }
+    std::stable_partition(going.begin(), going.end(),
+                          [&](size_t k) { return before[k].has_value(); });
+    std::vector<RecordPtr> records;
+    std::unordered_map<RecordId, int32_t> loadOrders;
+    records.reserve(going.size());
+    for (size_t k : going) {
+        const RecordEntry& entry = e.records[k];
+        auto record = std::make_unique<PersonRecord>(*entry.texts);
+        record->setId(entry.id);
+        record->setLoadOrder(before[k]              ? before[k]->loadOrder
+                             : entry.loadOrder != 0 ? entry.loadOrder
+                                                    : m_book.nextLoadOrder());
+        loadOrders.emplace(entry.id, record->loadOrder());
+        records.push_back(std::move(record));
+    }
+    m_book.insertAll(records);
+    std::unordered_set<RecordId> refused;
+    for (const RecordPtr& r : records) refused.insert(r->id());
+    // The inverse names every record the pull touched, in the edit's order, as it was.
+    std::vector<RecordEntry>& inverse = std::get<edits::Pull>(result.inverse).records;
+    std::vector<RecordId> cameIn;
+    for (size_t k = 0; k < e.records.size(); ++k) {
+        const RecordEntry& entry = e.records[k];
+        const auto it = wanted.find(entry.id);
+        if (it == wanted.end() || it->second != k) continue;
+        const bool in = loadOrders.count(entry.id) > 0 && !refused.count(entry.id);
+        result.ids.push_back(entry.id);
+        result.outcomes.push_back(in            ? Book::InsertResult::Inserted
+                                  : entry.texts ? Book::InsertResult::Full
+                                                : Book::InsertResult::Disposed);
+        if (!before[k] && !in) continue;
+        result.change.ids.push_back(entry.id);
+        if (before[k]) {
+            inverse.push_back(std::move(*before[k]));
+        } else {
+            inverse.push_back({entry.id, loadOrders[entry.id], std::nullopt});
+        }
+        if (in && !before[k]) cameIn.push_back(entry.id);
+    }
+    // Back in the book, they are no longer deleted ones.
+    const std::vector<int> places = m_deleted.placesOf(cameIn);
+    if (!places.empty()) m_deleted.take(places);
     return result;
 }
 

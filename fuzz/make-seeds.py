@@ -200,6 +200,27 @@ MULTISTATUS = {
 }
 
 
+def u64(v):
+    return struct.pack('<Q', v)
+
+
+def sync_state(scope, cookie, records):
+    out = b'QSYN' + u16(1) + u16(0) + text(scope) + text(cookie) + struct.pack('<I', len(records))
+    for rid, key, stamp, texts in records:
+        out += u64(rid) + text(key) + text(stamp) + b''.join(text(t) for t in texts)
+    return out
+
+
+SYNC_STATE = {
+    'first-sync': sync_state(b'ldap://127.0.0.1:3890\ndc=example,dc=org\n', b'', []),
+    'two-records': sync_state(b'ldap://127.0.0.1:3890\ndc=example,dc=org\n(ou=Sales)',
+                              b'rid=000,csn=20261231090000.000000Z#000000#000#000000',
+                              [(3, b'uid=3,dc=example,dc=org', b'20261231090000Z', FULL),
+                               (7, b'cn=Bo Berg,dc=example,dc=org', b'20261231090001Z',
+                                [b'Bo', b'Berg'] + [b''] * 8)]),
+}
+
+
 def write(target, files):
     folder = os.path.join(HERE, 'seeds', target)
     os.makedirs(folder, exist_ok=True)
@@ -218,4 +239,5 @@ write('colour_template_fuzzer', COLOUR_TEMPLATE)
 write('report_template_fuzzer', REPORT_TEMPLATE)
 write('csv_fuzzer', CSV)
 write('vcard_fuzzer', VCARD)
+write('sync_state_fuzzer', SYNC_STATE)
 write('webdav_multistatus_fuzzer', MULTISTATUS)
