@@ -5,6 +5,7 @@
 namespace quillary {
 namespace {
 
+// The namespace of the program's name-based UUIDs.
 const QUuid kUidNamespace(QStringLiteral("{6f1c2a4e-93b7-4d6a-8e25-0c8f3b9d7a51}"));
 
 }  // namespace
@@ -32,9 +33,12 @@ std::string_view UidMaker::uidOf(std::string_view name) {
 std::string_view UidMaker::uidOf(RecordId id) {
     m_name.assign("id:");
     m_name += std::to_string(id);
-    return uidOf(m_name);
+    return uidOf(std::string_view(m_name));
 }
 
-std::string recordUid(RecordId id) { return std::string(UidMaker().uidOf(id)); }
+std::string recordUid(RecordId id) {
+    UidMaker maker;
+    return std::string(maker.uidOf(id));
+}
 
 }  // namespace quillary

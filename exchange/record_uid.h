@@ -10,16 +10,14 @@
 
 namespace quillary {
 
-// Name-based (version 5) UUIDs in the cards' namespace, written as 36 lowercase characters: the
-// vCard's UID, and the card's name on an address-book server. One maker reuses its hash for
-// every name, so that a full book's cards are named quickly.
+// Name-based (version 5) UUIDs in the program's namespace, written as 36 lowercase characters:
+// the UID of an exported card and the name of a published directory entry.
 class UidMaker {
 public:
     UidMaker();
-
-    // Valid until the next call.
+    // The UUID of a name; the view lives until the next call.
     std::string_view uidOf(std::string_view name);
-    // The UID of the record with this id (never 0): it stays through every edit.
+    // The UUID named by a record's id, which stays through every edit of the record.
     std::string_view uidOf(RecordId id);
 
 private:
@@ -29,7 +27,7 @@ private:
     std::string m_name;
 };
 
-// The UID of the record with this id, as UidMaker gives it.
+// The UUID named by a record's id (as UidMaker::uidOf(RecordId)).
 std::string recordUid(RecordId id);
 
 }  // namespace quillary
