@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,19 +45,37 @@ struct SyncReport {
     std::optional<PeerFailure> failure;
 };
 
-// The two steps of a sync. prepare() reads the server and compares it with the book and the
-// sync state, changing nothing; the caller settles the conflicts; run() writes the server,
-// brings the server's changes into the book as one step of the undo history (records the
-// server removed go to the deleted-records book), saves the book and then the sync state.
-// A sync interrupted anywhere and run again ends as one uninterrupted sync.
+// The two steps of a sync. prepare() connects, reads what the server changed since the sync
+// state's cookie and compares it with the book and the sync state, changing nothing; the caller
+// settles the conflicts; run() writes the server, brings the server's changes into the book as
+// one step of the undo history (records the server removed go to the deleted-records book),
+// saves the book and then the sync state. A sync interrupted anywhere and run again ends as one
+// uninterrupted sync. The state must be open for the book's file and the peer's scope.
 class SyncEngine {
 public:
     SyncEngine(BookDocument& document, SyncPeer& peer, SyncState& state);
     ~SyncEngine();
+    SyncEngine(const SyncEngine&) = delete;
+    SyncEngine& operator=(const SyncEngine&) = delete;
 
     std::optional<PeerFailure> prepare();
+    // The conflicts prepare() found, each to be settled before run().
     std::vector<SyncConflict>& conflicts();
+    // Settles every conflict by the policy, and those a write meets during run() (an entry
+    // changed on the server between the fetch and the write) too. Without it those are kept:
+    // the book's record stays as it is and the server's entry too, for the next sync.
+    void settleConflicts(ConflictPolicy policy);
+    // Once per prepare(); a failure in `failure` when prepare() found none to run.
     SyncReport run();
+
+private:
+    struct Plan;
+    BookDocument& m_document;
+    SyncPeer& m_peer;
+    SyncState& m_state;
+    std::unique_ptr<Plan> m_plan;
+    std::vector<SyncConflict> m_conflicts;
+    std::optional<ConflictPolicy> m_policy;
 };
 
 }  // namespace quillary

@@ -52,6 +52,10 @@ std::vector<Notice> BookDocument::close() {
 }
 
 std::optional<Notice> BookDocument::save() {
+    // The records deleted since the last save are on the disk only in the book's old file
+    // until they are in the deleted-records book there. Should that fail, the save still goes
+    // on: the system holds them, and keeping the user's changes comes first.
+    m_deleted.sync();
     std::optional<Notice> notice = saveBook(m_book);
     if (m_book.state() != BookState::Idle) return notice;  // not saved
     // After the book: a save cut short between the two leaves the new book with the ids of the
@@ -210,6 +214,7 @@ bool changesBook(const BookEdit& applied, const ApplyResult& result) {
         case ChangeKind::Delete:
         case ChangeKind::ImportBatch:
         case ChangeKind::Merge:
+        case ChangeKind::Pull:
             return !result.change.ids.empty();
         case ChangeKind::ListEdit:
             return true;
@@ -233,11 +238,19 @@ bool changesBook(const BookEdit& applied, const ApplyResult& result) {
 BookEdit copyOf(const BookEdit& edit) {
     return std::visit(
         [](const auto& e) -> BookEdit {
-            if constexpr (std::is_same_v<std::decay_t<decltype(e)>, edits::ImportBatch>) {
+            using Edit = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<Edit, edits::ImportBatch>) {
                 edits::ImportBatch copy;
                 copy.records.reserve(e.records.size());
                 for (const RecordPtr& r : e.records) {
                     copy.records.push_back(std::make_unique<PersonRecord>(*r));
+                }
+                return copy;
+            } else if constexpr (std::is_same_v<Edit, edits::Insert>) {
+                edits::Insert copy{e.records, e.keepCopiesOnUndo, {}};
+                copy.returning.reserve(e.returning.size());
+                for (const RecordPtr& r : e.returning) {
+                    copy.returning.push_back(std::make_unique<PersonRecord>(*r));
                 }
                 return copy;
             } else {
@@ -364,6 +377,12 @@ BookDocument::HistoryOutcome BookDocument::restoreDeleted(const std::vector<int>
     return applyUnderFilter(std::move(edits), nullptr);
 }
 
+BookDocument::HistoryOutcome BookDocument::applyToAll(BookEdit edit) {
+    std::vector<BookEdit> edits;
+    edits.push_back(std::move(edit));
+    return applyUnderFilter(std::move(edits), nullptr);
+}
+
 ApplyResult BookDocument::applyFilter() {
     learnPendingValues();
     const RecordFilter passes(m_lists, m_filter);
@@ -388,10 +407,13 @@ ApplyResult BookDocument::applyEdit(edits::Insert& e) {
     std::vector<RecordId> inserted;
     // Put in together, as one insertion each in their order would (the redoing of a whole
     // import is one such edit).
+    const size_t count = e.records.size() + e.returning.size();
     std::vector<RecordPtr> records;
+    std::vector<RecordId> ids;
     std::vector<bool> insertable;
-    records.reserve(e.records.size());
-    insertable.reserve(e.records.size());
+    records.reserve(count);
+    ids.reserve(count);
+    insertable.reserve(count);
     for (RecordEntry& entry : e.records) {
         if (entry.id == 0) {
             const RecordEntry fresh = newRecordEntry();
@@ -402,14 +424,21 @@ ApplyResult BookDocument::applyEdit(edits::Insert& e) {
         if (entry.texts) record->setTexts(*entry.texts);
         record->setId(entry.id);
         record->setLoadOrder(entry.loadOrder);
+        ids.push_back(entry.id);
         insertable.push_back(Book::isInsertable(record.get()));
         records.push_back(std::move(record));
     }
+    for (RecordPtr& record : e.returning) {
+        ids.push_back(record->id());
+        insertable.push_back(Book::isInsertable(record.get()));
+        records.push_back(std::move(record));
+    }
+    e.returning.clear();
     m_book.insertAll(records);
     std::unordered_set<const PersonRecord*> refused;
     for (const RecordPtr& r : records) refused.insert(r.get());
-    for (size_t k = 0; k < e.records.size(); ++k) {
-        const RecordId id = e.records[k].id;
+    for (size_t k = 0; k < count; ++k) {
+        const RecordId id = ids[k];
         const Book::InsertResult outcome = !insertable[k] ? Book::InsertResult::Disposed
                                            : refused.empty() || m_book.indexOfId(id) >= 0
                                                ? Book::InsertResult::Inserted
@@ -481,21 +510,20 @@ ApplyResult BookDocument::applyEdit(edits::Delete& e) {
     std::unordered_map<RecordId, size_t> wanted;
     wanted.reserve(e.ids.size());
     for (size_t k = 0; k < e.ids.size(); ++k) wanted.emplace(e.ids[k], k);
-    std::vector<std::optional<RecordEntry>> leaving(e.ids.size());
-    m_book.deleteIf([&](const PersonRecord& r) {
+    std::vector<bool> left(e.ids.size(), false);
+    // The records themselves are the undoing's: it moves them back as they are, in the book's
+    // order, which spares it a sort.
+    edits::Insert back{{}, e.keepCopies, {}};
+    back.returning = m_book.takeIf([&](const PersonRecord& r) {
         const auto it = wanted.find(r.id());
         if (it == wanted.end()) return false;
-        leaving[it->second] = entryOf(r);
+        left[it->second] = true;
         return true;
     });
-    std::vector<RecordEntry> removed;
-    removed.reserve(e.ids.size());
-    for (std::optional<RecordEntry>& entry : leaving) {
-        if (!entry) continue;
-        result.change.ids.push_back(entry->id);
-        removed.push_back(std::move(*entry));
+    for (size_t k = 0; k < e.ids.size(); ++k) {
+        if (left[k]) result.change.ids.push_back(e.ids[k]);
     }
-    result.inverse = edits::Insert{std::move(removed), e.keepCopies};
+    result.inverse = std::move(back);
     return result;
 }
 
@@ -620,6 +648,87 @@ ApplyResult BookDocument::applyEdit(edits::Merge& e) {
     }
     result.change.ids = {e.kept.id, e.merged.id};
     result.inverse = edits::Merge{keptBefore, mergedBefore};
+    return result;
+}
+
+ApplyResult BookDocument::applyEdit(edits::Pull& e) {
+    ApplyResult result{
+        {ChangeKind::Pull, {}, 0}, edits::Pull{{}, !e.keepCopies}, {}, {}, {}, {}, {}};
+    for (RecordEntry& entry : e.records) {
+        if (entry.id == 0) {
+            const RecordEntry fresh = newRecordEntry();
+            entry.id = fresh.id;
+            entry.loadOrder = fresh.loadOrder;
+        }
+        // A record is never left without a first name: such texts take it out.
+        if (entry.texts && (entry.texts->empty() || (*entry.texts)[0].empty())) entry.texts.reset();
+    }
+    // The entry that names a record last is the one that counts. A record the filter hides is
+    // not the edit's to touch (applyToAll brings it back first); nothing goes in under its id.
+    std::unordered_map<RecordId, size_t> wanted;
+    wanted.reserve(e.records.size());
+    for (size_t k = 0; k < e.records.size(); ++k) wanted[e.records[k].id] = k;
+    for (const RecordPtr& r : m_book.hiddenRecords()) wanted.erase(r->id());
+    std::vector<RecordId> leaving;
+    std::vector<std::optional<RecordEntry>> before(e.records.size());
+    for (int i = 0; i < m_book.count(); ++i) {
+        const PersonRecord& r = m_book.at(i);
+        const auto it = wanted.find(r.id());
+        if (it == wanted.end()) continue;
+        before[it->second] = entryOf(r);
+        if (!e.records[it->second].texts) leaving.push_back(r.id());
+    }
+    if (e.keepCopies && !keepDeleted(leaving, result)) return result;
+    // One pass out and one merge in, however many records the server changed; the records
+    // that were in the book go in first, so that a full book takes its own back.
+    m_book.takeIf([&](const PersonRecord& r) { return wanted.count(r.id()) > 0; });
+    std::vector<size_t> going;
+    for (size_t k = 0; k < e.records.size(); ++k) {
+        const auto it = wanted.find(e.records[k].id);
+        if (it != wanted.end() && it->second == k && e.records[k].texts) going.push_back(k);
+    }
+    std::stable_partition(going.begin(), going.end(),
+                          [&](size_t k) { return before[k].has_value(); });
+    std::vector<RecordPtr> records;
+    std::unordered_map<RecordId, int32_t> loadOrders;
+    records.reserve(going.size());
+    for (size_t k : going) {
+        const RecordEntry& entry = e.records[k];
+        auto record = std::make_unique<PersonRecord>(*entry.texts);
+        record->setId(entry.id);
+        record->setLoadOrder(before[k]              ? before[k]->loadOrder
+                             : entry.loadOrder != 0 ? entry.loadOrder
+                                                    : m_book.nextLoadOrder());
+        loadOrders.emplace(entry.id, record->loadOrder());
+        records.push_back(std::move(record));
+    }
+    m_book.insertAll(records);
+    std::unordered_set<RecordId> refused;
+    for (const RecordPtr& r : records) refused.insert(r->id());
+    // The inverse names every record the pull touched, in the edit's order, as it was.
+    std::vector<RecordEntry>& inverse = std::get<edits::Pull>(result.inverse).records;
+    std::vector<RecordId> cameIn;
+    for (size_t k = 0; k < e.records.size(); ++k) {
+        const RecordEntry& entry = e.records[k];
+        const auto it = wanted.find(entry.id);
+        if (it == wanted.end() || it->second != k) continue;
+        const bool in = loadOrders.count(entry.id) > 0 && !refused.count(entry.id);
+        result.ids.push_back(entry.id);
+        result.outcomes.push_back(in            ? Book::InsertResult::Inserted
+                                  : entry.texts ? Book::InsertResult::Full
+                                                : Book::InsertResult::Disposed);
+        if (!before[k] && !in) continue;
+        result.change.ids.push_back(entry.id);
+        if (before[k]) {
+            inverse.push_back(std::move(*before[k]));
+        } else {
+            inverse.push_back({entry.id, loadOrders[entry.id], std::nullopt});
+        }
+        if (in && !before[k]) cameIn.push_back(entry.id);
+    }
+    // Back in the book, they are no longer deleted ones.
+    const std::vector<int> places = m_deleted.placesOf(cameIn);
+    if (!places.empty()) m_deleted.take(places);
     return result;
 }
 

@@ -109,6 +109,10 @@ public:
     // Brings the deleted records at those places of deletedRecords().records() back as one
     // step, under the ids they had where those are free; one the filter fails stays hidden.
     HistoryOutcome restoreDeleted(const std::vector<int>& places);
+    // Carries out an edit that names records hidden by the filter too, as one step of the undo
+    // history: every record comes back for it, and the filter then hides what it hid before
+    // and what it now fails of the records the edit touched.
+    HistoryOutcome applyToAll(BookEdit edit);
 
     // While one lives, the changes applied are one step of the undo history.
     class HistoryStep {
@@ -150,6 +154,7 @@ private:
     ApplyResult applyEdit(edits::Resort& e);
     ApplyResult applyEdit(edits::ListEdit& e);
     ApplyResult applyEdit(edits::Merge& e);
+    ApplyResult applyEdit(edits::Pull& e);
     // The filter as it stands, as the edit that brings it back.
     BookEdit filterState() const;
     std::vector<RecordId> hiddenIds() const;

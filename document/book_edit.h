@@ -27,6 +27,9 @@ struct Insert {
     std::vector<RecordEntry> records;
     // Whether the Delete that undoes this keeps copies of the records it takes out.
     bool keepCopiesOnUndo = true;
+    // Records that left the book, coming back as they left (ids, load orders, texts) after
+    // `records`: the undoing of a Delete moves them back instead of building them again.
+    std::vector<RecordPtr> returning{};
 };
 // Records set to the texts given: each leaves the book (all at once, the last first) and goes
 // back at the place its keys now demand, in the order given. A record not in the book goes in;
@@ -60,6 +63,18 @@ struct Merge {
     RecordEntry kept;
     RecordEntry merged;
 };
+// The book takes a directory server's side of a sync: each record with texts is set to them
+// (one not in the book goes in, under its id and load order; 0 numbers it), each without (or
+// with an empty first name) leaves the book, first kept in its deleted-records book unless
+// `keepCopies` is false. Nothing changes when the records leaving could not be kept, and a
+// record the filter hides is left alone (BookDocument::applyToAll reaches it). A record the
+// full book cannot take stays out (Full). The inverse is a Pull too:
+// it takes out again, without keeping copies, the records that came in (the server holds
+// them), and brings back those that left, out of the deleted-records book.
+struct Pull {
+    std::vector<RecordEntry> records;
+    bool keepCopies = true;
+};
 // A category list takes the items, the selection and the file values of `list`.
 struct ListEdit {
     CategoryList list;
@@ -68,7 +83,7 @@ struct ListEdit {
 
 using BookEdit =
     std::variant<edits::Insert, edits::Replace, edits::Delete, edits::ImportBatch, edits::Hide,
-                 edits::Restore, edits::Resort, edits::ListEdit, edits::Merge>;
+                 edits::Restore, edits::Resort, edits::ListEdit, edits::Merge, edits::Pull>;
 
 // What a change set says happened.
 enum class ChangeKind {
@@ -81,7 +96,8 @@ enum class ChangeKind {
     Restore,
     Resort,
     ListEdit,
-    Merge
+    Merge,
+    Pull
 };
 
 // What one applied edit (or a load) changed: its kind and the ids of the records it touched.

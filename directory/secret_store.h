@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace quillary {
+
+// The directory password of one account: a server and the name that binds to it (a bind DN for
+// LDAP, a user name for CardDAV).
+struct SecretKey {
+    QString serverUrl;
+    QString user;
+};
+
+// What reading a password gave: the password, none stored for that key, or a store that did
+// not answer (`failure` then says so, for the user).
+struct SecretRead {
+    std::optional<QString> password;
+    std::optional<QString> failure;
+};
+
+// Directory passwords in the desktop's Secret Service (through QtKeychain), under the service
+// "quillary". A password never goes into a file, a log or a message. Every call waits for the
+// store's answer; where no secret service answers, the caller asks for the password each time.
+class SecretStore {
+public:
+    static constexpr const char* kService = "quillary";
+
+    SecretRead read(const SecretKey& key) const;
+    // nullopt when stored; otherwise why not, for the user.
+    std::optional<QString> write(const SecretKey& key, const QString& password) const;
+    // nullopt when no password is stored for the key any more.
+    std::optional<QString> remove(const SecretKey& key) const;
+
+    // The name of the entry in the store: the URL, a space, then the user. A URL holds no
+    // space, so no two accounts share a name.
+    static QString entryName(const SecretKey& key);
+};
+
+}  // namespace quillary

@@ -1,0 +1,107 @@
+#include "sync_state.h"
+
+#include <QFileInfo>
+#include <cstring>
+#include <unordered_set>
+
+#include "core/byte_io.h"
+#include "core/data_file.h"
+#include "core/read_file.h"
+#include "core/save_file.h"
+
+namespace quillary {
+namespace {
+
+Notice keptAsideNotice(const QString& path, const QString& copy) {
+    QString text = QStringLiteral("The sync state file ") + QFileInfo(path).fileName() +
+                   QStringLiteral(" could not be read");
+    if (!copy.isEmpty()) text += QStringLiteral("; it is kept as ") + QFileInfo(copy).fileName();
+    text += QStringLiteral(
+        ". The next sync starts afresh: records equal on both sides agree, "
+        "different ones are conflicts.");
+    return {text, QStringLiteral("WARNING"), MessageIcon::Exclamation};
+}
+
+}  // namespace
+
+QString syncStatePathFor(const QString& bookPath) {
+    return besideBookPath(bookPath, QStringLiteral(".sync"));
+}
+
+QByteArray serializeSyncState(const SyncStateContent& content) {
+    ByteWriter w;
+    w.bytes(std::string_view(sync_file::kMagic, 4));
+    w.u16(sync_file::kVersion);
+    w.u16(0);
+    w.text(content.scope);
+    w.text(content.cookie);
+    w.u32(static_cast<uint32_t>(content.records.size()));
+    for (const auto& [id, record] : content.records) {
+        w.u64(id);
+        w.text(record.key);
+        w.text(record.stamp);
+        for (int f = 0; f < kFieldCount; ++f) {
+            w.text(f < static_cast<int>(record.texts.size()) ? std::string_view(record.texts[f])
+                                                             : std::string_view());
+        }
+    }
+    return w.take();
+}
+
+std::optional<SyncStateContent> parseSyncState(QByteArrayView bytes) {
+    ByteReader r(bytes);
+    std::string magic;
+    uint16_t version = 0, flags = 0;
+    uint32_t count = 0;
+    SyncStateContent content;
+    if (!r.bytes(4, magic) || std::memcmp(magic.data(), sync_file::kMagic, 4) != 0 ||
+        !r.u16(version) || version != sync_file::kVersion || !r.u16(flags) ||
+        !r.text(content.scope) || !r.text(content.cookie) || !r.u32(count) ||
+        count > static_cast<uint32_t>(sync_file::kCapacity) ||
+        static_cast<qint64>(count) * sync_file::kMinEntrySize >
+            static_cast<qint64>(r.remaining())) {
+        return std::nullopt;
+    }
+    std::unordered_set<std::string> keys;
+    keys.reserve(count);
+    RecordId previous = 0;
+    auto hint = content.records.end();
+    for (uint32_t n = 0; n < count; ++n) {
+        RecordId id = 0;
+        SyncedRecord record;
+        if (!r.u64(id) || id <= previous || !r.text(record.key) || record.key.empty() ||
+            !r.text(record.stamp) || !keys.insert(record.key).second) {
+            return std::nullopt;
+        }
+        record.texts.resize(kFieldCount);
+        for (std::string& t : record.texts) {
+            if (!r.text(t)) return std::nullopt;
+        }
+        previous = id;
+        hint = content.records.emplace_hint(hint, id, std::move(record));
+    }
+    if (!r.atEnd()) return std::nullopt;
+    return content;
+}
+
+std::optional<Notice> SyncState::open(const QString& bookPath, const std::string& scope,
+                                      const QDateTime& now) {
+    m_path = syncStatePathFor(bookPath);
+    m_content = SyncStateContent{scope, {}, {}};
+    const FileContent file = readRegularFile(m_path, sync_file::kMaxFileSize, Excess::Fail);
+    if (file.status == FileRead::NotOpened && !QFileInfo(m_path).isFile()) return std::nullopt;
+    std::optional<SyncStateContent> content;
+    if (file.status == FileRead::Read) content = parseSyncState(file.bytes);
+    if (!content) return keptAsideNotice(m_path, keepRefusedFile(m_path, now));
+    // Another server's state says nothing of this one's entries.
+    if (content->scope == scope) m_content = std::move(*content);
+    return std::nullopt;
+}
+
+bool SyncState::save(SyncStateContent content) {
+    if (m_path.isEmpty() || !saveFileAtomically(m_path, serializeSyncState(content))) return false;
+    m_content = std::move(content);
+    return true;
+}
+
+}  // namespace quillary
