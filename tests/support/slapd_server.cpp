@@ -56,7 +56,9 @@ bool runToEnd(const QString& program, const QStringList& arguments, QString& err
 
 bool write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+    return f.open(QIODevice::WriteOnly) &&
+           f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+           f.write(bytes) == bytes.size() && f.flush();
 }
 
 }  // namespace
