@@ -230,7 +230,8 @@ bool SlapdServer::configure() {
     data += QByteArray("dn: ") + kReaderDn +
             "\nobjectClass: person\nobjectClass: simpleSecurityObject\ncn: reader\n"
             "sn: reader\nuserPassword: " +
-            kReaderPassword + "\n";
+            kReaderPassword + "\n\n";
+    data += m_options.entries;
     const QString dataLdif = m_dir.filePath(QStringLiteral("data.ldif"));
     if (!write(dataLdif, data)) {
         m_error = QStringLiteral("cannot write ") + dataLdif;
