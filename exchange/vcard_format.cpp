@@ -1,8 +1,6 @@
 #include "vcard_format.h"
 
-#include <QCryptographicHash>
 #include <QStringDecoder>
-#include <QUuid>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -14,14 +12,12 @@
 #include "core/person_record.h"
 #include "dates/date_text.h"
 #include "exchange/exchange_text.h"
+#include "exchange/record_uid.h"
 
 namespace quillary {
 namespace {
 
 constexpr int kFoldAt = 75;
-
-// The namespace of the cards' name-based UIDs.
-const QUuid kUidNamespace(QStringLiteral("{6f1c2a4e-93b7-4d6a-8e25-0c8f3b9d7a51}"));
 
 bool included(const ExchangeSettings& s, FieldId f) { return s.isIncluded(f); }
 
@@ -102,35 +98,6 @@ private:
     std::string& m_out;
     std::string m_line;
     size_t m_start = 0;
-};
-
-// Name-based (version 5) UUIDs in the cards' namespace, written as 36 lowercase characters.
-class UidMaker {
-public:
-    UidMaker() : m_namespace(kUidNamespace.toRfc4122()) {}
-
-    std::string_view uidOf(std::string_view name) {
-        m_hash.reset();
-        m_hash.addData(m_namespace);
-        m_hash.addData(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
-        const QByteArrayView sha1 = m_hash.resultView();
-        static constexpr char kHex[] = "0123456789abcdef";
-        size_t at = 0;
-        for (int i = 0; i < 16; ++i) {
-            auto b = static_cast<unsigned char>(sha1[i]);
-            if (i == 6) b = static_cast<unsigned char>((b & 0x0F) | 0x50);
-            if (i == 8) b = static_cast<unsigned char>((b & 0x3F) | 0x80);
-            if (i == 4 || i == 6 || i == 8 || i == 10) m_text[at++] = '-';
-            m_text[at++] = kHex[b >> 4];
-            m_text[at++] = kHex[b & 0x0F];
-        }
-        return std::string_view(m_text.data(), m_text.size());
-    }
-
-private:
-    QByteArray m_namespace;
-    QCryptographicHash m_hash{QCryptographicHash::Sha1};
-    std::array<char, 36> m_text{};
 };
 
 void appendCard(CardLines& lines, const PersonRecord& r, const ExchangeSettings& s,
@@ -856,9 +823,7 @@ QByteArray writeVCards(const std::vector<const PersonRecord*>& records,
     std::string key;
     for (const PersonRecord* r : records) {
         if (r->id() != 0) {
-            key.assign("id:");
-            key += std::to_string(r->id());
-            appendCard(lines, *r, settings, uids.uidOf(key));
+            appendCard(lines, *r, settings, uids.uidOf(r->id()));
             continue;
         }
         key.assign(r->text(FieldId::FirstName));
