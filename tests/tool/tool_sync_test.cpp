@@ -4,6 +4,9 @@
 #include <QFile>
 
 #include "core/folder_lock.h"
+#include "document/book_document.h"
+#include "support/document_support.h"
+#include "support/slapd_server.h"
 #include "support/test_support.h"
 #include "tool/tool.h"
 
@@ -88,6 +91,8 @@ TEST_F(ToolSyncTest, OptionsGivenAreKeptBesideTheBookForTheNextTime) {
             QByteArray("hunter2"));
     EXPECT_EQ(first.status, 1);
     EXPECT_EQ(first.out, QByteArray());
+    EXPECT_EQ(first.err, QByteArray("quillary-tool: sync: ldap://127.0.0.1:9: the CA file "
+                                    "/etc/ca.pem cannot be used\n"));
     const QByteArray kept =
         "# Directory settings of the book; the password is kept in the desktop's secret store.\n"
         "url=ldap://127.0.0.1:9\n"
@@ -125,6 +130,70 @@ TEST_F(ToolSyncTest, IsRefusedWhileTheProgramHoldsTheFolder) {
                          .arg(dirPath())
                          .toUtf8());
     EXPECT_FALSE(QFile::exists(path("DATA.directory")));
+}
+
+// The command against a real slapd: what it prints and how it exits.
+TEST_F(ToolSyncTest, TellsWhatItDidAndExitsThreeWhenItKeptBothVersions) {
+    testing::SlapdServer server;
+    ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+    using Texts = std::vector<std::string>;
+    {
+        BookDocument document;
+        document.open(dirPath());
+        testing::addRecords(document, {Texts{"Ann", "Lee", "", "Sales", "", "Clerk"},
+                                       Texts{"Bob", "Day", "", "Stock", "", "Boss"}});
+        ASSERT_EQ(document.save(), std::nullopt);
+    }
+    const QByteArray password = testing::SlapdServer::kRootPassword;
+    const Result published =
+        run({"sync", book(), "--url", server.url(), "--base", testing::SlapdServer::kBase,
+             "--bind-dn", testing::SlapdServer::kRootDn, "--password-stdin"},
+            password);
+    EXPECT_EQ(published.err, QByteArray());
+    EXPECT_EQ(published.out, QByteArray("in the book: 0 added, 0 updated, 0 removed\n"
+                                        "on the server: 2 added, 0 updated, 0 removed\n"
+                                        "conflicts kept as both versions: 0\n"));
+    EXPECT_EQ(published.status, 0);
+
+    // Ann's position changes in the book and on the server.
+    {
+        BookDocument document;
+        document.open(dirPath());
+        for (int i = 0; i < document.book().count(); ++i) {
+            const PersonRecord& r = document.book().at(i);
+            if (r.text(0) != "Ann") continue;
+            document.apply(
+                edits::Replace{{{r.id(), 0, Texts{"Ann", "Lee", "", "Sales", "", "Chief"}}}});
+            break;
+        }
+        ASSERT_EQ(document.save(), std::nullopt);
+    }
+    const auto search = server.tool(
+        "/usr/bin/ldapsearch", {"-LLL", "-b", testing::SlapdServer::kBase, "(cn=Ann Lee)", "1.1"});
+    const QByteArray dn = search.out.split('\n').value(0).mid(4);
+    ASSERT_FALSE(dn.isEmpty()) << search.err.toStdString();
+    ASSERT_EQ(server
+                  .tool("/usr/bin/ldapmodify", {},
+                        "dn: " + dn + "\nchangetype: modify\nreplace: title\ntitle: Manager\n")
+                  .exitCode,
+              0);
+    const Result kept = run({"sync", book(), "--password-stdin"}, password);
+    EXPECT_EQ(kept.err, QByteArray());
+    EXPECT_EQ(kept.out, QByteArray("in the book: 1 added, 0 updated, 0 removed\n"
+                                   "on the server: 0 added, 1 updated, 0 removed\n"
+                                   "conflicts kept as both versions: 1\n"));
+    EXPECT_EQ(kept.status, 3);
+    // The server's version, kept as another record, is published the next time.
+    const Result again = run({"sync", book(), "--password-stdin"}, password);
+    EXPECT_EQ(again.out, QByteArray("in the book: 0 added, 0 updated, 0 removed\n"
+                                    "on the server: 1 added, 0 updated, 0 removed\n"
+                                    "conflicts kept as both versions: 0\n"));
+    EXPECT_EQ(again.status, 0);
+
+    const Result wrong = run({"sync", book(), "--password-stdin"}, QByteArray("wrong"));
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.err,
+              "quillary-tool: sync: " + server.url().toUtf8() + ": wrong bind DN or password\n");
 }
 
 }  // namespace
