@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHashFunctions>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
@@ -151,6 +152,62 @@ bool saveFileAtomically(const QString& path, QByteArrayView content, const QStri
     if (backupKept) *backupKept = kept;
     syncDirectory(target);
     return true;
+}
+
+bool saveFileUnsynced(const QString& path, QByteArrayView content) {
+    const QString target = finalTarget(path);
+    if (target.isEmpty()) return false;
+    const QByteArray name = QFile::encodeName(target);
+    struct stat old {};
+    const bool existed = ::stat(name.constData(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode)) return false;
+    // The copy is named as the leftover clean-up knows it: six letters and digits, not all of
+    // them lower-case letters.
+    static constexpr char kFirst[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static constexpr char kRest[] =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QByteArray copy;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        QRandomGenerator& random = *QRandomGenerator::global();
+        copy = name + '.' + kFirst[random.bounded(int(sizeof kFirst - 1))];
+        for (int i = 0; i < 5; ++i) copy += kRest[random.bounded(int(sizeof kRest - 1))];
+        // A new name only: O_EXCL follows no link.
+        fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = true;
+    for (qsizetype done = 0; ok && done < content.size();) {
+        const ssize_t n = ::write(fd, content.data() + done, size_t(content.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        done += n;
+    }
+    if (ok && existed) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Not permitted for a file of another owner: the mode below still holds.
+        }
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    struct stat written {};
+    ok = ok && ::fstat(fd, &written) == 0 && written.st_size == content.size();
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(copy.constData(), name.constData()) == 0;
+    if (!ok) ::unlink(copy.constData());
+    return ok;
+}
+
+bool syncToDisk(const QString& path) {
+    const QString target = finalTarget(path);
+    if (target.isEmpty()) return false;
+    // Never blocked by a FIFO planted under the name.
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    syncDirectory(target);
+    return ok;
 }
 
 bool replaceFileAtomically(const QString& path, QByteArrayView content, unsigned mode) {
