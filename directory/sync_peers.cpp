@@ -1,10 +1,13 @@
 #include "sync_peers.h"
 
+#include <QUrl>
+
+#include "carddav_peer.h"
 #include "ldap_peer.h"
 
 namespace quillary {
 
-PeerMade makeSyncPeer(const DirectorySettings& settings, const QString& password) {
+PeerMade makeSyncPeer(const DirectorySettings& settings, const QString& password, int dateFormat) {
     if (settings.isLdap()) {
         LdapSettings ldap;
         ldap.url = settings.url;
@@ -17,8 +20,13 @@ PeerMade makeSyncPeer(const DirectorySettings& settings, const QString& password
         return {std::make_unique<LdapPeer>(std::move(ldap)), {}};
     }
     if (settings.isCardDav()) {
-        return {nullptr,
-                QStringLiteral("%1: CardDAV servers are not supported yet").arg(settings.url)};
+        CardDavSettings dav;
+        dav.server.url = QUrl(settings.url);
+        dav.server.user = settings.user;
+        dav.server.password = password;
+        dav.server.caFile = settings.caFile;
+        dav.dateFormat = dateFormat;
+        return {std::make_unique<CardDavPeer>(std::move(dav)), {}};
     }
     return {nullptr, QStringLiteral("%1: the server's URL must start with ldap://, ldaps://, "
                                     "http:// or https://")

@@ -530,7 +530,7 @@ int runSync(Run& run) {
         }
         password = *secret.password;
     }
-    PeerMade made = makeSyncPeer(settings, password);
+    PeerMade made = makeSyncPeer(settings, password, loadOptionsFile(folderOf(path)).dateFormat());
     if (!made.peer) return run.fail(made.failure);
 
     if (!readBook(run, document, operand, true)) return kFailure;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/options.h"
 #include "directory/directory_settings.h"
 #include "directory/sync_peers.h"
 #include "directory/sync_state.h"
@@ -141,7 +142,7 @@ protected:
                     const std::function<void(SyncEngine&)>& between = {}) {
         SyncState state;
         EXPECT_EQ(state.open(document.filePath(), m_settings.scope()), std::nullopt);
-        PeerMade made = makeSyncPeer(m_settings, m_password);
+        PeerMade made = makeSyncPeer(m_settings, m_password, Options::kMMDDYY);
         EXPECT_TRUE(made.peer) << made.failure.toStdString();
         SyncEngine engine(document, *made.peer, state);
         if (policy) engine.settleConflicts(*policy);

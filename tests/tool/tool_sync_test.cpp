@@ -1,11 +1,13 @@
 // quillary-tool sync: its options, the settings it keeps beside the book and its refusals.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "core/folder_lock.h"
 #include "document/book_document.h"
 #include "support/document_support.h"
+#include "support/radicale_server.h"
 #include "support/slapd_server.h"
 #include "support/test_support.h"
 #include "tool/tool.h"
@@ -194,6 +196,44 @@ TEST_F(ToolSyncTest, TellsWhatItDidAndExitsThreeWhenItKeptBothVersions) {
     EXPECT_EQ(wrong.status, 1);
     EXPECT_EQ(wrong.err,
               "quillary-tool: sync: " + server.url().toUtf8() + ": wrong bind DN or password\n");
+}
+
+// The same command with an http:// URL syncs with a CardDAV address book (Radicale).
+TEST_F(ToolSyncTest, SyncsWithACardDavAddressBook) {
+    testing::RadicaleServer server;
+    server.addUser("ann", "dav-password");
+    const QString collection = server.addAddressBook("ann", "contacts");
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    {
+        BookDocument document;
+        document.open(dirPath());
+        testing::addRecords(document, {{"Ann", "Lee", "", "Sales", "", "Clerk"}});
+        ASSERT_EQ(document.save(), std::nullopt);
+    }
+    const QString url = server.url() + collection;
+    const Result published =
+        run({"sync", book(), "--url", url, "--user", "ann", "--password-stdin"}, "dav-password");
+    EXPECT_EQ(published.err, QByteArray());
+    EXPECT_EQ(published.out, QByteArray("in the book: 0 added, 0 updated, 0 removed\n"
+                                        "on the server: 1 added, 0 updated, 0 removed\n"
+                                        "conflicts kept as both versions: 0\n"));
+    EXPECT_EQ(published.status, 0);
+    EXPECT_TRUE(readFile(path("DATA.directory")).contains("user=ann\n"));
+
+    // A second book in another folder takes the card.
+    QDir().mkdir(path("b"));
+    const Result pulled =
+        run({"sync", path("b/DATA.dat"), "--url", url, "--user", "ann", "--password-stdin"},
+            "dav-password");
+    EXPECT_EQ(pulled.out, QByteArray("in the book: 1 added, 0 updated, 0 removed\n"
+                                     "on the server: 0 added, 0 updated, 0 removed\n"
+                                     "conflicts kept as both versions: 0\n"));
+    EXPECT_EQ(pulled.status, 0);
+
+    const Result wrong = run({"sync", book(), "--password-stdin"}, QByteArray("wrong"));
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.err,
+              "quillary-tool: sync: " + server.url().toUtf8() + ": wrong user name or password\n");
 }
 
 }  // namespace
