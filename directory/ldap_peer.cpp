@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kNetworkTimeoutSeconds = 10;
 constexpr int kOperationTimeoutSeconds = 120;
+constexpr const char* kSystemAuthorities = "/etc/ssl/certs/ca-certificates.crt";
 
 // The attribute that holds each of the record's texts.
 constexpr std::array<const char*, kFieldCount> kFieldAttributes{"givenName",
@@ -443,6 +444,17 @@ std::optional<PeerFailure> LdapPeer::connect() {
     if (!m_settings.caFile.isEmpty()) {
         const QByteArray ca = m_settings.caFile.toLocal8Bit();
         ldap_set_option(m_ld, LDAP_OPT_X_TLS_CACERTFILE, ca.constData());
+    } else {
+        // The system's authorities, unless the system's LDAP configuration names others.
+        char* file = nullptr;
+        char* dir = nullptr;
+        ldap_get_option(m_ld, LDAP_OPT_X_TLS_CACERTFILE, &file);
+        ldap_get_option(m_ld, LDAP_OPT_X_TLS_CACERTDIR, &dir);
+        if (!file && !dir && ::access(kSystemAuthorities, R_OK) == 0) {
+            ldap_set_option(m_ld, LDAP_OPT_X_TLS_CACERTFILE, kSystemAuthorities);
+        }
+        ldap_memfree(file);
+        ldap_memfree(dir);
     }
     const int client = 0;
     if (ldap_set_option(m_ld, LDAP_OPT_X_TLS_NEWCTX, &client) != LDAP_OPT_SUCCESS &&

@@ -385,10 +385,28 @@ TEST_F(LdapPeerTest, NamesNeedingEscapesRoundTripAndMatchOnlyThemselves) {
     }
 }
 
-TEST_F(LdapPeerTest, ServerTextsOnTheWayInAreTransliterated) {
+TEST_F(LdapPeerTest, FilterNamesThePartOfTheDirectory) {
+    add("dn: cn=A B," + m_base + "\nobjectClass: inetOrgPerson\ncn: A B\nsn: B\nou: Sales\n\n" +
+        "dn: cn=C D," + m_base + "\nobjectClass: inetOrgPerson\ncn: C D\nsn: D\nou: Lab\n\n" +
+        "dn: cn=E F," + m_base + "\nobjectClass: person\ncn: E F\nsn: F\n");
+    for (const char* filter : {"(ou=Sales)", "ou=Sales"}) {
+        LdapSettings s = rootSettings(*s_server, m_base);
+        s.filter = filter;
+        auto peer = connected(s);
+        const auto fetched = peer->fetch({});
+        EXPECT_EQ(keysOf(changesOf(fetched)), std::vector<std::string>{"cn=A B," + m_base})
+            << filter;
+    }
+    // No filter: every inetOrgPerson below the base.
+    EXPECT_EQ(keysOf(changesOf(connected()->fetch({}))),
+              (std::vector<std::string>{"cn=A B," + m_base, "cn=C D," + m_base}));
+}
+
+TEST_F(LdapPeerTest, ServerTextsOnTheWayInAreTransliteratedAndCut) {
     add("dn: cn=Jir\xc3\xad," + m_base +
         "\nobjectClass: inetOrgPerson\ncn: Ji\xc5\x99\xc3\xad\nsn: Dvo\xc5\x99\xc3\xa1k\n"
-        "givenName: Ren\xc3\xa9\n");
+        "givenName: Ren\xc3\xa9\ndescription: " +
+        std::string(3000, 'x') + "\n");
     auto peer = connected();
     const auto fetched = peer->fetch({});
     ASSERT_EQ(changesOf(fetched).changed.size(), 1u);
@@ -396,6 +414,26 @@ TEST_F(LdapPeerTest, ServerTextsOnTheWayInAreTransliterated) {
     EXPECT_TRUE(e.transliterated);
     EXPECT_EQ(e.texts[0], "Ren\xe9");
     EXPECT_EQ(e.texts[1], "Dvor\xe1k");
+    EXPECT_EQ(e.texts[9], std::string(2051, 'x'));  // what the description field keeps
+}
+
+// A scope holding more entries than a book can: counted, none kept.
+TEST(LdapCapacityTest, MoreEntriesThanABookHoldsAreCountedNotKept) {
+    SlapdServer::Options options;
+    for (int i = 0; i < 16381; ++i) {
+        options.entries += "dn: cn=P" + QByteArray::number(i) +
+                           ",dc=example,dc=org\nobjectClass: inetOrgPerson\ncn: P" +
+                           QByteArray::number(i) + "\nsn: P\n\n";
+    }
+    SlapdServer server(options);
+    ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+    LdapPeer peer(rootSettings(server, SlapdServer::kBase));
+    ASSERT_FALSE(peer.connect());
+    const auto fetched = peer.fetch({});
+    const PeerChanges& changes = changesOf(fetched);
+    EXPECT_EQ(changes.inScope, 16381);
+    EXPECT_FALSE(changes.complete);
+    EXPECT_TRUE(changes.changed.empty());
 }
 
 TEST_F(LdapPeerTest, FailuresNameTheServerAndTheReason) {

@@ -56,7 +56,9 @@ bool runToEnd(const QString& program, const QStringList& arguments, QString& err
 
 bool write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+    return f.open(QIODevice::WriteOnly) &&
+           f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+           f.write(bytes) == bytes.size() && f.flush();
 }
 
 }  // namespace
@@ -228,7 +230,8 @@ bool SlapdServer::configure() {
     data += QByteArray("dn: ") + kReaderDn +
             "\nobjectClass: person\nobjectClass: simpleSecurityObject\ncn: reader\n"
             "sn: reader\nuserPassword: " +
-            kReaderPassword + "\n";
+            kReaderPassword + "\n\n";
+    data += m_options.entries;
     const QString dataLdif = m_dir.filePath(QStringLiteral("data.ldif"));
     if (!write(dataLdif, data)) {
         m_error = QStringLiteral("cannot write ") + dataLdif;

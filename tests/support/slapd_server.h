@@ -34,6 +34,8 @@ public:
         int peerPort = 0;
         int port = 0;  // 0: a free one
         bool baseEntries = true;
+        // More entries loaded with slapadd before the server starts (fast for many).
+        QByteArray entries;
     };
 
     static constexpr const char* kBase = "dc=example,dc=org";
