@@ -6,15 +6,19 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "core/ansi_text.h"
 #include "core/book.h"
 #include "core/data_file.h"
 #include "core/options.h"
+#include "core/read_file.h"
 #include "core/records_in_scope.h"
 #include "core/save_file.h"
 #include "dates/date_text.h"
 #include "document/book_document.h"
+#include "document/duplicate_decisions.h"
+#include "document/duplicates.h"
 #include "exchange/exchange.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
@@ -486,6 +490,66 @@ int runImport(Run& run) {
     return kSuccess;
 }
 
+// --- duplicates --------------------------------------------------------------------------------
+
+// The likely pairs of the Duplicates window, one a line: of each record its first and last
+// name, e-mail and phone, then the reasons. Pairs the user called two people in the program are
+// left out, as the window leaves them out.
+int runDuplicates(Run& run) {
+    BookDocument document;
+    if (!readBook(run, document, run.args.operands[0], false)) return kFailure;
+    const Book& book = document.book();
+    std::vector<const PersonRecord*> records;
+    records.reserve(static_cast<size_t>(book.count()));
+    for (int i = 0; i < book.count(); ++i) records.push_back(&book.at(i));
+    std::vector<DuplicatePair> pairs = findDuplicates(records);
+
+    // Read only: a damaged file of decisions is left where it is for the program to set aside.
+    const QString decisionsPath = duplicateDecisionsPathFor(book.filePath());
+    const FileContent file = readRegularFile(
+        decisionsPath,
+        decisions_file::kHeaderSize + decisions_file::kCapacity * decisions_file::kEntrySize,
+        Excess::Fail);
+    if (file.status != FileRead::NotOpened || QFileInfo(decisionsPath).isFile()) {
+        const std::optional<std::vector<RecordIdPair>> decided =
+            file.status == FileRead::Read ? parseDecisions(file.bytes) : std::nullopt;
+        if (decided) {
+            const std::set<RecordIdPair> distinct(decided->begin(), decided->end());
+            std::erase_if(pairs, [&](const DuplicatePair& p) {
+                return distinct.count({std::min(p.first, p.second), std::max(p.first, p.second)});
+            });
+        } else {
+            run.say(QStringLiteral("%1: not a file of decisions the program wrote, so the pairs "
+                                   "called two people are listed too")
+                        .arg(QDir::toNativeSeparators(decisionsPath)));
+        }
+    }
+
+    const bool csv = run.args.has(QStringLiteral("csv"));
+    QByteArray& out = run.io.out;
+    if (csv) {
+        out +=
+            "First Name 1,Last Name 1,E-Mail 1,Phone 1,"
+            "First Name 2,Last Name 2,E-Mail 2,Phone 2,Reasons\n";
+    }
+    const char separator = csv ? ',' : '\t';
+    const auto field = [&](std::string_view text) {
+        const QByteArray shownText = shown(text);
+        return csv ? csvField(shownText) : shownText;
+    };
+    for (const DuplicatePair& pair : pairs) {
+        for (const RecordId id : {pair.first, pair.second}) {
+            const PersonRecord& r = *document.find(id);
+            for (const FieldId f :
+                 {FieldId::FirstName, FieldId::LastName, FieldId::EMail, FieldId::Phone}) {
+                out += field(r.text(f)) + separator;
+            }
+        }
+        out += field(reasonsText(pair.reasons)) + '\n';
+    }
+    return kSuccess;
+}
+
 // --- deleted, restore -------------------------------------------------------------------------
 
 // The deleted records newest first: the number restore takes, when each was deleted (local
@@ -752,6 +816,16 @@ const std::vector<Command>& commands() {
                                         {QStringLiteral("duplicates"), true},
                                         {QStringLiteral("update-matching")}}),
          2, runImport},
+        {"duplicates",
+         "Usage: quillary-tool duplicates BOOK [--csv]\n"
+         "Lists the records that are likely the same person, as the Duplicates window offers\n"
+         "them: one pair a line, of each record its first and last name, e-mail and phone, then\n"
+         "the reasons (\"same e-mail, same phone\"), separated by tabs. Pairs called \"Not the\n"
+         "same person\" in the program are left out.\n"
+         "  --csv        comma-separated values with a heading line\n",
+         {{QStringLiteral("help")}, {QStringLiteral("csv")}},
+         1,
+         runDuplicates},
         {"deleted",
          "Usage: quillary-tool deleted BOOK\n"
          "Lists the records deleted from the book, kept in the deleted-records book beside it\n"
@@ -805,6 +879,7 @@ QByteArray programHelp() {
         "  export BOOK OUT        write the records as delimited text, CSV or vCard\n"
         "  import BOOK IN         add the records of such a file to the book\n"
         "  report BOOK OUT        write a report as text or PDF\n"
+        "  duplicates BOOK        list the records that are likely the same person\n"
         "  deleted BOOK           list the records deleted from the book\n"
         "  restore BOOK N...      bring deleted records back into the book\n"
         "'quillary-tool COMMAND --help' tells more.\n"
