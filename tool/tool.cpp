@@ -6,15 +6,19 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "core/ansi_text.h"
 #include "core/book.h"
 #include "core/data_file.h"
 #include "core/options.h"
+#include "core/read_file.h"
 #include "core/records_in_scope.h"
 #include "core/save_file.h"
 #include "dates/date_text.h"
 #include "document/book_document.h"
+#include "document/duplicate_decisions.h"
+#include "document/duplicates.h"
 #include "exchange/exchange.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
@@ -396,9 +400,42 @@ int runExport(Run& run) {
     return kSuccess;
 }
 
+// What an import found of the book's own records in the file, and did with them.
+void tellKnownRecords(Run& run, const QString& in, const ImportOutcome& outcome,
+                      const ImportChoices& choices) {
+    if (outcome.duplicates > 0) {
+        run.tell(QStringLiteral("%1: %2 of the %3 records to import are already in the book: %4")
+                     .arg(in)
+                     .arg(outcome.duplicates)
+                     .arg(outcome.offered)
+                     .arg(choices.skipDuplicates
+                              ? QStringLiteral("skipped")
+                              : QStringLiteral("imported (--duplicates skip leaves them out)")));
+    }
+    if (const int n = outcome.matched; n > 0) {
+        const QString cards = n == 1 ? QStringLiteral("1 card is a record of the book")
+                                     : QStringLiteral("%1 cards are records of the book").arg(n);
+        run.tell(choices.updateMatching
+                     ? QStringLiteral("%1: %2: not added again, %3 updated")
+                           .arg(in, cards)
+                           .arg(outcome.updated)
+                     : QStringLiteral("%1: %2: not added again, and not updated without "
+                                      "--update-matching")
+                           .arg(in, cards));
+    }
+}
+
 int runImport(Run& run) {
     const QString in = run.args.operands[1];
     if (in == QLatin1String("-")) return run.usage(QStringLiteral("IN must name a file"));
+    ImportChoices choices;
+    if (const auto value = run.args.value(QStringLiteral("duplicates"))) {
+        if (*value != QLatin1String("keep") && *value != QLatin1String("skip")) {
+            return run.usage(QStringLiteral("--duplicates takes keep or skip, not %1").arg(*value));
+        }
+        choices.skipDuplicates = *value == QLatin1String("skip");
+    }
+    choices.updateMatching = run.args.has(QStringLiteral("update-matching"));
     auto settings = exchangeSettings(run);
     if (!settings) return kUsage;
     const ExchangeFormat* format = exchangeFormat(run, in);
@@ -409,10 +446,11 @@ int runImport(Run& run) {
     if (!lockFolder(run, document, path, QStringLiteral("imported"))) return kFailure;
     if (!readBook(run, document, run.args.operands[0], true)) return kFailure;
     run.progress(QStringLiteral("importing %1").arg(in));
-    const ImportOutcome outcome = importRecords(document, in, *settings, *format);
+    const ImportOutcome outcome = importRecords(document, in, *settings, *format, {}, choices);
     if (!outcome.opened) {
         return run.fail(QStringLiteral("%1: %2").arg(in, noticeLine(outcome.notices.front())));
     }
+    tellKnownRecords(run, in, outcome, choices);
     if (const int n = outcome.skipped.transliterated; n > 0) {
         const QString records =
             n == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(n);
@@ -448,6 +486,66 @@ int runImport(Run& run) {
     if (run.args.has(QStringLiteral("verbose"))) {
         QString text = outcome.notices.back().text;
         run.io.out += text.replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8() + '\n';
+    }
+    return kSuccess;
+}
+
+// --- duplicates --------------------------------------------------------------------------------
+
+// The likely pairs of the Duplicates window, one a line: of each record its first and last
+// name, e-mail and phone, then the reasons. Pairs the user called two people in the program are
+// left out, as the window leaves them out.
+int runDuplicates(Run& run) {
+    BookDocument document;
+    if (!readBook(run, document, run.args.operands[0], false)) return kFailure;
+    const Book& book = document.book();
+    std::vector<const PersonRecord*> records;
+    records.reserve(static_cast<size_t>(book.count()));
+    for (int i = 0; i < book.count(); ++i) records.push_back(&book.at(i));
+    std::vector<DuplicatePair> pairs = findDuplicates(records);
+
+    // Read only: a damaged file of decisions is left where it is for the program to set aside.
+    const QString decisionsPath = duplicateDecisionsPathFor(book.filePath());
+    const FileContent file = readRegularFile(
+        decisionsPath,
+        decisions_file::kHeaderSize + decisions_file::kCapacity * decisions_file::kEntrySize,
+        Excess::Fail);
+    if (file.status != FileRead::NotOpened || QFileInfo(decisionsPath).isFile()) {
+        const std::optional<std::vector<RecordIdPair>> decided =
+            file.status == FileRead::Read ? parseDecisions(file.bytes) : std::nullopt;
+        if (decided) {
+            const std::set<RecordIdPair> distinct(decided->begin(), decided->end());
+            std::erase_if(pairs, [&](const DuplicatePair& p) {
+                return distinct.count({std::min(p.first, p.second), std::max(p.first, p.second)});
+            });
+        } else {
+            run.say(QStringLiteral("%1: not a file of decisions the program wrote, so the pairs "
+                                   "called two people are listed too")
+                        .arg(QDir::toNativeSeparators(decisionsPath)));
+        }
+    }
+
+    const bool csv = run.args.has(QStringLiteral("csv"));
+    QByteArray& out = run.io.out;
+    if (csv) {
+        out +=
+            "First Name 1,Last Name 1,E-Mail 1,Phone 1,"
+            "First Name 2,Last Name 2,E-Mail 2,Phone 2,Reasons\n";
+    }
+    const char separator = csv ? ',' : '\t';
+    const auto field = [&](std::string_view text) {
+        const QByteArray shownText = shown(text);
+        return csv ? csvField(shownText) : shownText;
+    };
+    for (const DuplicatePair& pair : pairs) {
+        for (const RecordId id : {pair.first, pair.second}) {
+            const PersonRecord& r = *document.find(id);
+            for (const FieldId f :
+                 {FieldId::FirstName, FieldId::LastName, FieldId::EMail, FieldId::Phone}) {
+                out += field(r.text(f)) + separator;
+            }
+        }
+        out += field(reasonsText(pair.reasons)) + '\n';
     }
     return kSuccess;
 }
@@ -707,8 +805,27 @@ const std::vector<Command>& commands() {
          "keeping its previous version as the backup. Refused while the program runs on the\n"
          "book's folder. A missing BOOK is a new, empty book.\n"
          "  --format, --separator, --delimiter, --fields  as for export\n"
+         "  --duplicates keep|skip add (keep, the default) or leave out the records that are\n"
+         "                         likely in the book already, or earlier in IN; their count\n"
+         "                         is told on standard error either way\n"
+         "  --update-matching      cards whose UID is that of a record of the book (written by\n"
+         "                         its export) and whose names are that record's update it;\n"
+         "                         without this they are left out. Never added again.\n"
          "  --verbose              print the program's closing message\n",
-         withOptions(kExchangeOptions, {{QStringLiteral("verbose")}}), 2, runImport},
+         withOptions(kExchangeOptions, {{QStringLiteral("verbose")},
+                                        {QStringLiteral("duplicates"), true},
+                                        {QStringLiteral("update-matching")}}),
+         2, runImport},
+        {"duplicates",
+         "Usage: quillary-tool duplicates BOOK [--csv]\n"
+         "Lists the records that are likely the same person, as the Duplicates window offers\n"
+         "them: one pair a line, of each record its first and last name, e-mail and phone, then\n"
+         "the reasons (\"same e-mail, same phone\"), separated by tabs. Pairs called \"Not the\n"
+         "same person\" in the program are left out.\n"
+         "  --csv        comma-separated values with a heading line\n",
+         {{QStringLiteral("help")}, {QStringLiteral("csv")}},
+         1,
+         runDuplicates},
         {"deleted",
          "Usage: quillary-tool deleted BOOK\n"
          "Lists the records deleted from the book, kept in the deleted-records book beside it\n"
@@ -762,6 +879,7 @@ QByteArray programHelp() {
         "  export BOOK OUT        write the records as delimited text, CSV or vCard\n"
         "  import BOOK IN         add the records of such a file to the book\n"
         "  report BOOK OUT        write a report as text or PDF\n"
+        "  duplicates BOOK        list the records that are likely the same person\n"
         "  deleted BOOK           list the records deleted from the book\n"
         "  restore BOOK N...      bring deleted records back into the book\n"
         "'quillary-tool COMMAND --help' tells more.\n"

@@ -18,6 +18,7 @@
 #include "core/records_in_scope.h"
 #include "document/book_document.h"
 #include "document/deleted_records.h"
+#include "document/duplicate_decisions.h"
 #include "exchange/exchange.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
@@ -158,6 +159,73 @@ TEST_F(ToolTest, SummaryAsCsvQuotesANameWithACommaOrAQuote) {
                          "Sales,1,33.3\n"
                          "\"Say \"\"Hi\"\"\",1,33.3\n"
                          "Totals,3,100.0\n"));
+}
+
+// --- duplicates ------------------------------------------------------------------------------
+
+class ToolDuplicates : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        Book book;
+        book.setSortKeys({1, 1});
+        for (const Texts& texts :
+             {Texts{"Zo\xE9, Jr", "Adams", "92/12/31"}, Texts{"Zoe, Jr", "Adams", "92/12/31"},
+              Texts{"Bob", "Jones", "92/12/31"},
+              Texts{"Ann", "Smith", "93/01/02", "", "", "", "555-1000", "", "ann@x.org"},
+              Texts{"ANN ", "Smith", "94/01/02", "", "", "", "555 1000", "", "ANN@x.org"}}) {
+            RecordPtr r = book.createRecord();
+            r->setTexts(texts);
+            book.insert(r);
+        }
+        writeFile(path("DATA.dat"), serializeBook(book));
+    }
+};
+
+TEST_F(ToolDuplicates, ListsThePairsWithTheirReasons) {
+    Result r = run({"duplicates", book()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_EQ(r.out, QByteArray("Zo\xC3\xA9, Jr\tAdams\t\t\tZoe, Jr\tAdams\t\t\tsame date\n"
+                                "Ann\tSmith\tann@x.org\t555-1000\tANN \tSmith\tANN@x.org\t555 "
+                                "1000\tsame e-mail, same phone\n"));
+    r = run({"duplicates", "--csv", book()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, QByteArray("First Name 1,Last Name 1,E-Mail 1,Phone 1,First Name 2,Last "
+                                "Name 2,E-Mail 2,Phone 2,Reasons\n"
+                                "\"Zo\xC3\xA9, Jr\",Adams,,,\"Zoe, Jr\",Adams,,,same date\n"
+                                "Ann,Smith,ann@x.org,555-1000,ANN ,Smith,ANN@x.org,555 1000,"
+                                "\"same e-mail, same phone\"\n"));
+}
+
+TEST_F(ToolDuplicates, LeavesOutThePairsCalledTwoPeople) {
+    BookDocument document;
+    ASSERT_TRUE(document.inspect(book()).empty());
+    const RecordId zoe = document.book().at(0).id(), other = document.book().at(1).id();
+    writeFile(path("DATA.dup"), serializeDecisions({{std::min(zoe, other), std::max(zoe, other)}}));
+    Result r = run({"duplicates", book()});
+    EXPECT_EQ(r.out, QByteArray("Ann\tSmith\tann@x.org\t555-1000\tANN \tSmith\tANN@x.org\t555 "
+                                "1000\tsame e-mail, same phone\n"));
+
+    // A damaged file of decisions is left as it is, and every pair is listed.
+    writeFile(path("DATA.dup"), "QDUP damaged");
+    r = run({"duplicates", book()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, ("quillary-tool: duplicates: " + path("DATA.dup") +
+                      ": not a file of decisions the program wrote, so the pairs called two "
+                      "people are listed too\n")
+                         .toUtf8());
+    EXPECT_EQ(r.out.count('\n'), 2);
+    EXPECT_EQ(readFile(path("DATA.dup")), QByteArray("QDUP damaged"));
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), (QStringList{"DATA.dat", "DATA.dup"}));
+}
+
+TEST_F(ToolTest, DuplicatesOfABookWithoutAnyPrintNothingButTheHeading) {
+    EXPECT_EQ(run({"duplicates", book()}).out, QByteArray());
+    EXPECT_EQ(run({"duplicates", book(), "--csv"}).out,
+              QByteArray("First Name 1,Last Name 1,E-Mail 1,Phone 1,First Name 2,Last Name 2,"
+                         "E-Mail 2,Phone 2,Reasons\n"));
+    EXPECT_EQ(run({"duplicates", path("absent.dat")}).status, 1);
 }
 
 // --- export ----------------------------------------------------------------------------------
@@ -325,6 +393,79 @@ TEST_F(ToolTest, ImportAddsAndSavesAsTheProgramDoes) {
                          "Bob\tJones\t94/03/04\t\r\n"
                          "Ann\tSmith\t93/01/02\t\r\n"
                          "Di\tYoung\t99/99/99\t\r\n"));
+}
+
+struct ToolDuplicatesCase {
+    const char* name;
+    QStringList options;
+    const char* err;
+    const char* records;
+};
+
+class ToolImportDuplicates : public ToolTest,
+                             public ::testing::WithParamInterface<ToolDuplicatesCase> {};
+
+// Ann is in the book (the same date); the second Cy is the first one again (the same date).
+TEST_P(ToolImportDuplicates, AreToldAndKeptOrSkipped) {
+    writeFile(path("in.txt"),
+              "ann\tSMITH\t93/01/02\r\nCy\tBrown\t95/05/06\r\n"
+              "Cy\tBrown\t95/05/06\r\nDi\tSmith\t93/01/02\r\n");
+    const Result r = run(QStringList{"import", book(), "in.txt"} + GetParam().options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, QByteArray(GetParam().err));
+    EXPECT_EQ(run({"check", book()}).out, QByteArray(GetParam().records));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolImportDuplicates,
+    ::testing::Values(
+        ToolDuplicatesCase{"KeptByDefault",
+                           {},
+                           "quillary-tool: import: in.txt: 2 of the 4 records to import are "
+                           "already in the book: imported (--duplicates skip leaves them out)\n",
+                           "records: 7\nsort key: Last Name\n"},
+        ToolDuplicatesCase{"Kept",
+                           {"--duplicates", "keep"},
+                           "quillary-tool: import: in.txt: 2 of the 4 records to import are "
+                           "already in the book: imported (--duplicates skip leaves them out)\n",
+                           "records: 7\nsort key: Last Name\n"},
+        ToolDuplicatesCase{"Skipped",
+                           {"--duplicates=skip"},
+                           "quillary-tool: import: in.txt: 2 of the 4 records to import are "
+                           "already in the book: skipped\n",
+                           "records: 5\nsort key: Last Name\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ToolTest, ImportOfTheBooksOwnCardsUpdatesOnlyWhenAsked) {
+    ASSERT_EQ(run({"export", book(), "out.vcf"}).status, 0);
+    QByteArray cards = readFile(path("out.vcf"));
+    const qsizetype at = cards.indexOf("TEL;TYPE=work,voice;VALUE=text:555-1000\r\n");
+    ASSERT_GE(at, 0);
+    // Ann's card, and the UID that names her record.
+    const qsizetype uid = cards.lastIndexOf("UID:", at);
+    const QByteArray annUid = cards.mid(uid, cards.indexOf("\r\n", uid) - uid);
+    writeFile(path("out.vcf"), cards.replace("555-1000", "555-1999"));
+
+    Result r = run({"import", book(), "out.vcf", "--verbose"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, QByteArray("quillary-tool: import: out.vcf: 3 cards are records of the "
+                                "book: not added again, and not updated without "
+                                "--update-matching\n"));
+    EXPECT_EQ(r.out, QByteArray("Import Completed.\n0 records added.\n3 cards not added: their "
+                                "records are in the book.\n"));
+    EXPECT_EQ(run({"export", book(), "-", "--fields", "first-name,phone"}).out,
+              QByteArray("Zo\xE9\t\t\r\nBob\t555-2000\t\r\nAnn\t555-1000\t\r\n"));
+
+    r = run({"import", book(), "out.vcf", "--update-matching"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, QByteArray("quillary-tool: import: out.vcf: 3 cards are records of the "
+                                "book: not added again, 1 updated\n"));
+    EXPECT_EQ(run({"export", book(), "-", "--fields", "first-name,phone"}).out,
+              QByteArray("Zo\xE9\t\t\r\nBob\t555-2000\t\r\nAnn\t555-1999\t\r\n"));
+    // The same record, under the same id.
+    const QByteArray again = run({"export", book(), "-", "--format", "vcf"}).out;
+    const qsizetype annAgain = again.lastIndexOf("UID:", again.indexOf("555-1999"));
+    EXPECT_EQ(again.mid(annAgain, annUid.size() + 2), annUid + "\r\n");
 }
 
 TEST_F(ToolTest, ImportThatCannotKeepTheBackupSavesAndSaysSo) {
@@ -599,6 +740,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"report", "DATA.dat", "-", "--order-by", "first-name"},
                   "quillary-tool: report: --order-by takes last-name, date, division, "
                   "department or position, not first-name"},
+        UsageCase{{"import", "DATA.dat", "in.txt", "--duplicates", "maybe"},
+                  "quillary-tool: import: --duplicates takes keep or skip, not maybe"},
         UsageCase{{"import", "DATA.dat", "in.txt", "--filter-division", "Sales"},
                   "quillary-tool: import: unknown option --filter-division"}));
 
@@ -609,7 +752,8 @@ TEST_F(ToolTest, AFilterValueOutsideTheListsFails) {
 }
 
 TEST_F(ToolTest, HelpGoesToStandardOutput) {
-    for (const char* command : {"check", "lists", "summary", "export", "import", "report"}) {
+    for (const char* command :
+         {"check", "lists", "summary", "export", "import", "report", "duplicates"}) {
         const Result r = run({command, "--help"});
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_TRUE(r.out.startsWith(QByteArray("Usage: quillary-tool ") + command)) << command;
