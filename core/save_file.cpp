@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include "byte_io.h"
 #include "read_file.h"
@@ -235,17 +236,22 @@ bool replaceFileAtomically(const QString& path, QByteArrayView content, unsigned
 
 void removeLeftoverTemporaries(const QString& directory, const QStringList& fileNames) {
     const QDir dir(directory);
+    // One look at the folder for all the names: a start-up otherwise lists it once per file.
+    const QStringList entries =
+        dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QString& name : fileNames) {
         // Qt names its temporary copy after the file with six random letters and digits. A
         // lower-case word there ("DATA.dat.backup") is far more likely the user's own file than
         // a random name, so it is kept.
-        const QRegularExpression own(
-            QStringLiteral("^%1(?:[.-](?![a-z]{6}$)[0-9A-Za-z]{6}|\\.lnk~)$")
-                .arg(QRegularExpression::escape(name)));
-        for (const QString& entry :
-             dir.entryList({name + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        std::optional<QRegularExpression> own;
+        for (const QString& entry : entries) {
+            if (entry.size() <= name.size() || !entry.startsWith(name)) continue;
+            if (!own) {
+                own.emplace(QStringLiteral("^%1(?:[.-](?![a-z]{6}$)[0-9A-Za-z]{6}|\\.lnk~)$")
+                                .arg(QRegularExpression::escape(name)));
+            }
             const QString path = dir.filePath(entry);
-            if (own.match(entry).hasMatch() && !QFileInfo(path).isSymLink()) QFile::remove(path);
+            if (own->match(entry).hasMatch() && !QFileInfo(path).isSymLink()) QFile::remove(path);
         }
     }
 }

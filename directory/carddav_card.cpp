@@ -255,10 +255,18 @@ CardContent readCard(QByteArrayView card, int dateFormat) {
     } else {
         completeRecordFields(fields, ExchangeSettings());
     }
+    // What the reader puts in for a missing last name or date ("Unknown", "99/99/99") stays
+    // out of a record the card does not give them, so that a record synced round keeps its
+    // empty texts. A first name it needs.
+    const std::string_view bytes(card.data(), static_cast<size_t>(card.size()));
+    for (FieldId field : {FieldId::LastName, FieldId::EntryDate}) {
+        std::string& text = fields[static_cast<size_t>(toIndex(field))];
+        const std::string_view stand = field == FieldId::LastName ? "Unknown" : "99/99/99";
+        if (text == stand && bytes.find(stand) == std::string_view::npos) text.clear();
+    }
     out.texts.assign(fields.begin(), fields.end());
     out.transliterated = read.skipped.transliterated > 0;
 
-    const std::string_view bytes(card.data(), static_cast<size_t>(card.size()));
     int depth = 0;
     for (const CardLine& line : splitLines(bytes)) {
         if (line.blank) continue;

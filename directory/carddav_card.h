@@ -18,7 +18,8 @@ struct CardContent {
 
 // Reads the first card of a vCard 4.0, 3.0 or 2.1 resource. A card without a first name is
 // still a record ("Unknown" stands in for the missing name), so that a card someone emptied on
-// the server is never taken for one that is gone. `dateFormat` is the book's (Options').
+// the server is never taken for one that is gone; a card without a last name or a date gives
+// empty texts for them. `dateFormat` is the book's (Options').
 CardContent readCard(QByteArrayView card, int dateFormat);
 
 // The card of a record as the book publishes it: vCard 4.0, its UID from the record's id.

@@ -219,6 +219,11 @@ std::variant<PeerChanges, PeerFailure> CardDavPeer::fetchBySyncReport(const std:
     }
     for (const std::string& key : removed) m_cards.erase(key);
     changes.cookie = token;
+    m_known.clear();
+    for (const PeerEntry& e : changes.changed) m_known[e.key] = e.stamp;
+    for (const std::string& key : removed) m_known[key].clear();
+    m_fetchedToken = token;
+    m_wrote = false;
     return changes;
 }
 
@@ -313,10 +318,17 @@ std::optional<PeerEntry> CardDavPeer::readEntry(const std::string& key) {
     const DavReply* reply = std::get_if<DavReply>(&answer);
     if (!reply || !is2xx(reply->status)) {
         m_cards.erase(key);
+        if (reply && (reply->status == 404 || reply->status == 410)) return goneEntry(key);
         return std::nullopt;
     }
     Card& card = m_cards[key] = Card{reply->etag.toStdString(), reply->body};
     return entryOf(key, card);
+}
+
+PeerEntry CardDavPeer::goneEntry(const std::string& key) {
+    PeerEntry gone;
+    gone.key = key;
+    return gone;
 }
 
 PeerWrite CardDavPeer::conflict(const std::string& key) { return conflict(key, readEntry(key)); }
@@ -368,6 +380,7 @@ PeerWrite CardDavPeer::create(RecordId id, const std::vector<std::string>& texts
     write.key = key;
     write.stamp = stampAfterWrite(key, reply);
     if (!reply.etag.isEmpty()) m_cards[key] = Card{write.stamp, card};
+    wrote(key, write.stamp);
     return write;
 }
 
@@ -380,7 +393,7 @@ PeerWrite CardDavPeer::update(const std::string& key, const std::string& stamp,
     auto got = m_client.send("GET", path);
     if (auto* f = std::get_if<PeerFailure>(&got)) return failed(*f);
     const DavReply& current = std::get<DavReply>(got);
-    if (current.status == 404 || current.status == 410) return conflict(key);
+    if (current.status == 404 || current.status == 410) return conflict(key, goneEntry(key));
     if (!is2xx(current.status)) return failed(m_client.refused(current, "GET", path));
     const Card& held = m_cards[key] = Card{current.etag.toStdString(), current.body};
     if (!current.etag.isEmpty() && held.etag != stamp) return conflict(key, entryOf(key, held));
@@ -399,7 +412,8 @@ PeerWrite CardDavPeer::update(const std::string& key, const std::string& stamp,
                                 merged);
     if (auto* f = std::get_if<PeerFailure>(&answer)) return failed(*f);
     const DavReply& reply = std::get<DavReply>(answer);
-    if (reply.status == 412 || reply.status == 404) return conflict(key);
+    if (reply.status == 404 || reply.status == 410) return conflict(key, goneEntry(key));
+    if (reply.status == 412) return conflict(key);
     if (!is2xx(reply.status)) return failed(m_client.refused(reply, "PUT", path));
     write.outcome = PeerWrite::Outcome::Done;
     write.stamp = stampAfterWrite(key, reply);
@@ -408,6 +422,7 @@ PeerWrite CardDavPeer::update(const std::string& key, const std::string& stamp,
     } else {
         m_cards.erase(key);
     }
+    wrote(key, write.stamp);
     return write;
 }
 
@@ -423,10 +438,45 @@ PeerWrite CardDavPeer::remove(const std::string& key, const std::string& stamp) 
         return failed(m_client.refused(reply, "DELETE", path));
     }
     m_cards.erase(key);
+    wrote(key, {});
     PeerWrite write;
     write.outcome = PeerWrite::Outcome::Done;
     write.key = key;
     return write;
+}
+
+void CardDavPeer::wrote(const std::string& key, const std::string& stamp) {
+    m_known[key] = stamp;
+    m_wrote = true;
+}
+
+std::string CardDavPeer::cookieAfterWrites(const std::string& fetched) {
+    if (!m_wrote || fetched.empty() || fetched != m_fetchedToken) return fetched;
+    QString path = m_collection;
+    auto answer = m_client.send("REPORT", path, {{"Depth", "0"}, {"Content-Type", kXmlType}},
+                                syncBody(fetched));
+    const DavReply* reply = std::get_if<DavReply>(&answer);
+    if (!reply || reply->status != 207) return fetched;
+    auto read = parseMultistatus(reply->body);
+    const Multistatus* status = std::get_if<Multistatus>(&read);
+    if (!status || status->syncToken.isEmpty()) return fetched;
+    for (const DavResponse& r : status->responses) {
+        const QString member = m_client.pathOfHref(r.href);
+        if (withSlash(member) == m_collection) {
+            if (r.status == 507) return fetched;  // cut short: not all of it is known
+            continue;
+        }
+        if (!isMember(member)) continue;
+        const auto known = m_known.find(keyOf(member));
+        // Someone else's change since the fetch: the next sync is to read it.
+        if (known == m_known.end()) return fetched;
+        if (r.status == 404 ? !known->second.empty() : known->second != r.etag.toStdString()) {
+            return fetched;
+        }
+    }
+    m_fetchedToken = status->syncToken.toStdString();
+    m_wrote = false;
+    return m_fetchedToken;
 }
 
 }  // namespace quillary

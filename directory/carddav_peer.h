@@ -39,6 +39,9 @@ public:
     PeerWrite update(const std::string& key, const std::string& stamp,
                      const std::vector<std::string>& texts) override;
     PeerWrite remove(const std::string& key, const std::string& stamp) override;
+    // The token of a sync report asked after the writes, when all it reports since `fetched`
+    // is what the last fetch read and what this peer wrote since; `fetched` otherwise.
+    std::string cookieAfterWrites(const std::string& fetched) override;
 
     // The address book connect() found: its path, ending in "/"; empty before.
     const QString& collection() const { return m_collection; }
@@ -64,13 +67,16 @@ private:
     // added to `gone`.
     std::optional<PeerFailure> loadCards(const Listing& listing, std::vector<std::string>& gone);
     PeerEntry entryOf(const std::string& key, const Card& card) const;
-    // The card at `key` as the server holds it now; nullopt when it is gone or cannot be read.
+    // The card at `key` as the server holds it now (no texts: it is gone); nullopt when it
+    // cannot be read.
     std::optional<PeerEntry> readEntry(const std::string& key);
+    static PeerEntry goneEntry(const std::string& key);
     PeerWrite conflict(const std::string& key);
     PeerWrite conflict(const std::string& key, std::optional<PeerEntry> current);
     PeerWrite failed(PeerFailure failure) const;
     std::string stampAfterWrite(const std::string& key, const DavReply& reply);
     bool isMember(const QString& path) const;
+    void wrote(const std::string& key, const std::string& stamp);
 
     CardDavSettings m_settings;
     WebDavClient m_client;
@@ -80,6 +86,11 @@ private:
     // again.
     std::unordered_map<std::string, Card> m_cards;
     std::unordered_map<std::string, RecordId> m_idOfUid;
+    // What the last fetch read and this peer wrote since, by key: the ETag, empty for a card
+    // that is gone; and the token that fetch gave.
+    std::unordered_map<std::string, std::string> m_known;
+    std::string m_fetchedToken;
+    bool m_wrote = false;
 };
 
 }  // namespace quillary

@@ -43,6 +43,7 @@ std::vector<Notice> BookDocument::open(const QString& workingDirectory,
 }
 
 std::vector<Notice> BookDocument::close() {
+    learnPendingValues();
     if (m_book.hasHiddenRecords()) apply(edits::Restore{});
     m_lists.saveLists(m_directory);
     std::vector<Notice> notices;
@@ -67,6 +68,7 @@ std::optional<Notice> BookDocument::save() {
 }
 
 std::vector<Notice> BookDocument::loadOther(const QString& path) {
+    learnPendingValues();
     std::vector<Notice> notices;
     if (auto notice = save()) {
         notices.push_back(*notice);
@@ -87,6 +89,7 @@ std::vector<Notice> BookDocument::loadOther(const QString& path) {
 }
 
 std::vector<Notice> BookDocument::inspect(const QString& path) {
+    learnPendingValues();
     m_book.setFilePath(path);
     std::vector<Notice> notices = readBook(false);
     loaded(false);
@@ -94,6 +97,7 @@ std::vector<Notice> BookDocument::inspect(const QString& path) {
 }
 
 void BookDocument::startEmpty(const QString& path) {
+    learnPendingValues();
     m_book.clear();
     m_book.setFilePath(path);
     m_book.setState(BookState::Idle);
@@ -136,14 +140,23 @@ void BookDocument::readIds() {
 }
 
 void BookDocument::loaded(bool learn) {
-    if (learn) learnListValues();
+    m_valuesToLearn = learn;
     ChangeSet change{ChangeKind::Load, {}, 0};
     change.ids.reserve(static_cast<size_t>(m_book.count()));
     for (int i = 0; i < m_book.count(); ++i) change.ids.push_back(m_book.at(i).id());
     deliver(std::move(change));
 }
 
-void BookDocument::learnListValues() { m_lists.addMissingValues(m_book); }
+void BookDocument::learnListValues() {
+    m_valuesToLearn = false;
+    m_lists.addMissingValues(m_book);
+}
+
+void BookDocument::learnPendingValues() const {
+    if (!m_valuesToLearn) return;
+    m_valuesToLearn = false;
+    m_lists.addMissingValues(m_book);
+}
 
 void BookDocument::deliver(ChangeSet change) {
     if (m_deferring > 0) {
@@ -170,6 +183,7 @@ void BookDocument::DeferredChanges::release() {
 }
 
 ApplyResult BookDocument::apply(BookEdit edit) {
+    learnPendingValues();
     ApplyResult result = std::visit([this](auto& e) { return applyEdit(e); }, edit);
     if (!m_replaying) record(edit, result);
     deliver(result.change);
@@ -370,6 +384,7 @@ BookDocument::HistoryOutcome BookDocument::applyToAll(BookEdit edit) {
 }
 
 ApplyResult BookDocument::applyFilter() {
+    learnPendingValues();
     const RecordFilter passes(m_lists, m_filter);
     std::vector<RecordId> failing;
     for (const PersonRecord* r : m_book.allRecordsInKeyOrder()) {

@@ -2,6 +2,8 @@
 
 #include <QUuid>
 
+#include "core/ansi_text.h"
+
 namespace quillary {
 namespace {
 
@@ -39,6 +41,29 @@ std::string_view UidMaker::uidOf(RecordId id) {
 std::string recordUid(RecordId id) {
     UidMaker maker;
     return std::string(maker.uidOf(id));
+}
+
+std::string uidOfCard(std::string_view value) {
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
+        value.remove_prefix(1);
+    }
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    constexpr std::string_view kUrn = "urn:uuid:";
+    if (value.size() >= kUrn.size() && equalsFoldedAZ(value.substr(0, kUrn.size()), kUrn)) {
+        value.remove_prefix(kUrn.size());
+    }
+    if (value.size() != 36) return {};
+    std::string uid(value);
+    for (size_t i = 0; i < uid.size(); ++i) {
+        char& c = uid[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-') return {};
+            continue;
+        }
+        if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return {};
+    }
+    return uid;
 }
 
 }  // namespace quillary

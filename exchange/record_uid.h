@@ -30,4 +30,9 @@ private:
 // The UUID named by a record's id (as UidMaker::uidOf(RecordId)).
 std::string recordUid(RecordId id);
 
+// The UUID a vCard's UID value names, as recordUid() writes it: "urn:uuid:" in any letter case
+// and surrounding spaces left out, the hexadecimal digits in lowercase. Empty for a value that
+// is no UUID.
+std::string uidOfCard(std::string_view value);
+
 }  // namespace quillary

@@ -163,7 +163,7 @@ void appendCard(CardLines& lines, const PersonRecord& r, const ExchangeSettings&
 // and the values taken are written into room that a card keeps from card to card.
 
 // The properties a card is read from; every other one is passed over unparsed.
-enum class Kind { Other, Begin, End, N, Fn, Org, Title, Note, Date, Anniversary, Tel, Email };
+enum class Kind { Other, Begin, End, N, Fn, Org, Title, Note, Date, Anniversary, Tel, Email, Uid };
 
 // `name` is the property's name as written, without its group; its length picks the one or
 // two names it can be.
@@ -184,6 +184,8 @@ Kind kindOf(std::string_view name) {
                     return is("ORG", Kind::Org);
                 case 'T':
                     return is("TEL", Kind::Tel);
+                case 'U':
+                    return is("UID", Kind::Uid);
                 default:
                     return Kind::Other;
             }
@@ -481,13 +483,14 @@ struct Card {
     Components n, org;
     Slot fn, title, note, date, anniversary;
     Slot phone, workPhone, fax, email, workEmail;
+    Slot uid;
     // The stored date, and the note with a date that is none, of the card's record.
     std::string storedDate, noteWithDate;
 
     void clear() {
         n.has = org.has = n.changed = org.changed = false;
         for (Slot* s : {&fn, &title, &note, &date, &anniversary, &phone, &workPhone, &fax, &email,
-                        &workEmail}) {
+                        &workEmail, &uid}) {
             s->has = s->changed = false;
         }
     }
@@ -547,6 +550,9 @@ public:
                 break;
             case Kind::Email:
                 slot = p.work ? &card.workEmail : &card.email;
+                break;
+            case Kind::Uid:
+                slot = &card.uid;
                 break;
             default:
                 return;
@@ -697,7 +703,8 @@ std::string_view nextPhysicalLine(std::string_view all, size_t& at) {
     return line;
 }
 
-// Reads the cards of `bytes` and hands each record to `add` as soon as its card ends.
+// Reads the cards of `bytes` and hands each record, with its card's UID (empty for none), to
+// `add` as soon as its card ends.
 template <typename Add>
 ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add add,
                     StopCheck* stop = nullptr) {
@@ -735,7 +742,7 @@ ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add 
         } else if (kind == Kind::End && equalsFoldedAZ(trimmed(p.value), "VCARD")) {
             if (depth > 0 && --depth == 0) {
                 if (recordOf(card, settings, f, tally)) {
-                    add(f);
+                    add(f, card.uid.has ? card.uid.text : std::string_view());
                 } else {
                     ++tally.withoutFirstName;
                 }
@@ -788,7 +795,14 @@ public:
 protected:
     ReadTally parse(const QByteArray& bytes, const ExchangeSettings& settings, const Sink& sink,
                     StopCheck& stop) override {
-        return readCards(bytes, settings, sink, &stop);
+        return readCards(
+            bytes, settings,
+            [&](const FieldViews& f, std::string_view uid) {
+                m_uid = uid;
+                sink(f);
+                m_uid = {};
+            },
+            &stop);
     }
 };
 
@@ -841,7 +855,7 @@ QByteArray writeVCards(const std::vector<const PersonRecord*>& records,
 
 VCardContent parseVCards(QByteArrayView bytes, const ExchangeSettings& settings) {
     VCardContent content;
-    content.skipped = readCards(bytes, settings, [&content](const FieldViews& f) {
+    content.skipped = readCards(bytes, settings, [&content](const FieldViews& f, std::string_view) {
         content.records.push_back(fieldsOf(f));
     });
     return content;

@@ -48,7 +48,7 @@ const QList<QByteArray> kPhoneCard{
 
 // The phone's card as the book reads it: the work number and the work address, the names in
 // the code page (ř has no place there and becomes r).
-const Texts kPhoneTexts{"Anton\xEDn",       "Dvor\xE1k",  "99/99/99", "Music",
+const Texts kPhoneTexts{"Anton\xEDn",       "Dvor\xE1k",  "",         "Music",
                         "Strings",          "Composer",   "+420 222", "+420 333",
                         "work@example.org", "Plays viola"};
 
@@ -59,11 +59,19 @@ TEST(ReadCard, ReadsAVersion3CardInTheCodePage) {
     EXPECT_EQ(card.uid, "0f0e0d0c-0000-4000-8000-000000000001");
 }
 
+TEST(ReadCard, TheTextsOfTheBooksOwnCardComeBackAsTheyWere) {
+    for (const Texts& texts : {Texts{"Ann", "", "", "", "", "", "", "", "", ""},
+                               Texts{"Ann", "Unknown", "99/99/99", "", "", "", "", "", "", ""},
+                               Texts{"Ann", "Lee", "93/01/02", "Sales", "North", "Clerk",
+                                     "555-1234", "555-9", "ann@x.org", "one\r\ntwo"}}) {
+        EXPECT_EQ(readCard(cardOfRecord(7, texts), 1).texts, texts);
+    }
+}
+
 TEST(ReadCard, ACardWithoutNamesIsStillARecord) {
     const CardContent card =
         readCard("BEGIN:VCARD\r\nVERSION:4.0\r\nUID:x-1\r\nEMAIL:a@b.org\r\nEND:VCARD\r\n", 1);
-    EXPECT_EQ(card.texts,
-              (Texts{"Unknown", "Unknown", "99/99/99", "", "", "", "", "", "a@b.org", ""}));
+    EXPECT_EQ(card.texts, (Texts{"Unknown", "", "", "", "", "", "", "", "a@b.org", ""}));
     EXPECT_FALSE(card.transliterated);
     EXPECT_EQ(card.uid, "x-1");
 }
@@ -151,13 +159,13 @@ TEST(MergeCardEdges, AFoldedLineIsReplacedWhole) {
     const QByteArray card =
         "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bo Ek\r\nNOTE:first part\r\n  and "
         "the rest\r\nX-A:1\r\nEND:VCARD\r\n";
-    EXPECT_EQ(mergeCard(card, {"Bo", "Ek", "99/99/99", "", "", "", "", "", "", "short"}, 1),
+    EXPECT_EQ(mergeCard(card, {"Bo", "Ek", "", "", "", "", "", "", "", "short"}, 1),
               QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bo Ek\r\nNOTE:short\r\nX-A:1\r\n"
                          "END:VCARD\r\n"));
 }
 
 TEST(MergeCardEdges, BytesWithoutACardBecomeTheBooksCard) {
-    const Texts texts{"Bo", "Ek", "99/99/99"};
+    const Texts texts{"Bo", "Ek", ""};
     EXPECT_EQ(mergeCard("not a card", texts, 1), cardOfRecord(0, texts));
 }
 

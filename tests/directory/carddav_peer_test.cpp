@@ -19,8 +19,8 @@ using Texts = std::vector<std::string>;
 
 const Texts kAnn{"Ann",   "Lee",      "93/01/02", "Sales",     "North",
                  "Clerk", "555-1234", "555-9",    "ann@x.org", "one\r\ntwo"};
-const Texts kBo{"Bo", "Ek", "99/99/99", "", "", "", "", "", "", ""};
-const Texts kCy{"Cy", "Dahl", "99/99/99", "Ops", "", "Lead", "", "", "cy@x.org", ""};
+const Texts kBo{"Bo", "Ek", "", "", "", "", "", "", "", ""};
+const Texts kCy{"Cy", "Dahl", "", "Ops", "", "Lead", "", "", "cy@x.org", ""};
 
 // The names of the records' cards: "<record UID>.vcf".
 constexpr const char* kCard7 = "e99571e8-647f-563a-a281-d85f281bd1dc.vcf";
@@ -35,7 +35,7 @@ QByteArray lines(std::initializer_list<const char*> list) {
 const QByteArray kElsewhere =
     lines({"BEGIN:VCARD", "VERSION:3.0", "UID:made-elsewhere", "N:Fox;Di;;;", "FN:Di Fox",
            "TITLE:Editor", "TEL;TYPE=WORK:777", "END:VCARD"});
-const Texts kElsewhereTexts{"Di", "Fox", "99/99/99", "", "", "Editor", "777", "", "", ""};
+const Texts kElsewhereTexts{"Di", "Fox", "", "", "", "Editor", "777", "", "", ""};
 
 class OnServer : public ::testing::TestWithParam<ServerKind> {
 protected:
@@ -143,8 +143,7 @@ TEST_P(OnServer, FetchesEverythingThenWhatChangedSinceTheToken) {
     EXPECT_EQ(since.removed, std::vector<std::string>{cy.key});
     entries = byKey(since.changed);
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[bo.key].texts,
-              (Texts{"Bo", "Ek", "99/99/99", "", "", "Chief", "", "", "", ""}));
+    EXPECT_EQ(entries[bo.key].texts, (Texts{"Bo", "Ek", "", "", "", "Chief", "", "", "", ""}));
     EXPECT_EQ(entries[bo.key].id, 8u);
     EXPECT_NE(entries[bo.key].stamp, bo.stamp);
     EXPECT_EQ(entries[key("elsewhere.vcf")].texts, kElsewhereTexts);
@@ -190,6 +189,28 @@ TEST_P(OnServer, WithoutTheSyncReportEveryCardsEtagIsRead) {
     EXPECT_EQ(entries[key("elsewhere.vcf")].texts[5], "");
     EXPECT_NE(entries[key("elsewhere.vcf")].stamp, stamp);
     EXPECT_EQ(entries[key(kCard7)].texts, kAnn);
+}
+
+// After the book's writes, the token kept is one that covers them, unless another client changed
+// the address book meanwhile: then the older one, so that the next fetch reads that change.
+TEST_P(OnServer, TheTokenKeptAfterWritesNeverHidesAnotherClientsChange) {
+    auto p = peer();
+    const PeerChanges first = fetched(*p, "");
+    EXPECT_EQ(p->cookieAfterWrites(first.cookie), first.cookie);  // nothing written
+    const PeerWrite ann = p->create(7, kAnn);
+    ASSERT_EQ(ann.outcome, PeerWrite::Outcome::Done);
+    const std::string covering = p->cookieAfterWrites(first.cookie);
+    EXPECT_NE(covering, first.cookie);
+    EXPECT_TRUE(fetched(*p, covering).changed.empty());
+
+    const PeerChanges second = fetched(*p, covering);
+    ASSERT_EQ(put(key("elsewhere.vcf"), kElsewhere).status, 201);
+    ASSERT_EQ(p->remove(ann.key, ann.stamp).outcome, PeerWrite::Outcome::Done);
+    EXPECT_EQ(p->cookieAfterWrites(second.cookie), second.cookie);
+    const PeerChanges third = fetched(*p, second.cookie);
+    ASSERT_EQ(third.changed.size(), 1u);
+    EXPECT_EQ(third.changed[0].texts, kElsewhereTexts);
+    EXPECT_EQ(third.removed, std::vector<std::string>{ann.key});
 }
 
 // Another client changes the card between the book's fetch and its write: the write is refused
@@ -243,7 +264,7 @@ TEST_P(OnServer, AnUpdateKeepsThePropertiesTheBookDoesNotOwn) {
     auto entries = byKey(fetched(*p, "").changed);
     const PeerEntry& card = entries[key("phone.vcf")];
     EXPECT_EQ(card.texts,
-              (Texts{"Di", "Fox", "99/99/99", "", "", "Editor", "777", "", "di@home.example", ""}));
+              (Texts{"Di", "Fox", "", "", "", "Editor", "777", "", "di@home.example", ""}));
     const QByteArray before = get(key("phone.vcf")).body;
 
     Texts texts = card.texts;
@@ -269,10 +290,12 @@ TEST_P(OnServer, RemovesTheCard) {
     EXPECT_EQ(get(made.key).status, 404);
     // Gone already is as good as removed.
     EXPECT_EQ(p->remove(made.key, made.stamp).outcome, PeerWrite::Outcome::Done);
-    // An update of a card that is gone is a conflict with nothing on the server's side.
+    // An update of a card that is gone is a conflict with a card of no texts.
     const PeerWrite update = p->update(made.key, made.stamp, kBo);
     EXPECT_EQ(update.outcome, PeerWrite::Outcome::Conflict);
-    EXPECT_FALSE(update.current.has_value());
+    ASSERT_TRUE(update.current.has_value());
+    EXPECT_EQ(update.current->key, made.key);
+    EXPECT_TRUE(update.current->texts.empty());
 }
 
 // The server stops (a crash, a restart) and comes back: the peer says so, then goes on.
