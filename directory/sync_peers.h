@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "directory_settings.h"
+#include "sync_peer.h"
+
+namespace quillary {
+
+// The peer for the settings' server, chosen by its URL's scheme: ldap:// and ldaps:// speak
+// LDAP, http:// and https:// CardDAV. `password` is held in memory only; `dateFormat` is the
+// book's (Options), by which a card's date is read.
+struct PeerMade {
+    std::unique_ptr<SyncPeer> peer;
+    QString failure;  // why none could be made, for the user, when `peer` is null
+};
+PeerMade makeSyncPeer(const DirectorySettings& settings, const QString& password, int dateFormat);
+
+}  // namespace quillary
