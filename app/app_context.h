@@ -8,6 +8,7 @@
 #include "core/options.h"
 #include "dialer/modem_dialer.h"
 #include "dialer/qt_serial_line.h"
+#include "directory/sync_peers.h"
 #include "document/book_document.h"
 #include "pages/search.h"
 #include "reports/report_printer.h"
@@ -31,6 +32,8 @@ struct AppContext {
     // Whether the session is to end, asked during long work (an import) that would otherwise
     // hold up the end; safe to ask from anywhere.
     std::function<bool()> endRequested;
+    // Makes the peer a sync of the book speaks to.
+    PeerMaker peerMaker = makeSyncPeer;
 };
 
 }  // namespace quillary

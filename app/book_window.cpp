@@ -11,6 +11,7 @@
 #include "core/data_file.h"
 #include "dates/date_text.h"
 #include "deleted_records_dialog.h"
+#include "directory/directory_dialog.h"
 #include "duplicates_dialog.h"
 #include "exchange/exchange_dialog.h"
 #include "graphs/chart_viewer.h"
@@ -102,6 +103,11 @@ BookWindow::BookWindow(AppContext& context, QWidget* parent)
     duplicates->setContext(Qt::WidgetWithChildrenShortcut);
     connect(duplicates, &QShortcut::activated, this, [this] {
         if (isVisible() && isEnabled()) showDuplicates();
+    });
+    auto* directory = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    directory->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(directory, &QShortcut::activated, this, [this] {
+        if (isVisible() && isEnabled()) showDirectory();
     });
     // The table of contents shows the book as it stands after every change.
     connect(&m_document, &BookDocument::changed, this, [this] {
@@ -305,6 +311,13 @@ void BookWindow::showDuplicates() {
         DuplicatesDialog dialog(m_document, decisions, std::move(pairs), this);
         services().runModal(dialog);
     }
+    if (from) from->setFocus(Qt::OtherFocusReason);
+}
+
+void BookWindow::showDirectory() {
+    QPointer<QWidget> from = focusWidget();
+    DirectoryDialog dialog(m_document, m_context.peerMaker, m_context.endRequested, this);
+    services().runModal(dialog);
     if (from) from->setFocus(Qt::OtherFocusReason);
 }
 

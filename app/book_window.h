@@ -84,6 +84,8 @@ public:
     void showDeletedRecords();
     // Ctrl+U: the likely duplicate records, to merge or to tell apart.
     void showDuplicates();
+    // Ctrl+L: the Directory window, to sync the book with a directory server.
+    void showDirectory();
     // The focus goes to the first entry of the left page.
     void focusFirstEntry();
 
