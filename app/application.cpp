@@ -5,6 +5,7 @@
 #include "colours/colour_template.h"
 #include "core/data_file.h"
 #include "core/save_file.h"
+#include "document/deleted_records.h"
 #include "document/record_ids.h"
 #include "kit/services.h"
 #include "lists/category_lists.h"
@@ -46,6 +47,8 @@ void Application::removeLeftovers() const {
                       backupPathFor(book),
                       idFilePathFor(book),
                       idFilePathFor(backupPathFor(book)),
+                      deletedBookPathFor(book),
+                      deletedTimesPathFor(deletedBookPathFor(book)),
                       QString::fromLatin1(options_file::kFileName),
                       QString::fromLatin1(ColorScheme::kFileName)};
     names << QString::fromLatin1(kReportTemplateFileName)

@@ -16,6 +16,7 @@
 #include "book_read_ahead.h"
 #include "command_line.h"
 #include "kit/desktop_identity.h"
+#include "kit/first_paint.h"
 #include "kit/installed_faces.h"
 #include "kit/qt_services.h"
 #include "main_frame.h"
@@ -124,6 +125,13 @@ int main(int argc, char* argv[]) {
         sigaction(SIGHUP, &action, nullptr);
     }
     if (!quillaryApp.start()) return 0;
+    // What the first sight of the window can do without waits until it has been painted: the
+    // window icon, and the lists' learning of the book's values (done sooner where anything
+    // looks at the lists or changes the book first).
+    quillary::runAfterFirstPaint(*quillaryApp.frame(), [&quillaryApp] {
+        quillary::installWindowIcon();
+        quillaryApp.context().document.learnPendingValues();
+    });
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, [&quillaryApp, &app] {
         if (quillaryApp.frame()->hasShutDown()) app.quit();
     });

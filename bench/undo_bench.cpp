@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "book_generator.h"
+#include "core/save_file.h"
 #include "document/book_document.h"
 #include "ratio_reporter.h"
 
@@ -112,6 +113,31 @@ BENCHMARK(DeleteKeepingItsCopy)->Unit(benchmark::kMicrosecond);
 void DeleteKeepingNoCopy(benchmark::State& state) { deleteOne(state, false); }
 BENCHMARK(DeleteKeepingNoCopy)->Unit(benchmark::kMicrosecond);
 
+// The floor of the kept copy: the deleted-records book and its companion, as one Delete leaves
+// them, each written whole and put in place, without (and with) waiting for the disk.
+void writeKeptCopy(benchmark::State& state, bool synced) {
+    OpenBook open;
+    open.document.apply(edits::Delete{{open.document.book().at(0).id()}});
+    const QString book = open.document.deletedRecords().path();
+    const QString times = deletedTimesPathFor(book);
+    QFile bookFile(book), timesFile(times);
+    bookFile.open(QIODevice::ReadOnly);
+    timesFile.open(QIODevice::ReadOnly);
+    const QByteArray bookBytes = bookFile.readAll(), timesBytes = timesFile.readAll();
+    for (auto _ : state) {
+        const bool ok =
+            synced ? saveFileAtomically(book, bookBytes) && saveFileAtomically(times, timesBytes)
+                   : saveFileUnsynced(book, bookBytes) && saveFileUnsynced(times, timesBytes);
+        if (!ok) state.SkipWithError("write failed");
+    }
+}
+
+void WriteOfTheKeptCopy(benchmark::State& state) { writeKeptCopy(state, false); }
+BENCHMARK(WriteOfTheKeptCopy)->Unit(benchmark::kMicrosecond);
+
+void SyncedWriteOfTheKeptCopy(benchmark::State& state) { writeKeptCopy(state, true); }
+BENCHMARK(SyncedWriteOfTheKeptCopy)->Unit(benchmark::kMicrosecond);
+
 // 10,000 page edits on a full book; the counter "history_MB" is the heap the history holds.
 void HistoryOfADay(benchmark::State& state) {
     double megabytes = 0;
@@ -138,7 +164,9 @@ BENCHMARK(HistoryOfADay)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr Goal kGoals[] = {{"UndoImport", 2.0, "Import"},
                            {"RedoImport", 2.0, "Import"},
-                           {"DeleteKeepingItsCopy", 1.5, "DeleteKeepingNoCopy"}};
+                           {"DeleteKeepingItsCopy", 1.5, "DeleteKeepingNoCopy"},
+                           {"DeleteKeepingItsCopy", 0, "WriteOfTheKeptCopy"},
+                           {"SyncedWriteOfTheKeptCopy", 0, "WriteOfTheKeptCopy"}};
 
 }  // namespace
 }  // namespace quillary

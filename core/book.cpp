@@ -264,16 +264,18 @@ RecordPtr Book::detach(int index) {
 
 void Book::deleteAt(int index) { detach(index); }
 
-void Book::deleteIf(const std::function<bool(const PersonRecord&)>& remove) {
+std::vector<RecordPtr> Book::takeIf(const std::function<bool(const PersonRecord&)>& take) {
+    std::vector<RecordPtr> taken;
     auto kept = m_records.begin();
     for (PersonRecord* r : m_records) {
-        if (remove(*r)) {
-            delete r;
+        if (take(*r)) {
+            taken.emplace_back(r);
         } else {
             *kept++ = r;
         }
     }
     m_records.erase(kept, m_records.end());
+    return taken;
 }
 
 void Book::clear() {

@@ -66,8 +66,9 @@ public:
     InsertAllResult insertAll(std::vector<RecordPtr>& records);
     RecordPtr detach(int index);
     void deleteAt(int index);
-    // Disposes every visible record for which `remove` holds, in one pass, keeping the order.
-    void deleteIf(const std::function<bool(const PersonRecord&)>& remove);
+    // Takes every visible record for which `take` holds out of the book, in one pass, keeping
+    // the order of the rest; they are handed back in the book's order.
+    std::vector<RecordPtr> takeIf(const std::function<bool(const PersonRecord&)>& take);
     void clear();  // disposes every record, hidden ones too
 
     // A new record numbered with the next load order.

@@ -6,7 +6,7 @@ namespace quillary {
 
 // None: a plain box with no icon.
 enum class MessageIcon { Information, Exclamation, Stop, Question, None };
-enum class MessageButtons { Ok, YesNo, OkCancel };
+enum class MessageButtons { Ok, YesNo, OkCancel, YesNoCancel };
 enum class MessageResult { Ok, Yes, No, Cancel };
 
 // A message that a logic operation asks its window to show, with the buttons that answer it.
@@ -16,6 +16,10 @@ struct Notice {
     QString caption;
     MessageIcon icon = MessageIcon::Information;
     MessageButtons buttons = MessageButtons::Ok;
+    // The captions of the Yes and No buttons where the question names its own ("&Skip them");
+    // empty for the usual ones.
+    QString yesText{};
+    QString noText{};
 
     friend bool operator==(const Notice&, const Notice&) = default;
 };

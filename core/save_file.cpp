@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHashFunctions>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include "byte_io.h"
 #include "read_file.h"
@@ -153,6 +155,62 @@ bool saveFileAtomically(const QString& path, QByteArrayView content, const QStri
     return true;
 }
 
+bool saveFileUnsynced(const QString& path, QByteArrayView content) {
+    const QString target = finalTarget(path);
+    if (target.isEmpty()) return false;
+    const QByteArray name = QFile::encodeName(target);
+    struct stat old {};
+    const bool existed = ::stat(name.constData(), &old) == 0;
+    if (existed && !S_ISREG(old.st_mode)) return false;
+    // The copy is named as the leftover clean-up knows it: six letters and digits, not all of
+    // them lower-case letters.
+    static constexpr char kFirst[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static constexpr char kRest[] =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QByteArray copy;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        QRandomGenerator& random = *QRandomGenerator::global();
+        copy = name + '.' + kFirst[random.bounded(int(sizeof kFirst - 1))];
+        for (int i = 0; i < 5; ++i) copy += kRest[random.bounded(int(sizeof kRest - 1))];
+        // A new name only: O_EXCL follows no link.
+        fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool ok = true;
+    for (qsizetype done = 0; ok && done < content.size();) {
+        const ssize_t n = ::write(fd, content.data() + done, size_t(content.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        done += n;
+    }
+    if (ok && existed) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Not permitted for a file of another owner: the mode below still holds.
+        }
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    struct stat written {};
+    ok = ok && ::fstat(fd, &written) == 0 && written.st_size == content.size();
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(copy.constData(), name.constData()) == 0;
+    if (!ok) ::unlink(copy.constData());
+    return ok;
+}
+
+bool syncToDisk(const QString& path) {
+    const QString target = finalTarget(path);
+    if (target.isEmpty()) return false;
+    // Never blocked by a FIFO planted under the name.
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    syncDirectory(target);
+    return ok;
+}
+
 bool replaceFileAtomically(const QString& path, QByteArrayView content, unsigned mode) {
     const QByteArray name = QFile::encodeName(path);
     struct stat old {};
@@ -178,17 +236,22 @@ bool replaceFileAtomically(const QString& path, QByteArrayView content, unsigned
 
 void removeLeftoverTemporaries(const QString& directory, const QStringList& fileNames) {
     const QDir dir(directory);
+    // One look at the folder for all the names: a start-up otherwise lists it once per file.
+    const QStringList entries =
+        dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QString& name : fileNames) {
         // Qt names its temporary copy after the file with six random letters and digits. A
         // lower-case word there ("DATA.dat.backup") is far more likely the user's own file than
         // a random name, so it is kept.
-        const QRegularExpression own(
-            QStringLiteral("^%1(?:[.-](?![a-z]{6}$)[0-9A-Za-z]{6}|\\.lnk~)$")
-                .arg(QRegularExpression::escape(name)));
-        for (const QString& entry :
-             dir.entryList({name + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        std::optional<QRegularExpression> own;
+        for (const QString& entry : entries) {
+            if (entry.size() <= name.size() || !entry.startsWith(name)) continue;
+            if (!own) {
+                own.emplace(QStringLiteral("^%1(?:[.-](?![a-z]{6}$)[0-9A-Za-z]{6}|\\.lnk~)$")
+                                .arg(QRegularExpression::escape(name)));
+            }
             const QString path = dir.filePath(entry);
-            if (own.match(entry).hasMatch() && !QFileInfo(path).isSymLink()) QFile::remove(path);
+            if (own->match(entry).hasMatch() && !QFileInfo(path).isSymLink()) QFile::remove(path);
         }
     }
 }

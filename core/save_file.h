@@ -21,6 +21,16 @@ namespace quillary {
 bool saveFileAtomically(const QString& path, QByteArrayView content,
                         const QString& backupPath = QString(), bool* backupKept = nullptr);
 
+// Writes the file as saveFileAtomically does (no backup) without waiting for the disk: the new
+// content takes the name whole once it is with the system, so a killed program loses nothing,
+// but it reaches the disk when the system writes it out. For a file that must be on the disk
+// only before another one is replaced: syncToDisk() waits for it then.
+bool saveFileUnsynced(const QString& path, QByteArrayView content);
+
+// Waits until the file's content and its name are on the disk; false when they could not be
+// written there.
+bool syncToDisk(const QString& path);
+
 // Puts the content in place as a regular file of that name without ever writing through a
 // link, for folders where others may have planted one: written and synced as above, it takes
 // the name by a rename, which replaces a symbolic link there instead of following it. A

@@ -248,6 +248,8 @@ SyncReport SyncEngine::run() {
              QStringLiteral("WARNING"), MessageIcon::Exclamation});
     }
 
+    next.cookie = m_peer.cookieAfterWrites(next.cookie);
+
     // Then the book, as one step of its history.
     edits::Pull pull;
     std::vector<const Take*> pulled;

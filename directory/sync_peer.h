@@ -87,6 +87,11 @@ public:
                              const std::vector<std::string>& texts) = 0;
     // The entry at `key` goes, provided its stamp is still `stamp`.
     virtual PeerWrite remove(const std::string& key, const std::string& stamp) = 0;
+    // The cookie to keep once this sync's writes are done, in place of `fetched` (what fetch()
+    // gave): a newer one where the peer can tell that it names nothing but what the sync read
+    // and wrote, so that the next fetch need not rely on a cookie older than the book's own
+    // writes (a server may then not report a removal of an entry made after it).
+    virtual std::string cookieAfterWrites(const std::string& fetched) { return fetched; }
 };
 
 }  // namespace quillary

@@ -43,6 +43,7 @@ std::vector<Notice> BookDocument::open(const QString& workingDirectory,
 }
 
 std::vector<Notice> BookDocument::close() {
+    learnPendingValues();
     if (m_book.hasHiddenRecords()) apply(edits::Restore{});
     m_lists.saveLists(m_directory);
     std::vector<Notice> notices;
@@ -51,6 +52,10 @@ std::vector<Notice> BookDocument::close() {
 }
 
 std::optional<Notice> BookDocument::save() {
+    // The records deleted since the last save are on the disk only in the book's old file
+    // until they are in the deleted-records book there. Should that fail, the save still goes
+    // on: the system holds them, and keeping the user's changes comes first.
+    m_deleted.sync();
     std::optional<Notice> notice = saveBook(m_book);
     if (m_book.state() != BookState::Idle) return notice;  // not saved
     // After the book: a save cut short between the two leaves the new book with the ids of the
@@ -63,6 +68,7 @@ std::optional<Notice> BookDocument::save() {
 }
 
 std::vector<Notice> BookDocument::loadOther(const QString& path) {
+    learnPendingValues();
     std::vector<Notice> notices;
     if (auto notice = save()) {
         notices.push_back(*notice);
@@ -83,6 +89,7 @@ std::vector<Notice> BookDocument::loadOther(const QString& path) {
 }
 
 std::vector<Notice> BookDocument::inspect(const QString& path) {
+    learnPendingValues();
     m_book.setFilePath(path);
     std::vector<Notice> notices = readBook(false);
     loaded(false);
@@ -90,6 +97,7 @@ std::vector<Notice> BookDocument::inspect(const QString& path) {
 }
 
 void BookDocument::startEmpty(const QString& path) {
+    learnPendingValues();
     m_book.clear();
     m_book.setFilePath(path);
     m_book.setState(BookState::Idle);
@@ -132,14 +140,23 @@ void BookDocument::readIds() {
 }
 
 void BookDocument::loaded(bool learn) {
-    if (learn) learnListValues();
+    m_valuesToLearn = learn;
     ChangeSet change{ChangeKind::Load, {}, 0};
     change.ids.reserve(static_cast<size_t>(m_book.count()));
     for (int i = 0; i < m_book.count(); ++i) change.ids.push_back(m_book.at(i).id());
     deliver(std::move(change));
 }
 
-void BookDocument::learnListValues() { m_lists.addMissingValues(m_book); }
+void BookDocument::learnListValues() {
+    m_valuesToLearn = false;
+    m_lists.addMissingValues(m_book);
+}
+
+void BookDocument::learnPendingValues() const {
+    if (!m_valuesToLearn) return;
+    m_valuesToLearn = false;
+    m_lists.addMissingValues(m_book);
+}
 
 void BookDocument::deliver(ChangeSet change) {
     if (m_deferring > 0) {
@@ -166,6 +183,7 @@ void BookDocument::DeferredChanges::release() {
 }
 
 ApplyResult BookDocument::apply(BookEdit edit) {
+    learnPendingValues();
     ApplyResult result = std::visit([this](auto& e) { return applyEdit(e); }, edit);
     if (!m_replaying) record(edit, result);
     deliver(result.change);
@@ -220,11 +238,19 @@ bool changesBook(const BookEdit& applied, const ApplyResult& result) {
 BookEdit copyOf(const BookEdit& edit) {
     return std::visit(
         [](const auto& e) -> BookEdit {
-            if constexpr (std::is_same_v<std::decay_t<decltype(e)>, edits::ImportBatch>) {
+            using Edit = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<Edit, edits::ImportBatch>) {
                 edits::ImportBatch copy;
                 copy.records.reserve(e.records.size());
                 for (const RecordPtr& r : e.records) {
                     copy.records.push_back(std::make_unique<PersonRecord>(*r));
+                }
+                return copy;
+            } else if constexpr (std::is_same_v<Edit, edits::Insert>) {
+                edits::Insert copy{e.records, e.keepCopiesOnUndo, {}};
+                copy.returning.reserve(e.returning.size());
+                for (const RecordPtr& r : e.returning) {
+                    copy.returning.push_back(std::make_unique<PersonRecord>(*r));
                 }
                 return copy;
             } else {
@@ -358,6 +384,7 @@ BookDocument::HistoryOutcome BookDocument::applyToAll(BookEdit edit) {
 }
 
 ApplyResult BookDocument::applyFilter() {
+    learnPendingValues();
     const RecordFilter passes(m_lists, m_filter);
     std::vector<RecordId> failing;
     for (const PersonRecord* r : m_book.allRecordsInKeyOrder()) {
@@ -380,10 +407,13 @@ ApplyResult BookDocument::applyEdit(edits::Insert& e) {
     std::vector<RecordId> inserted;
     // Put in together, as one insertion each in their order would (the redoing of a whole
     // import is one such edit).
+    const size_t count = e.records.size() + e.returning.size();
     std::vector<RecordPtr> records;
+    std::vector<RecordId> ids;
     std::vector<bool> insertable;
-    records.reserve(e.records.size());
-    insertable.reserve(e.records.size());
+    records.reserve(count);
+    ids.reserve(count);
+    insertable.reserve(count);
     for (RecordEntry& entry : e.records) {
         if (entry.id == 0) {
             const RecordEntry fresh = newRecordEntry();
@@ -394,14 +424,21 @@ ApplyResult BookDocument::applyEdit(edits::Insert& e) {
         if (entry.texts) record->setTexts(*entry.texts);
         record->setId(entry.id);
         record->setLoadOrder(entry.loadOrder);
+        ids.push_back(entry.id);
         insertable.push_back(Book::isInsertable(record.get()));
         records.push_back(std::move(record));
     }
+    for (RecordPtr& record : e.returning) {
+        ids.push_back(record->id());
+        insertable.push_back(Book::isInsertable(record.get()));
+        records.push_back(std::move(record));
+    }
+    e.returning.clear();
     m_book.insertAll(records);
     std::unordered_set<const PersonRecord*> refused;
     for (const RecordPtr& r : records) refused.insert(r.get());
-    for (size_t k = 0; k < e.records.size(); ++k) {
-        const RecordId id = e.records[k].id;
+    for (size_t k = 0; k < count; ++k) {
+        const RecordId id = ids[k];
         const Book::InsertResult outcome = !insertable[k] ? Book::InsertResult::Disposed
                                            : refused.empty() || m_book.indexOfId(id) >= 0
                                                ? Book::InsertResult::Inserted
@@ -473,21 +510,20 @@ ApplyResult BookDocument::applyEdit(edits::Delete& e) {
     std::unordered_map<RecordId, size_t> wanted;
     wanted.reserve(e.ids.size());
     for (size_t k = 0; k < e.ids.size(); ++k) wanted.emplace(e.ids[k], k);
-    std::vector<std::optional<RecordEntry>> leaving(e.ids.size());
-    m_book.deleteIf([&](const PersonRecord& r) {
+    std::vector<bool> left(e.ids.size(), false);
+    // The records themselves are the undoing's: it moves them back as they are, in the book's
+    // order, which spares it a sort.
+    edits::Insert back{{}, e.keepCopies, {}};
+    back.returning = m_book.takeIf([&](const PersonRecord& r) {
         const auto it = wanted.find(r.id());
         if (it == wanted.end()) return false;
-        leaving[it->second] = entryOf(r);
+        left[it->second] = true;
         return true;
     });
-    std::vector<RecordEntry> removed;
-    removed.reserve(e.ids.size());
-    for (std::optional<RecordEntry>& entry : leaving) {
-        if (!entry) continue;
-        result.change.ids.push_back(entry->id);
-        removed.push_back(std::move(*entry));
+    for (size_t k = 0; k < e.ids.size(); ++k) {
+        if (left[k]) result.change.ids.push_back(e.ids[k]);
     }
-    result.inverse = edits::Insert{std::move(removed), e.keepCopies};
+    result.inverse = std::move(back);
     return result;
 }
 
@@ -645,7 +681,7 @@ ApplyResult BookDocument::applyEdit(edits::Pull& e) {
     if (e.keepCopies && !keepDeleted(leaving, result)) return result;
     // One pass out and one merge in, however many records the server changed; the records
     // that were in the book go in first, so that a full book takes its own back.
-    m_book.deleteIf([&](const PersonRecord& r) { return wanted.count(r.id()) > 0; });
+    m_book.takeIf([&](const PersonRecord& r) { return wanted.count(r.id()) > 0; });
     std::vector<size_t> going;
     for (size_t k = 0; k < e.records.size(); ++k) {
         const auto it = wanted.find(e.records[k].id);

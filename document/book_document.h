@@ -27,8 +27,16 @@ public:
     ~BookDocument() override;
 
     const Book& book() const { return m_book; }
-    CategoryLists& lists() { return m_lists; }
-    const CategoryLists& lists() const { return m_lists; }
+    // The category lists, which have learned the values of the book just read (see
+    // learnPendingValues).
+    CategoryLists& lists() {
+        learnPendingValues();
+        return m_lists;
+    }
+    const CategoryLists& lists() const {
+        learnPendingValues();
+        return m_lists;
+    }
     FilterSettings& filter() { return m_filter; }
     const FilterSettings& filter() const { return m_filter; }
     const QString& filePath() const { return m_book.filePath(); }
@@ -40,8 +48,8 @@ public:
     void unlock();
 
     // Start-up's file steps: the category lists of the folder, then its book (no filter
-    // period), whose values the lists then learn. Returns the messages to show. The book's file
-    // may have been read ahead (see loadBook).
+    // period), whose values the lists then learn (see learnPendingValues). Returns the messages
+    // to show. The book's file may have been read ahead (see loadBook).
     std::vector<Notice> open(const QString& workingDirectory,
                              std::optional<BookReadAhead> readAhead = std::nullopt);
     // Shutdown's file steps: every hidden record back, the category lists, then the book.
@@ -62,6 +70,11 @@ public:
 
     // The lists learn every category value the visible records use.
     void learnListValues();
+    // The lists learn the values of a book just read (by open() or loadOther()) once, before
+    // anything looks at them or changes the book, or here, whichever comes first: so start-up
+    // can show the window before the learning, and everything else sees the lists as if they
+    // had learned at the load.
+    void learnPendingValues() const;
 
     // Carries out the edit. A change to the book (records or category lists; not the filter
     // or the order) is one step of the undo history, or part of the HistoryStep that lives.
@@ -150,8 +163,8 @@ private:
     std::vector<Notice> readBook(bool keepRefused,
                                  std::optional<BookReadAhead> readAhead = std::nullopt);
     void deliver(ChangeSet change);
-    // Tells every subscriber the book was read, after the lists learned its values where
-    // `learn` (not for a book only inspected or started empty).
+    // Tells every subscriber the book was read; the lists are to learn its values where `learn`
+    // (not for a book only inspected or started empty).
     void loaded(bool learn);
     // The edits that undo one step, in the order they were recorded.
     struct Step {
@@ -168,7 +181,9 @@ private:
     bool keepDeleted(const std::vector<RecordId>& ids, ApplyResult& result);
 
     Book m_book;
-    CategoryLists m_lists;
+    // Mutable for learnPendingValues: the lists as they are seen always hold the values learned.
+    mutable CategoryLists m_lists;
+    mutable bool m_valuesToLearn = false;
     FilterSettings m_filter;
     FolderLock m_lock;
     QString m_directory;

@@ -27,6 +27,9 @@ struct Insert {
     std::vector<RecordEntry> records;
     // Whether the Delete that undoes this keeps copies of the records it takes out.
     bool keepCopiesOnUndo = true;
+    // Records that left the book, coming back as they left (ids, load orders, texts) after
+    // `records`: the undoing of a Delete moves them back instead of building them again.
+    std::vector<RecordPtr> returning{};
 };
 // Records set to the texts given: each leaves the book (all at once, the last first) and goes
 // back at the place its keys now demand, in the order given. A record not in the book goes in;

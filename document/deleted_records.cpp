@@ -123,11 +123,13 @@ std::optional<Notice> DeletedRecords::inspect(const QString& bookPath) {
 }
 
 void DeletedRecords::close() {
+    sync();
     m_path.clear();
     m_records.clear();
 }
 
 std::optional<Notice> DeletedRecords::read(const QString& bookPath, const QDateTime* keepAt) {
+    sync();  // what this one wrote goes to the disk before another is read
     m_path = deletedBookPathFor(bookPath);
     m_records.clear();
     const FileContent file = readRegularFile(m_path, data_file::kMaxFileSize, Excess::Fail);
@@ -170,17 +172,37 @@ std::vector<int> DeletedRecords::placesOf(const std::vector<RecordId>& ids) cons
     return places;
 }
 
-bool DeletedRecords::write(const std::vector<const DeletedRecord*>& records) const {
+bool DeletedRecords::write(const std::vector<const DeletedRecord*>& records) {
     std::vector<const PersonRecord*> inOrder;
     inOrder.reserve(records.size());
     for (const DeletedRecord* r : records) inOrder.push_back(r->record.get());
     // No "$$$" backup: it would be the book's own. The book first: a write cut short before the
     // companion leaves records whose times are matched again by content.
-    if (!saveFileAtomically(m_path, serializeRecords(inOrder, SortKeyRange{}, 1, {}))) {
-        return false;
-    }
-    saveFileAtomically(deletedTimesPathFor(m_path), serializeDeletedTimes(records));
+    if (!saveFileUnsynced(m_path, serializeRecords(inOrder, SortKeyRange{}, 1, {}))) return false;
+    m_unsynced = true;
+    saveFileUnsynced(deletedTimesPathFor(m_path), serializeDeletedTimes(records));
     return true;
+}
+
+bool DeletedRecords::sync() {
+    if (!m_unsynced) return true;
+    const QString timesPath = deletedTimesPathFor(m_path);
+    bool ok = syncToDisk(m_path);
+    if (!ok) {
+        // The system lost what it held: written again, now waiting for the disk.
+        std::vector<const PersonRecord*> inOrder;
+        std::vector<const DeletedRecord*> all;
+        for (const DeletedRecord& r : m_records) {
+            inOrder.push_back(r.record.get());
+            all.push_back(&r);
+        }
+        ok = saveFileAtomically(m_path, serializeRecords(inOrder, SortKeyRange{}, 1, {}));
+        if (ok) saveFileAtomically(timesPath, serializeDeletedTimes(all));
+    } else {
+        syncToDisk(timesPath);
+    }
+    m_unsynced = !ok;
+    return ok;
 }
 
 bool DeletedRecords::keep(const std::vector<const PersonRecord*>& records, const QDateTime& when) {

@@ -45,7 +45,10 @@ QByteArray serializeDeletedTimes(const std::vector<const DeletedRecord*>& record
 bool assignDeletedTimes(std::vector<DeletedRecord>& records, QByteArrayView companion);
 
 // The records that left a book, oldest first, kept in a data file of their own beside it and
-// written atomically after every change. When it is full the oldest go first.
+// written whole after every change. When it is full the oldest go first. A change is with the
+// system at once, which is all a killed program needs: the book's own file on the disk still
+// holds every record deleted since the book was last saved. sync() puts it on the disk, as it
+// must be before the book's file that no longer holds them replaces the old.
 class DeletedRecords {
 public:
     // Reads the deleted-records book of the book at `bookPath`. A damaged or foreign file is
@@ -73,13 +76,17 @@ public:
     // file; a place out of range or asked twice is skipped. Nothing is taken when the file
     // cannot be written.
     std::optional<std::vector<DeletedRecord>> take(const std::vector<int>& places);
+    // Puts the files on the disk, written there again where what the system held was lost;
+    // false when that failed.
+    bool sync();
 
 private:
     std::optional<Notice> read(const QString& bookPath, const QDateTime* keepAt);
-    bool write(const std::vector<const DeletedRecord*>& records) const;
+    bool write(const std::vector<const DeletedRecord*>& records);
 
     QString m_path;
     std::vector<DeletedRecord> m_records;
+    bool m_unsynced = false;  // written since the files were last on the disk
 };
 
 }  // namespace quillary

@@ -36,8 +36,10 @@ std::string numberKey(const PersonRecord& r, FieldId field) {
     return digits;
 }
 
+// "99/99/99" is the book's mark for no date (what an import gives a record without one).
 std::string dateKey(const PersonRecord& r) {
-    return std::string(trimmed(r.text(FieldId::EntryDate)));
+    const std::string_view date = trimmed(r.text(FieldId::EntryDate));
+    return date == "99/99/99" ? std::string() : std::string(date);
 }
 
 // All ten texts, each ended by a byte no text of a record holds.
@@ -105,29 +107,40 @@ std::vector<DuplicateReason> duplicateReasons(const PersonRecord& a, const Perso
     return reasons;
 }
 
-std::vector<DuplicatePair> findDuplicates(const std::vector<const PersonRecord*>& records) {
+namespace {
+
+// The pairs of records (by place, the lesser first, each once) that share a folded name and a
+// value the rule looks at: the candidates that duplicateReasons() decides. Only pairs whose
+// second record stands at `firstNew` or after it are wanted, and only names that such a record
+// carries are looked at.
+std::vector<std::pair<int, int>> candidatePairs(const std::vector<const PersonRecord*>& records,
+                                                int firstNew) {
     const int n = static_cast<int>(records.size());
     // Records of the same folded name, chained: the first of each name in `heads`, the next
     // of the same name in `next`.
     std::vector<std::string> names(static_cast<size_t>(n));
     std::vector<int> next(static_cast<size_t>(n), -1);
+    std::vector<int> last(static_cast<size_t>(n), -1);  // per head: the last of its name
     std::unordered_map<std::string_view, int> heads;
     heads.reserve(static_cast<size_t>(n));
     std::vector<int> shared;  // the head of each name two or more records carry
     for (int i = n - 1; i >= 0; --i) {
         names[static_cast<size_t>(i)] = nameKey(*records[static_cast<size_t>(i)]);
         const auto [at, added] = heads.try_emplace(names[static_cast<size_t>(i)], i);
-        if (!added) {
+        if (added) {
+            last[static_cast<size_t>(i)] = i;
+        } else {
             next[static_cast<size_t>(i)] = at->second;
+            last[static_cast<size_t>(i)] = last[static_cast<size_t>(at->second)];
             at->second = i;
         }
     }
     for (const auto& [name, head] : heads) {
-        if (next[static_cast<size_t>(head)] >= 0) shared.push_back(head);
+        if (next[static_cast<size_t>(head)] >= 0 && last[static_cast<size_t>(head)] >= firstNew) {
+            shared.push_back(head);
+        }
     }
 
-    // Within a name, the records sharing a value are the candidates; duplicateReasons() then
-    // decides each candidate pair, so that there is one rule.
     std::vector<std::pair<int, int>> candidates;
     std::vector<std::pair<std::string, int>> keyed;
     const auto addRuns = [&] {
@@ -137,7 +150,11 @@ std::vector<DuplicatePair> findDuplicates(const std::vector<const PersonRecord*>
             while (to < keyed.size() && keyed[to].first == keyed[from].first) ++to;
             for (size_t x = from; x < to; ++x) {
                 for (size_t y = x + 1; y < to; ++y) {
-                    candidates.emplace_back(keyed[x].second, keyed[y].second);
+                    const int a = keyed[x].second;
+                    const int b = keyed[y].second;
+                    if (std::max(a, b) >= firstNew) {
+                        candidates.emplace_back(std::min(a, b), std::max(a, b));
+                    }
                 }
             }
             from = to;
@@ -159,12 +176,15 @@ std::vector<DuplicatePair> findDuplicates(const std::vector<const PersonRecord*>
             addRuns();
         }
     }
-    for (auto& [x, y] : candidates) {
-        if (x > y) std::swap(x, y);
-    }
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    return candidates;
+}
 
+}  // namespace
+
+std::vector<DuplicatePair> findDuplicates(const std::vector<const PersonRecord*>& records) {
+    const std::vector<std::pair<int, int>> candidates = candidatePairs(records, 0);
     std::vector<DuplicatePair> pairs;
     pairs.reserve(candidates.size());
     for (const auto& [x, y] : candidates) {
@@ -174,6 +194,25 @@ std::vector<DuplicatePair> findDuplicates(const std::vector<const PersonRecord*>
         if (!reasons.empty()) pairs.push_back({a.id(), b.id(), std::move(reasons)});
     }
     return pairs;
+}
+
+std::vector<bool> duplicatesOfNew(const std::vector<const PersonRecord*>& held,
+                                  const std::vector<const PersonRecord*>& added) {
+    std::vector<const PersonRecord*> records;
+    records.reserve(held.size() + added.size());
+    records.insert(records.end(), held.begin(), held.end());
+    records.insert(records.end(), added.begin(), added.end());
+    const int firstNew = static_cast<int>(held.size());
+    std::vector<bool> duplicate(added.size(), false);
+    for (const auto& [x, y] : candidatePairs(records, firstNew)) {
+        const size_t at = static_cast<size_t>(y - firstNew);
+        if (duplicate[at]) continue;
+        if (!duplicateReasons(*records[static_cast<size_t>(x)], *records[static_cast<size_t>(y)])
+                 .empty()) {
+            duplicate[at] = true;
+        }
+    }
+    return duplicate;
 }
 
 }  // namespace quillary

@@ -41,13 +41,19 @@ std::string phoneDigits(std::string_view number);
 
 // The reasons `a` and `b` are likely the same person; none when they are not. Their first and
 // last names must match when folded, and then one of: the same e-mail (case aside), the same
-// phone or fax digits (6 or more), the same date; or else all ten texts are equal. A record
-// without a name matches another only by all ten texts.
+// phone or fax digits (6 or more), the same date (not "99/99/99", no date); or else all ten texts
+// are equal. A record without a name matches another only by all ten texts.
 std::vector<DuplicateReason> duplicateReasons(const PersonRecord& a, const PersonRecord& b);
 
 // Every likely pair among the records (in their order), each pair once, ordered by where its
 // first and then its second record stand. The records are grouped by their folded names and
 // then by each matching value, so that the work follows the book's size, not its square.
 std::vector<DuplicatePair> findDuplicates(const std::vector<const PersonRecord*>& records);
+
+// For each record of `added` (records about to join those `held`), whether it is likely the same
+// person as one held or as one added before it, by the rule and the grouping above. Only the names
+// that added records carry are searched for pairs.
+std::vector<bool> duplicatesOfNew(const std::vector<const PersonRecord*>& held,
+                                  const std::vector<const PersonRecord*>& added);
 
 }  // namespace quillary

@@ -83,10 +83,30 @@ bool runImport(QWidget* owner, BookDocument& document, int dateFormat,
     const std::optional<QString> path =
         services().openFile(owner, QStringLiteral("Import From File"), exchangeFilePattern());
     if (!path) return false;
+    const ExchangeFormat& format = formatForPath(*path);
+    ImportRead read = readImport(*path, *settings, format, stopRequested);
+    ImportChoices choices;
+    if (read.opened && !read.stopped) {
+        findKnownRecords(document, read, *settings);
+        // Asked once each, before anything is added; Cancel imports nothing.
+        if (!read.updates.empty()) {
+            const MessageResult answer = services().show(
+                owner, matchingCardsQuestion(static_cast<int>(read.updates.size()),
+                                             static_cast<int>(read.records.size())));
+            if (answer == MessageResult::Cancel) return true;
+            choices.updateMatching = answer == MessageResult::Yes;
+        }
+        if (read.duplicateCount > 0) {
+            const MessageResult answer =
+                services().show(owner, duplicatesQuestion(read.duplicateCount, read.toAdd()));
+            if (answer == MessageResult::Cancel) return true;
+            choices.skipDuplicates = answer == MessageResult::Yes;
+        }
+        if (stopRequested && stopRequested()) return true;
+    }
     // The windows show the records added just before the last message.
     BookDocument::DeferredChanges held(document);
-    const ImportOutcome outcome =
-        importRecords(document, *path, *settings, formatForPath(*path), stopRequested);
+    const ImportOutcome outcome = applyImport(document, std::move(read), choices, format);
     for (size_t i = 0; i < outcome.notices.size(); ++i) {
         if (i + 1 == outcome.notices.size()) held.release();
         services().show(owner, outcome.notices[i]);

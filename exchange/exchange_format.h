@@ -75,9 +75,13 @@ public:
     // Asked during the read; a stopped reader hands over nothing more.
     void setStopRequest(std::function<bool()> request) { m_stop = StopCheck(std::move(request)); }
     bool stopped() const { return m_stop.stopped(); }
+    // The UID the record being handed over carries in its file (a vCard's), as written; valid
+    // while the sink runs, and empty where the format has none.
+    std::string_view uid() const { return m_uid; }
 
 protected:
     StopCheck m_stop;
+    std::string_view m_uid;
 };
 
 // The most bytes of a file an import reads, far more than a full book's file; the rest is left

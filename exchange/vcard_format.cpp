@@ -1,8 +1,6 @@
 #include "vcard_format.h"
 
-#include <QCryptographicHash>
 #include <QStringDecoder>
-#include <QUuid>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -14,14 +12,12 @@
 #include "core/person_record.h"
 #include "dates/date_text.h"
 #include "exchange/exchange_text.h"
+#include "exchange/record_uid.h"
 
 namespace quillary {
 namespace {
 
 constexpr int kFoldAt = 75;
-
-// The namespace of the cards' name-based UIDs.
-const QUuid kUidNamespace(QStringLiteral("{6f1c2a4e-93b7-4d6a-8e25-0c8f3b9d7a51}"));
 
 bool included(const ExchangeSettings& s, FieldId f) { return s.isIncluded(f); }
 
@@ -104,35 +100,6 @@ private:
     size_t m_start = 0;
 };
 
-// Name-based (version 5) UUIDs in the cards' namespace, written as 36 lowercase characters.
-class UidMaker {
-public:
-    UidMaker() : m_namespace(kUidNamespace.toRfc4122()) {}
-
-    std::string_view uidOf(std::string_view name) {
-        m_hash.reset();
-        m_hash.addData(m_namespace);
-        m_hash.addData(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
-        const QByteArrayView sha1 = m_hash.resultView();
-        static constexpr char kHex[] = "0123456789abcdef";
-        size_t at = 0;
-        for (int i = 0; i < 16; ++i) {
-            auto b = static_cast<unsigned char>(sha1[i]);
-            if (i == 6) b = static_cast<unsigned char>((b & 0x0F) | 0x50);
-            if (i == 8) b = static_cast<unsigned char>((b & 0x3F) | 0x80);
-            if (i == 4 || i == 6 || i == 8 || i == 10) m_text[at++] = '-';
-            m_text[at++] = kHex[b >> 4];
-            m_text[at++] = kHex[b & 0x0F];
-        }
-        return std::string_view(m_text.data(), m_text.size());
-    }
-
-private:
-    QByteArray m_namespace;
-    QCryptographicHash m_hash{QCryptographicHash::Sha1};
-    std::array<char, 36> m_text{};
-};
-
 void appendCard(CardLines& lines, const PersonRecord& r, const ExchangeSettings& s,
                 std::string_view uid) {
     auto text = [&](FieldId f) { return included(s, f) ? r.text(f) : std::string_view(); };
@@ -196,7 +163,7 @@ void appendCard(CardLines& lines, const PersonRecord& r, const ExchangeSettings&
 // and the values taken are written into room that a card keeps from card to card.
 
 // The properties a card is read from; every other one is passed over unparsed.
-enum class Kind { Other, Begin, End, N, Fn, Org, Title, Note, Date, Anniversary, Tel, Email };
+enum class Kind { Other, Begin, End, N, Fn, Org, Title, Note, Date, Anniversary, Tel, Email, Uid };
 
 // `name` is the property's name as written, without its group; its length picks the one or
 // two names it can be.
@@ -217,6 +184,8 @@ Kind kindOf(std::string_view name) {
                     return is("ORG", Kind::Org);
                 case 'T':
                     return is("TEL", Kind::Tel);
+                case 'U':
+                    return is("UID", Kind::Uid);
                 default:
                     return Kind::Other;
             }
@@ -514,13 +483,14 @@ struct Card {
     Components n, org;
     Slot fn, title, note, date, anniversary;
     Slot phone, workPhone, fax, email, workEmail;
+    Slot uid;
     // The stored date, and the note with a date that is none, of the card's record.
     std::string storedDate, noteWithDate;
 
     void clear() {
         n.has = org.has = n.changed = org.changed = false;
         for (Slot* s : {&fn, &title, &note, &date, &anniversary, &phone, &workPhone, &fax, &email,
-                        &workEmail}) {
+                        &workEmail, &uid}) {
             s->has = s->changed = false;
         }
     }
@@ -580,6 +550,9 @@ public:
                 break;
             case Kind::Email:
                 slot = p.work ? &card.workEmail : &card.email;
+                break;
+            case Kind::Uid:
+                slot = &card.uid;
                 break;
             default:
                 return;
@@ -730,7 +703,8 @@ std::string_view nextPhysicalLine(std::string_view all, size_t& at) {
     return line;
 }
 
-// Reads the cards of `bytes` and hands each record to `add` as soon as its card ends.
+// Reads the cards of `bytes` and hands each record, with its card's UID (empty for none), to
+// `add` as soon as its card ends.
 template <typename Add>
 ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add add,
                     StopCheck* stop = nullptr) {
@@ -768,7 +742,7 @@ ReadTally readCards(QByteArrayView bytes, const ExchangeSettings& settings, Add 
         } else if (kind == Kind::End && equalsFoldedAZ(trimmed(p.value), "VCARD")) {
             if (depth > 0 && --depth == 0) {
                 if (recordOf(card, settings, f, tally)) {
-                    add(f);
+                    add(f, card.uid.has ? card.uid.text : std::string_view());
                 } else {
                     ++tally.withoutFirstName;
                 }
@@ -821,7 +795,14 @@ public:
 protected:
     ReadTally parse(const QByteArray& bytes, const ExchangeSettings& settings, const Sink& sink,
                     StopCheck& stop) override {
-        return readCards(bytes, settings, sink, &stop);
+        return readCards(
+            bytes, settings,
+            [&](const FieldViews& f, std::string_view uid) {
+                m_uid = uid;
+                sink(f);
+                m_uid = {};
+            },
+            &stop);
     }
 };
 
@@ -856,9 +837,7 @@ QByteArray writeVCards(const std::vector<const PersonRecord*>& records,
     std::string key;
     for (const PersonRecord* r : records) {
         if (r->id() != 0) {
-            key.assign("id:");
-            key += std::to_string(r->id());
-            appendCard(lines, *r, settings, uids.uidOf(key));
+            appendCard(lines, *r, settings, uids.uidOf(r->id()));
             continue;
         }
         key.assign(r->text(FieldId::FirstName));
@@ -876,7 +855,7 @@ QByteArray writeVCards(const std::vector<const PersonRecord*>& records,
 
 VCardContent parseVCards(QByteArrayView bytes, const ExchangeSettings& settings) {
     VCardContent content;
-    content.skipped = readCards(bytes, settings, [&content](const FieldViews& f) {
+    content.skipped = readCards(bytes, settings, [&content](const FieldViews& f, std::string_view) {
         content.records.push_back(fieldsOf(f));
     });
     return content;

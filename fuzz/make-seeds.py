@@ -180,6 +180,25 @@ VCARD = {
                   b'AGENT:\r\nBEGIN:VCARD\r\nN:Spy;Sam\r\nEND:VCARD\r\nEND:VCARD\r\n',
 }
 
+MULTISTATUS = {
+    'sync-report': b'<?xml version="1.0" encoding="utf-8"?>\n<multistatus xmlns="DAV:" '
+                   b'xmlns:C="urn:ietf:params:xml:ns:carddav"><sync-token>t/1</sync-token>'
+                   b'<response><href>/a/b/c.vcf</href><propstat><prop><getetag>"e"</getetag>'
+                   b'<C:address-data><![CDATA[BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\n]]>'
+                   b'</C:address-data></prop><status>HTTP/1.1 200 OK</status></propstat>'
+                   b'</response><response><href>/a/b/d.vcf</href><status>HTTP/1.1 404 Not Found'
+                   b'</status></response></multistatus>',
+    'discovery': b'<ns0:multistatus xmlns:ns0="DAV:" xmlns:ns1="urn:ietf:params:xml:ns:carddav">'
+                 b'<ns0:response><ns0:href>/user/</ns0:href><ns0:propstat><ns0:status>HTTP/1.1 '
+                 b'200 OK</ns0:status><ns0:prop><ns0:resourcetype><ns0:principal /><ns1:addressbook'
+                 b' /></ns0:resourcetype><ns0:current-user-principal><ns0:href>/user/</ns0:href>'
+                 b'</ns0:current-user-principal><ns1:addressbook-home-set><ns0:href>/user/c/'
+                 b'</ns0:href></ns1:addressbook-home-set><ns0:supported-report-set>'
+                 b'<ns0:supported-report><ns0:report><ns0:sync-collection /></ns0:report>'
+                 b'</ns0:supported-report></ns0:supported-report-set></ns0:prop></ns0:propstat>'
+                 b'</ns0:response></ns0:multistatus>',
+}
+
 
 def u64(v):
     return struct.pack('<Q', v)
@@ -221,3 +240,4 @@ write('report_template_fuzzer', REPORT_TEMPLATE)
 write('csv_fuzzer', CSV)
 write('vcard_fuzzer', VCARD)
 write('sync_state_fuzzer', SYNC_STATE)
+write('webdav_multistatus_fuzzer', MULTISTATUS)

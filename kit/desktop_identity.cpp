@@ -3,15 +3,18 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "picture.h"
+
 namespace quillary {
 
 QString applicationId() { return QStringLiteral(QUILLARY_APP_ID); }
 
-void installDesktopIdentity() {
-    QGuiApplication::setDesktopFileName(applicationId());
+void installDesktopIdentity() { QGuiApplication::setDesktopFileName(applicationId()); }
+
+void installWindowIcon() {
     QIcon icon;
     for (int size : {QUILLARY_ICON_SIZES}) {
-        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+        icon.addPixmap(readPng(QStringLiteral(":/icons/%1.png").arg(size)));
     }
     QApplication::setWindowIcon(icon);
 }

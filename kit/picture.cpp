@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 
 namespace quillary {
 namespace {
@@ -13,23 +14,31 @@ QString doubleSizePath(const QString& path) {
 
 }  // namespace
 
+QPixmap readPng(const QString& path) {
+    // Told the format and nothing more, the reader uses its own PNG reader; left to find the
+    // format, it loads every image plugin installed (SVG, JPEG, ...) to ask each of them first.
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 QPixmap loadPicture(const QString& path, qreal devicePixelRatio) {
     if (devicePixelRatio > 1.0) {
-        QPixmap twice(doubleSizePath(path));
+        QPixmap twice = readPng(doubleSizePath(path));
         if (!twice.isNull()) {
             twice.setDevicePixelRatio(2.0);
             return twice;
         }
     }
-    return QPixmap(path);
+    return readPng(path);
 }
 
 QIcon loadPictureIcon(const QString& path) {
     QIcon icon;
-    const QPixmap normal(path);
+    const QPixmap normal = readPng(path);
     if (normal.isNull()) return icon;
     icon.addPixmap(normal);
-    QPixmap twice(doubleSizePath(path));
+    QPixmap twice = readPng(doubleSizePath(path));
     if (!twice.isNull()) {
         twice.setDevicePixelRatio(2.0);
         icon.addPixmap(twice);

@@ -1,5 +1,6 @@
 #include "qt_services.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -19,7 +20,8 @@ QString messageLines(const QString& text) {
 }
 
 MessageResult QtServices::messageBox(QWidget* owner, const QString& text, const QString& caption,
-                                     MessageIcon icon, MessageButtons buttons) {
+                                     MessageIcon icon, MessageButtons buttons,
+                                     const QString& yesText, const QString& noText) {
     QMessageBox box(owner);
     box.setWindowFlags(kDialogFrame);
     box.setWindowTitle(caption);
@@ -50,10 +52,25 @@ MessageResult QtServices::messageBox(QWidget* owner, const QString& text, const 
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
+    } else if (buttons == MessageButtons::YesNoCancel) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
+    if (!yesText.isEmpty() && box.button(QMessageBox::Yes)) {
+        box.button(QMessageBox::Yes)->setText(yesText);
+    }
+    if (!noText.isEmpty() && box.button(QMessageBox::No)) {
+        box.button(QMessageBox::No)->setText(noText);
+    }
     const int result = box.exec();
+    if (buttons == MessageButtons::YesNoCancel) {
+        return result == QMessageBox::Yes  ? MessageResult::Yes
+               : result == QMessageBox::No ? MessageResult::No
+                                           : MessageResult::Cancel;
+    }
     if (buttons == MessageButtons::YesNo) {
         return result == QMessageBox::Yes ? MessageResult::Yes : MessageResult::No;
     }

@@ -7,7 +7,8 @@ namespace quillary {
 class QtServices : public Services {
 public:
     MessageResult messageBox(QWidget* owner, const QString& text, const QString& caption,
-                             MessageIcon icon, MessageButtons buttons) override;
+                             MessageIcon icon, MessageButtons buttons, const QString& yesText,
+                             const QString& noText) override;
     std::optional<QString> openFile(QWidget* owner, const QString& caption,
                                     const QString& pattern) override;
     std::optional<SaveChoice> saveFile(QWidget* owner, const QString& caption,

@@ -29,10 +29,12 @@ class Services {
 public:
     virtual ~Services() = default;
 
-    // "\r" and "\n" in the text are line breaks.
+    // "\r" and "\n" in the text are line breaks. `yesText` and `noText`, where given, are the
+    // captions of the Yes and No buttons.
     virtual MessageResult messageBox(QWidget* owner, const QString& text, const QString& caption,
-                                     MessageIcon icon,
-                                     MessageButtons buttons = MessageButtons::Ok) = 0;
+                                     MessageIcon icon, MessageButtons buttons = MessageButtons::Ok,
+                                     const QString& yesText = QString(),
+                                     const QString& noText = QString()) = 0;
     // Full path of the chosen file, or nothing when cancelled. `pattern` is like "*.dat", or
     // several entries between ";;" ("*.txt;;CSV (*.csv)").
     virtual std::optional<QString> openFile(QWidget* owner, const QString& caption,
@@ -50,7 +52,8 @@ public:
 
     // Every message the program shows comes from a notice function of its subsystem.
     MessageResult show(QWidget* owner, const Notice& notice) {
-        return messageBox(owner, notice.text, notice.caption, notice.icon, notice.buttons);
+        return messageBox(owner, notice.text, notice.caption, notice.icon, notice.buttons,
+                          notice.yesText, notice.noText);
     }
 
     // True when `path` names no file, or the user answers Yes to replaceFileNotice() (shown

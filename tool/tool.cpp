@@ -396,9 +396,42 @@ int runExport(Run& run) {
     return kSuccess;
 }
 
+// What an import found of the book's own records in the file, and did with them.
+void tellKnownRecords(Run& run, const QString& in, const ImportOutcome& outcome,
+                      const ImportChoices& choices) {
+    if (outcome.duplicates > 0) {
+        run.tell(QStringLiteral("%1: %2 of the %3 records to import are already in the book: %4")
+                     .arg(in)
+                     .arg(outcome.duplicates)
+                     .arg(outcome.offered)
+                     .arg(choices.skipDuplicates
+                              ? QStringLiteral("skipped")
+                              : QStringLiteral("imported (--duplicates skip leaves them out)")));
+    }
+    if (const int n = outcome.matched; n > 0) {
+        const QString cards = n == 1 ? QStringLiteral("1 card is a record of the book")
+                                     : QStringLiteral("%1 cards are records of the book").arg(n);
+        run.tell(choices.updateMatching
+                     ? QStringLiteral("%1: %2: not added again, %3 updated")
+                           .arg(in, cards)
+                           .arg(outcome.updated)
+                     : QStringLiteral("%1: %2: not added again, and not updated without "
+                                      "--update-matching")
+                           .arg(in, cards));
+    }
+}
+
 int runImport(Run& run) {
     const QString in = run.args.operands[1];
     if (in == QLatin1String("-")) return run.usage(QStringLiteral("IN must name a file"));
+    ImportChoices choices;
+    if (const auto value = run.args.value(QStringLiteral("duplicates"))) {
+        if (*value != QLatin1String("keep") && *value != QLatin1String("skip")) {
+            return run.usage(QStringLiteral("--duplicates takes keep or skip, not %1").arg(*value));
+        }
+        choices.skipDuplicates = *value == QLatin1String("skip");
+    }
+    choices.updateMatching = run.args.has(QStringLiteral("update-matching"));
     auto settings = exchangeSettings(run);
     if (!settings) return kUsage;
     const ExchangeFormat* format = exchangeFormat(run, in);
@@ -409,10 +442,11 @@ int runImport(Run& run) {
     if (!lockFolder(run, document, path, QStringLiteral("imported"))) return kFailure;
     if (!readBook(run, document, run.args.operands[0], true)) return kFailure;
     run.progress(QStringLiteral("importing %1").arg(in));
-    const ImportOutcome outcome = importRecords(document, in, *settings, *format);
+    const ImportOutcome outcome = importRecords(document, in, *settings, *format, {}, choices);
     if (!outcome.opened) {
         return run.fail(QStringLiteral("%1: %2").arg(in, noticeLine(outcome.notices.front())));
     }
+    tellKnownRecords(run, in, outcome, choices);
     if (const int n = outcome.skipped.transliterated; n > 0) {
         const QString records =
             n == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(n);
@@ -707,8 +741,17 @@ const std::vector<Command>& commands() {
          "keeping its previous version as the backup. Refused while the program runs on the\n"
          "book's folder. A missing BOOK is a new, empty book.\n"
          "  --format, --separator, --delimiter, --fields  as for export\n"
+         "  --duplicates keep|skip add (keep, the default) or leave out the records that are\n"
+         "                         likely in the book already, or earlier in IN; their count\n"
+         "                         is told on standard error either way\n"
+         "  --update-matching      cards whose UID is that of a record of the book (written by\n"
+         "                         its export) and whose names are that record's update it;\n"
+         "                         without this they are left out. Never added again.\n"
          "  --verbose              print the program's closing message\n",
-         withOptions(kExchangeOptions, {{QStringLiteral("verbose")}}), 2, runImport},
+         withOptions(kExchangeOptions, {{QStringLiteral("verbose")},
+                                        {QStringLiteral("duplicates"), true},
+                                        {QStringLiteral("update-matching")}}),
+         2, runImport},
         {"deleted",
          "Usage: quillary-tool deleted BOOK\n"
          "Lists the records deleted from the book, kept in the deleted-records book beside it\n"

@@ -84,9 +84,9 @@ TEST(FolderLockNotice, AFolderThatCannotBeLockedIsSaidPlainly) {
 }
 
 TEST_F(ApplicationTest, LeftoversOfAKilledSaveAreRemovedAtTheNextStart) {
-    for (const char* name :
-         {"DATA.dat.Xy12Ab", "DATA.$$$.lnk~", "quillary.opt.q1W2e3", "LIST2.cmb-AAAA11",
-          "color.lst.0Oo0Oo", "data.rpt.Rr12Tt", "color_t.lst.9z8Y7x"}) {
+    for (const char* name : {"DATA.dat.Xy12Ab", "DATA.$$$.lnk~", "quillary.opt.q1W2e3",
+                             "LIST2.cmb-AAAA11", "color.lst.0Oo0Oo", "data.rpt.Rr12Tt",
+                             "color_t.lst.9z8Y7x", "DATA.del.Q1w2E3", "DATA.del.when.7Hk2Lm"}) {
         writeFile(path(name), "a copy");
     }
     writeFile(path("DATA.dat.backup"), "the user's own");

@@ -322,6 +322,49 @@ TEST_F(SaveFileTest, AnOutputWriteLeavesNoNoteAndNoCopy) {
 
 TEST_F(SaveFileTest, MissingFolderFails) {
     EXPECT_FALSE(saveFileAtomically(path("no/such/f"), "x"));
+    EXPECT_FALSE(saveFileUnsynced(path("no/such/f"), "x"));
+}
+
+TEST_F(SaveFileTest, AnUnsyncedSaveKeepsTheRulesOfEverySave) {
+    // A new file gets the mode a synced save gives one.
+    ASSERT_TRUE(saveFileAtomically(path("synced"), "x"));
+    ASSERT_TRUE(saveFileUnsynced(path("f"), "one"));
+    EXPECT_EQ(readFile(path("f")), QByteArray("one"));
+    EXPECT_EQ(QFileInfo(path("f")).permissions(), QFileInfo(path("synced")).permissions());
+    QFile::remove(path("synced"));
+    // A replaced file keeps its mode; nothing is left beside it.
+    ASSERT_EQ(::chmod(QFile::encodeName(path("f")).constData(), 0640), 0);
+    ASSERT_TRUE(saveFileUnsynced(path("f"), "two"));
+    EXPECT_EQ(readFile(path("f")), QByteArray("two"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("f")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+    // A link stays a link, its target takes the content.
+    ASSERT_TRUE(QFile::link(path("f"), path("link")));
+    ASSERT_TRUE(saveFileUnsynced(path("link"), "three"));
+    EXPECT_TRUE(QFileInfo(path("link")).isSymLink());
+    EXPECT_EQ(readFile(path("f")), QByteArray("three"));
+    EXPECT_TRUE(syncToDisk(path("link")));
+}
+
+TEST_F(SaveFileTest, AnUnsyncedSaveNeverReplacesAFolderFifoOrDevice) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/null", path("device")));
+    ASSERT_TRUE(QDir().mkdir(path("folder")));
+    for (const char* name : {"fifo", "device", "folder"}) {
+        EXPECT_FALSE(saveFileUnsynced(path(name), "x")) << name;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("fifo")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(QFileInfo(path("device")).symLinkTarget(), "/dev/null");
+    EXPECT_TRUE(QFileInfo(path("folder")).isDir());
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"device", "fifo"}));
+    // Nothing to put on the disk blocks or succeeds there.
+    EXPECT_FALSE(syncToDisk(path("fifo")));
+    EXPECT_FALSE(syncToDisk(path("missing")));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ expect_file share/icons/hicolor/scalable/apps/org.quillary.Quillary.svg
 expect_file share/man/man1/quillary.1.gz
 expect_file share/man/man1/quillary-tool.1.gz
 expect_file share/doc/quillary/copyright
+expect_file share/quillary/ldap/quillary.ldif
 for size in 16 22 24 32 48 64 128 256; do
     png=share/icons/hicolor/${size}x${size}/apps/org.quillary.Quillary.png
     expect_file "$png"

@@ -115,6 +115,47 @@ TEST_F(BookDocumentTest, OpeningGivesEveryRecordItsOwnIdAndTellsOneLoad) {
     EXPECT_TRUE(document.lists().list(1).contains("South"));
 }
 
+// The lists learn the book's values when they are first looked at, but as the book was loaded:
+// whatever comes first after the load (an edit, a filter, another book, the end) finds them
+// learned from the book as it was read.
+TEST_F(BookDocumentTest, TheListsLearnTheBookAsLoadedWhateverComesFirst) {
+    writeFile(
+        path("other.dat"),
+        Bytes().dataHeader().u16(1).u16(1).u16(1).record({"Eve", "Odd", "97/05/06", "East"}).u8(1));
+    const struct {
+        const char* first;
+        std::function<void(BookDocument&)> step;
+        int count;  // the records in view after it
+    } cases[] = {
+        {"an edit",
+         [](BookDocument& d) {
+             d.apply(edits::Delete{
+                 testing::idsWhere(d.book(),
+                                   [](const PersonRecord& r) { return r.text(3) == "South"; }),
+                 false});
+         },
+         2},
+        // The filter's selections are the lists': every value learned is selected.
+        {"a filter", [](BookDocument& d) { d.applyFilter(); }, 4},
+        {"another book",
+         [this](BookDocument& d) { EXPECT_TRUE(d.loadOther(path("other.dat")).empty()); }, 1},
+        {"the end", [](BookDocument& d) { EXPECT_TRUE(d.close().empty()); }, 4},
+    };
+    for (const auto& c : cases) {
+        writeFile(path("DATA.dat"), kFourRecords);
+        QFile::remove(path("LIST1.cmb"));
+        BookDocument d;
+        ASSERT_TRUE(d.open(dirPath()).empty()) << c.first;
+        c.step(d);
+        EXPECT_EQ(d.book().count(), c.count) << c.first;
+        for (const char* division : {"North", "South"}) {
+            EXPECT_TRUE(d.lists().list(1).contains(division)) << c.first << " " << division;
+        }
+    }
+    // What the end wrote holds the values learned.
+    EXPECT_TRUE(readFile(path("LIST1.cmb")).contains("South"));
+}
+
 TEST_F(BookDocumentTest, IdsSurviveEditsResortFilterImportSaveAndReload) {
     open();
     const std::map<std::string, RecordId> before = idsByName(book);

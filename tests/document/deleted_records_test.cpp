@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <string>
 #include <vector>
@@ -191,6 +192,24 @@ TEST_F(DeletedRecordsTest, ADamagedCompanionLosesOnlyTheTimesAndIsKeptAside) {
     ASSERT_EQ(names(again), "A ");
     EXPECT_EQ(again.records()[0].id, 0u);
     EXPECT_EQ(readFile(path("DATA.del.when.refused-20261231-061502")), QByteArray("QDEL\x01"));
+}
+
+TEST_F(DeletedRecordsTest, ASyncWritesAgainWhatIsNoLongerThere) {
+    DeletedRecords deleted;
+    deleted.open(path("DATA.dat"));
+    const PersonRecord a = recordOf(1, {"A"});
+    ASSERT_TRUE(deleted.keep({&a}, at("2026-12-31T06:00:00Z")));
+    const QByteArray book = readFile(path("DATA.del"));
+    const QByteArray times = readFile(path("DATA.del.when"));
+    QFile::remove(path("DATA.del"));
+    QFile::remove(path("DATA.del.when"));
+    EXPECT_TRUE(deleted.sync());
+    EXPECT_EQ(readFile(path("DATA.del")), book);
+    EXPECT_EQ(readFile(path("DATA.del.when")), times);
+    // On the disk now: nothing is written again until the next change.
+    QFile::remove(path("DATA.del"));
+    EXPECT_TRUE(deleted.sync());
+    EXPECT_FALSE(QFileInfo::exists(path("DATA.del")));
 }
 
 TEST_F(DeletedRecordsTest, NothingChangesWhenTheFileCannotBeWritten) {

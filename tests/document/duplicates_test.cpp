@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -100,6 +101,10 @@ const PairCase kPairCases[] = {
                             {FieldId::EntryDate, ""},
                             {FieldId::Description, "other"}}),
         ""},
+    PairCase{
+        "NoDateMarkIsNoDate", with(kAnnWithNoValues, {{FieldId::EntryDate, "99/99/99"}}),
+        with(kAnnWithNoValues, {{FieldId::EntryDate, " 99/99/99"}, {FieldId::Description, "x"}}),
+        ""},
     PairCase{"NoNameMatchesOnlyAllTexts",
              with(kAnn, {{FieldId::FirstName, ""}, {FieldId::LastName, " "}}),
              with(kAnn, {{FieldId::FirstName, ""}, {FieldId::LastName, ""}}), ""},
@@ -162,6 +167,34 @@ TEST(Duplicates, GroupedSearchEqualsEveryPair) {
     }
     EXPECT_GT(everyPair.size(), 100u);
     EXPECT_EQ(findDuplicates(records), everyPair);
+
+    // Records about to be added: each is a duplicate when it pairs with one held or with one
+    // added before it.
+    const std::vector<const PersonRecord*> held(records.begin(), records.begin() + 250);
+    const std::vector<const PersonRecord*> added(records.begin() + 250, records.end());
+    std::vector<bool> expected(added.size(), false);
+    for (const DuplicatePair& pair : everyPair) {
+        if (pair.second > 250) expected[pair.second - 251] = true;
+    }
+    EXPECT_NE(std::count(expected.begin(), expected.end(), false), 0);
+    EXPECT_EQ(duplicatesOfNew(held, added), expected);
+}
+
+TEST(Duplicates, NewRecordsPairWithHeldOnesAndEarlierNewOnes) {
+    const std::vector<PersonRecord> held = {numbered(1, kAnn), numbered(2, {"Bo", "Lee"})};
+    const std::vector<PersonRecord> added = {
+        numbered(3, annWithNothingElse({{FieldId::Phone, "555 123 4567"}})),  // Ann held
+        numbered(4, {"Cy", "Dee", "90/01/01"}),
+        numbered(5, {"cy", "DEE", "90/01/01"}),  // the Cy before
+        numbered(6, {"Cy", "Dee", "91/01/01"}),  // the same name alone
+        numbered(7, {"Bo", "Lee", "90/01/01"}),  // the same name alone
+    };
+    std::vector<const PersonRecord*> h, a;
+    for (const PersonRecord& r : held) h.push_back(&r);
+    for (const PersonRecord& r : added) a.push_back(&r);
+    EXPECT_EQ(duplicatesOfNew(h, a), (std::vector<bool>{true, false, true, false, false}));
+    EXPECT_EQ(duplicatesOfNew({}, a), (std::vector<bool>{false, false, true, false, false}));
+    EXPECT_TRUE(duplicatesOfNew(h, {}).empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,19 @@ TEST_F(UndoHistoryTest, UndoOfADeleteGivesBackTheSameFileAndIdsAndRedoDeletesAga
     EXPECT_EQ(written(), saved);
 }
 
+TEST_F(UndoHistoryTest, TheBooksSavePutsTheDeletedRecordsOnTheDiskFirst) {
+    document.apply(edits::Delete{{idOf(document, "Cy")}});
+    const QByteArray kept = readFile(path("DATA.del"));
+    ASSERT_FALSE(kept.isEmpty());
+    // What the system held is gone: the save writes it again before the book without Cy.
+    QFile::remove(path("DATA.del"));
+    EXPECT_EQ(document.save(), std::nullopt);
+    EXPECT_EQ(readFile(path("DATA.del")), kept);
+    BookDocument reread;
+    reread.inspect(path("DATA.dat"));
+    EXPECT_EQ(firstNames(reread.book()), "Ann Bob ");
+}
+
 TEST_F(UndoHistoryTest, AnImportIsOneStepAndItsUndoKeepsNoCopies) {
     std::vector<RecordPtr> batch;
     for (int i = 0; i < 100; ++i) {
@@ -100,6 +114,7 @@ TEST_F(UndoHistoryTest, AnImportIsOneStepAndItsUndoKeepsNoCopies) {
     document.apply(edits::ImportBatch{std::move(batch)});
     ASSERT_EQ(document.book().count(), 103);
     const std::vector<RecordId> imported = ids(document.book());
+    const QByteArray importedFile = written();
 
     document.undo();
     EXPECT_EQ(written(), saved);
@@ -108,6 +123,7 @@ TEST_F(UndoHistoryTest, AnImportIsOneStepAndItsUndoKeepsNoCopies) {
 
     document.redo();
     EXPECT_EQ(ids(document.book()), imported);
+    EXPECT_EQ(written(), importedFile);
     document.undo();
     EXPECT_EQ(written(), saved);
     EXPECT_FALSE(document.canUndo());

@@ -255,5 +255,105 @@ TEST_F(ExchangeDialogTest, ImportOfAMissingFileFailsWithoutRedrawing) {
         (Notice{"Import Failed! Text file in the wrong format.", "Error", MessageIcon::Stop}));
 }
 
+struct KnownRecordsCase {
+    const char* name;
+    MessageResult answer;
+    int records;          // in the book afterwards
+    const char* message;  // the closing message; none when the import was cancelled
+};
+
+class ImportDuplicatesAsks : public ExchangeDialogTest,
+                             public ::testing::WithParamInterface<KnownRecordsCase> {};
+
+TEST_P(ImportDuplicatesAsks, OnceBeforeAdding) {
+    const KnownRecordsCase& c = GetParam();
+    writeFile(path("in.csv"), "First Name,Last Name,Date\r\nANN,Lee,1994-05-06\r\nCy,Dee,\r\n");
+    script().onNextModal(choose({}));
+    script().answerNextOpenFile(path("in.csv"));
+    script().answerNext(c.answer);
+    redraws = 0;
+    EXPECT_TRUE(runImport(nullptr, document, 1));
+    const std::vector<testing::RecordedMessage> messages = script().takeMessages();
+    ASSERT_EQ(messages.size(), *c.message ? 2u : 1u);
+    EXPECT_EQ(messages[0].notice(), (Notice{"1 of the 2 records to import are already in the book.",
+                                            "Import", MessageIcon::Question}));
+    EXPECT_EQ(messages[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(messages[0].yesText, "&Skip them");
+    EXPECT_EQ(messages[0].noText, "&Import all");
+    if (*c.message) {
+        EXPECT_EQ(messages[1].text, c.message);
+    }
+    EXPECT_EQ(redraws, *c.message ? 1 : 0);
+    EXPECT_EQ(book.count(), c.records);
+    if (*c.message) {
+        ASSERT_TRUE(document.undo().done);
+        EXPECT_EQ(book.count(), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, ImportDuplicatesAsks,
+    ::testing::Values(
+        KnownRecordsCase{"SkipThem", MessageResult::Yes, 3,
+                         "Import Completed.\r1 record added.\r1 skipped: already in the book."},
+        KnownRecordsCase{"ImportAll", MessageResult::No, 4, "Import Completed.\r2 records added."},
+        KnownRecordsCase{"Cancel", MessageResult::Cancel, 2, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ImportOwnCardsAsks : public ExchangeDialogTest,
+                           public ::testing::WithParamInterface<KnownRecordsCase> {};
+
+// The book exported as vCard, Ann's division changed in the file, and the file imported back.
+TEST_P(ImportOwnCardsAsks, OnceForAllChangedCards) {
+    const KnownRecordsCase& c = GetParam();
+    const RecordId ann = book.at(0).id();
+    ASSERT_EQ(book.at(0).text(FieldId::FirstName), "Ann");
+    script().onNextModal(choose({}));
+    script().answerNextSaveFile(path("book.vcf"));
+    runExport(nullptr, book);
+    script().takeMessages();
+    QByteArray cards = readFile(path("book.vcf"));
+    ASSERT_TRUE(cards.contains("\r\nORG:;Sales;\r\n"));
+    writeFile(path("book.vcf"), cards.replace("\r\nORG:;Sales;\r\n", "\r\nORG:;Stock;\r\n"));
+
+    script().onNextModal(choose({}));
+    script().answerNextOpenFile(path("book.vcf"));
+    script().answerNext(c.answer);
+    EXPECT_TRUE(runImport(nullptr, document, 1));
+    const std::vector<testing::RecordedMessage> messages = script().takeMessages();
+    ASSERT_EQ(messages.size(), *c.message ? 2u : 1u);
+    EXPECT_EQ(messages[0].notice(),
+              (Notice{"1 of the 2 cards to import are records of this book, changed since they "
+                      "were exported.\rUpdate those records with the cards' fields?",
+                      "Import", MessageIcon::Question}));
+    EXPECT_EQ(messages[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(messages[0].yesText, "&Update");
+    EXPECT_EQ(messages[0].noText, "&Skip them");
+    if (*c.message) {
+        EXPECT_EQ(messages[1].text, c.message);
+    }
+    // Never added twice; the record keeps its id.
+    EXPECT_EQ(book.count(), c.records);
+    ASSERT_NE(document.find(ann), nullptr);
+    EXPECT_EQ(document.find(ann)->text(FieldId::Division),
+              c.answer == MessageResult::Yes ? "Stock" : "Sales");
+    if (c.answer == MessageResult::Yes) {
+        ASSERT_TRUE(document.undo().done);
+        EXPECT_EQ(document.find(ann)->text(FieldId::Division), "Sales");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, ImportOwnCardsAsks,
+    ::testing::Values(KnownRecordsCase{"Update", MessageResult::Yes, 2,
+                                       "Import Completed.\r0 records added.\r1 record of the book "
+                                       "updated from its card.\r1 card not added: its record is "
+                                       "in the book."},
+                      KnownRecordsCase{"SkipThem", MessageResult::No, 2,
+                                       "Import Completed.\r0 records added.\r2 cards not added: "
+                                       "their records are in the book."},
+                      KnownRecordsCase{"Cancel", MessageResult::Cancel, 2, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quillary

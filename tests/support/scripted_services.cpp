@@ -17,8 +17,9 @@ ScriptedServices::ScriptedServices() = default;
 ScriptedServices::~ScriptedServices() = default;
 
 MessageResult ScriptedServices::messageBox(QWidget*, const QString& text, const QString& caption,
-                                           MessageIcon icon, MessageButtons buttons) {
-    m_messages.push_back({text, caption, icon, buttons, m_beepPending});
+                                           MessageIcon icon, MessageButtons buttons,
+                                           const QString& yesText, const QString& noText) {
+    m_messages.push_back({text, caption, icon, buttons, m_beepPending, yesText, noText});
     m_beepPending = false;
     if (buttons == MessageButtons::Ok) return MessageResult::Ok;
     if (m_answers.empty()) {

@@ -18,7 +18,9 @@ struct RecordedMessage {
     QString caption;
     MessageIcon icon;
     MessageButtons buttons;
-    bool beepBefore;  // a beep came since the previous message
+    bool beepBefore;    // a beep came since the previous message
+    QString yesText{};  // the captions the question gave its Yes and No buttons
+    QString noText{};
 
     Notice notice() const { return {text, caption, icon}; }
 };
@@ -60,7 +62,8 @@ public:
     void verifyAndReset();
 
     MessageResult messageBox(QWidget* owner, const QString& text, const QString& caption,
-                             MessageIcon icon, MessageButtons buttons) override;
+                             MessageIcon icon, MessageButtons buttons, const QString& yesText,
+                             const QString& noText) override;
     std::optional<QString> openFile(QWidget* owner, const QString& caption,
                                     const QString& pattern) override;
     std::optional<SaveChoice> saveFile(QWidget* owner, const QString& caption,

@@ -327,6 +327,79 @@ TEST_F(ToolTest, ImportAddsAndSavesAsTheProgramDoes) {
                          "Di\tYoung\t99/99/99\t\r\n"));
 }
 
+struct ToolDuplicatesCase {
+    const char* name;
+    QStringList options;
+    const char* err;
+    const char* records;
+};
+
+class ToolImportDuplicates : public ToolTest,
+                             public ::testing::WithParamInterface<ToolDuplicatesCase> {};
+
+// Ann is in the book (the same date); the second Cy is the first one again (the same date).
+TEST_P(ToolImportDuplicates, AreToldAndKeptOrSkipped) {
+    writeFile(path("in.txt"),
+              "ann\tSMITH\t93/01/02\r\nCy\tBrown\t95/05/06\r\n"
+              "Cy\tBrown\t95/05/06\r\nDi\tSmith\t93/01/02\r\n");
+    const Result r = run(QStringList{"import", book(), "in.txt"} + GetParam().options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, QByteArray(GetParam().err));
+    EXPECT_EQ(run({"check", book()}).out, QByteArray(GetParam().records));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolImportDuplicates,
+    ::testing::Values(
+        ToolDuplicatesCase{"KeptByDefault",
+                           {},
+                           "quillary-tool: import: in.txt: 2 of the 4 records to import are "
+                           "already in the book: imported (--duplicates skip leaves them out)\n",
+                           "records: 7\nsort key: Last Name\n"},
+        ToolDuplicatesCase{"Kept",
+                           {"--duplicates", "keep"},
+                           "quillary-tool: import: in.txt: 2 of the 4 records to import are "
+                           "already in the book: imported (--duplicates skip leaves them out)\n",
+                           "records: 7\nsort key: Last Name\n"},
+        ToolDuplicatesCase{"Skipped",
+                           {"--duplicates=skip"},
+                           "quillary-tool: import: in.txt: 2 of the 4 records to import are "
+                           "already in the book: skipped\n",
+                           "records: 5\nsort key: Last Name\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ToolTest, ImportOfTheBooksOwnCardsUpdatesOnlyWhenAsked) {
+    ASSERT_EQ(run({"export", book(), "out.vcf"}).status, 0);
+    QByteArray cards = readFile(path("out.vcf"));
+    const qsizetype at = cards.indexOf("TEL;TYPE=work,voice;VALUE=text:555-1000\r\n");
+    ASSERT_GE(at, 0);
+    // Ann's card, and the UID that names her record.
+    const qsizetype uid = cards.lastIndexOf("UID:", at);
+    const QByteArray annUid = cards.mid(uid, cards.indexOf("\r\n", uid) - uid);
+    writeFile(path("out.vcf"), cards.replace("555-1000", "555-1999"));
+
+    Result r = run({"import", book(), "out.vcf", "--verbose"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, QByteArray("quillary-tool: import: out.vcf: 3 cards are records of the "
+                                "book: not added again, and not updated without "
+                                "--update-matching\n"));
+    EXPECT_EQ(r.out, QByteArray("Import Completed.\n0 records added.\n3 cards not added: their "
+                                "records are in the book.\n"));
+    EXPECT_EQ(run({"export", book(), "-", "--fields", "first-name,phone"}).out,
+              QByteArray("Zo\xE9\t\t\r\nBob\t555-2000\t\r\nAnn\t555-1000\t\r\n"));
+
+    r = run({"import", book(), "out.vcf", "--update-matching"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, QByteArray("quillary-tool: import: out.vcf: 3 cards are records of the "
+                                "book: not added again, 1 updated\n"));
+    EXPECT_EQ(run({"export", book(), "-", "--fields", "first-name,phone"}).out,
+              QByteArray("Zo\xE9\t\t\r\nBob\t555-2000\t\r\nAnn\t555-1999\t\r\n"));
+    // The same record, under the same id.
+    const QByteArray again = run({"export", book(), "-", "--format", "vcf"}).out;
+    const qsizetype annAgain = again.lastIndexOf("UID:", again.indexOf("555-1999"));
+    EXPECT_EQ(again.mid(annAgain, annUid.size() + 2), annUid + "\r\n");
+}
+
 TEST_F(ToolTest, ImportThatCannotKeepTheBackupSavesAndSaysSo) {
     writeFile(path("in.txt"), kImported);
     ASSERT_TRUE(QDir().mkdir(path("DATA.$$$")));
@@ -599,6 +672,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"report", "DATA.dat", "-", "--order-by", "first-name"},
                   "quillary-tool: report: --order-by takes last-name, date, division, "
                   "department or position, not first-name"},
+        UsageCase{{"import", "DATA.dat", "in.txt", "--duplicates", "maybe"},
+                  "quillary-tool: import: --duplicates takes keep or skip, not maybe"},
         UsageCase{{"import", "DATA.dat", "in.txt", "--filter-division", "Sales"},
                   "quillary-tool: import: unknown option --filter-division"}));
 

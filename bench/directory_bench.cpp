@@ -1,0 +1,247 @@
+// The LDAP peer against a real slapd on loopback, each beside OpenLDAP's own tools doing the same
+// work against the same server in the same run: publishing a full book of 16,380 generated
+// records beside ldapadd of the same entries from an LDIF file, and fetching them all beside
+// ldapsearch of the same entries and attributes into /dev/null. Each iteration publishes into a
+// fresh ou of its own, so every add makes a new entry.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book_generator.h"
+#include "directory/ldap_peer.h"
+#include "exchange/exchange_text.h"
+#include "exchange/record_uid.h"
+#include "ratio_reporter.h"
+#include "support/slapd_server.h"
+
+extern char** environ;
+
+namespace quillary {
+namespace {
+
+using testing::SlapdServer;
+
+constexpr uint32_t kSeed = 20261231;
+constexpr int kRecords = Book::kCapacity;
+
+// Runs a program with its output to /dev/null; true when it exited with 0.
+bool runProcess(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Fixture {
+    SlapdServer server;
+    std::vector<std::vector<std::string>> books;
+    std::string passwordFile;
+    int published = 0;  // ous made so far
+    std::string fetchBase;
+
+    Fixture() {
+        BookGenerator generator(kSeed);
+        books.reserve(kRecords);
+        for (int i = 0; i < kRecords; ++i) {
+            std::vector<std::string> t = generator.nextTexts();
+            t.resize(kFieldCount);
+            // A directory's mail attribute holds ASCII only.
+            std::erase_if(t[8], [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            books.push_back(std::move(t));
+        }
+        passwordFile = QFile::encodeName(server.folder()).toStdString() + "/root.password";
+    }
+    bool ok() const { return server.error().isEmpty(); }
+
+    // A fresh ou to publish into.
+    std::string newBase(const char* prefix) {
+        const std::string ou = std::string(prefix) + std::to_string(++published);
+        const std::string base = "ou=" + ou + "," + SlapdServer::kBase;
+        const auto run =
+            server.tool(QStringLiteral("/usr/bin/ldapadd"), {},
+                        QByteArray::fromStdString(
+                            "dn: " + base + "\nobjectClass: organizationalUnit\nou: " + ou + "\n"));
+        return run.exitCode == 0 ? base : std::string();
+    }
+
+    LdapSettings settings(const std::string& base) const {
+        LdapSettings s;
+        s.url = server.url();
+        s.baseDn = base;
+        s.bindDn = SlapdServer::kRootDn;
+        s.password = SlapdServer::kRootPassword;
+        return s;
+    }
+
+    std::vector<std::string> toolArguments(const char* program) const {
+        return {program, "-x",        "-H", server.url().toStdString(), "-D", SlapdServer::kRootDn,
+                "-y",    passwordFile};
+    }
+};
+
+Fixture* g_fixture = nullptr;
+
+void appendValue(std::string& ldif, const char* attribute, const std::string& utf8) {
+    if (utf8.empty()) return;
+    ldif.append(attribute).append(":: ");
+    ldif.append(QByteArray::fromStdString(utf8).toBase64().toStdString()).push_back('\n');
+}
+
+// The entries the peer makes of the book, as LDIF.
+std::string ldifOf(const std::vector<std::vector<std::string>>& book, const std::string& base) {
+    static const char* const kAttributes[] = {"givenName",
+                                              "sn",
+                                              "quillaryEntryDate",
+                                              "ou",
+                                              "departmentNumber",
+                                              "title",
+                                              "telephoneNumber",
+                                              "facsimileTelephoneNumber",
+                                              "mail",
+                                              "description"};
+    std::string ldif;
+    UidMaker uids;
+    RecordId id = 0;
+    for (const std::vector<std::string>& t : book) {
+        const std::string uid(uids.uidOf(++id));
+        ldif += "dn: uid=" + uid + "," + base +
+                "\nobjectClass: top\nobjectClass: person\nobjectClass: organizationalPerson\n"
+                "objectClass: inetOrgPerson\nobjectClass: quillaryPerson\nuid: " +
+                uid + "\n";
+        const std::string first = utf8Of(t[0]).toStdString();
+        const std::string last = utf8Of(t[1]).toStdString();
+        std::string cn = first;
+        if (!first.empty() && !last.empty()) cn += ' ';
+        cn += last;
+        if (cn.empty()) cn = uid;
+        appendValue(ldif, "givenName", first);
+        appendValue(ldif, "sn", last.empty() ? (first.empty() ? uid : first) : last);
+        appendValue(ldif, "cn", cn);
+        for (size_t f = 2; f < t.size(); ++f) {
+            appendValue(ldif, kAttributes[f], utf8Of(t[f]).toStdString());
+        }
+        ldif += '\n';
+    }
+    return ldif;
+}
+
+bool ready(benchmark::State& state) {
+    if (g_fixture && g_fixture->ok()) return true;
+    state.SkipWithError("slapd did not start");
+    return false;
+}
+
+void LdapPublish(benchmark::State& state) {
+    if (!ready(state)) return;
+    Fixture& f = *g_fixture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string base = f.newBase("peer");
+        state.ResumeTiming();
+        LdapPeer peer(f.settings(base));
+        if (peer.connect()) {
+            state.SkipWithError("no connection");
+            break;
+        }
+        RecordId id = 0;
+        bool all = true;
+        for (const std::vector<std::string>& texts : f.books) {
+            all = peer.create(++id, texts).outcome == PeerWrite::Outcome::Done;
+            if (!all) break;
+        }
+        if (!all) {
+            state.SkipWithError("an entry was not published");
+            break;
+        }
+        f.fetchBase = base;
+    }
+}
+BENCHMARK(LdapPublish)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void LdapaddPublish(benchmark::State& state) {
+    if (!ready(state)) return;
+    Fixture& f = *g_fixture;
+    const std::string file = QFile::encodeName(f.server.folder()).toStdString() + "/book.ldif";
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string base = f.newBase("ldapadd");
+        QFile out(QString::fromStdString(file));
+        const std::string ldif = ldifOf(f.books, base);
+        const bool written = out.open(QIODevice::WriteOnly) &&
+                             out.write(ldif.data(), static_cast<qint64>(ldif.size())) ==
+                                 static_cast<qint64>(ldif.size());
+        out.close();
+        state.ResumeTiming();
+        std::vector<std::string> arguments = f.toolArguments("ldapadd");
+        arguments.insert(arguments.end(), {"-f", file});
+        if (!written || !runProcess(arguments)) {
+            state.SkipWithError("ldapadd failed");
+            break;
+        }
+    }
+}
+BENCHMARK(LdapaddPublish)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void LdapFetch(benchmark::State& state) {
+    if (!ready(state) || g_fixture->fetchBase.empty()) return;
+    for (auto _ : state) {
+        LdapPeer peer(g_fixture->settings(g_fixture->fetchBase));
+        if (peer.connect()) {
+            state.SkipWithError("no connection");
+            break;
+        }
+        const auto fetched = peer.fetch({});
+        const auto* changes = std::get_if<PeerChanges>(&fetched);
+        if (!changes || changes->changed.size() != size_t(kRecords)) {
+            state.SkipWithError("the book did not come back whole");
+            break;
+        }
+    }
+}
+BENCHMARK(LdapFetch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LdapsearchFetch(benchmark::State& state) {
+    if (!ready(state) || g_fixture->fetchBase.empty()) return;
+    std::vector<std::string> arguments = g_fixture->toolArguments("ldapsearch");
+    arguments.insert(arguments.end(),
+                     {"-LLL", "-b", g_fixture->fetchBase, "(objectClass=inetOrgPerson)",
+                      "givenName", "sn", "quillaryEntryDate", "ou", "departmentNumber", "title",
+                      "telephoneNumber", "facsimileTelephoneNumber", "mail", "description", "cn",
+                      "objectClass", "entryCSN", "modifyTimestamp", "createTimestamp"});
+    for (auto _ : state) {
+        if (!runProcess(arguments)) {
+            state.SkipWithError("ldapsearch failed");
+            break;
+        }
+    }
+}
+BENCHMARK(LdapsearchFetch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr Goal kGoals[] = {{"LdapPublish", 2.0, "LdapaddPublish"},
+                           {"LdapFetch", 2.0, "LdapsearchFetch"}};
+
+}  // namespace
+}  // namespace quillary
+
+int main(int argc, char** argv) {
+    quillary::Fixture fixture;
+    quillary::g_fixture = &fixture;
+    return quillary::runBenchmarksWithGoals(
+        argc, argv, {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
+}
