@@ -32,8 +32,16 @@ struct AppContext {
     // Whether the session is to end, asked during long work (an import) that would otherwise
     // hold up the end; safe to ask from anywhere.
     std::function<bool()> endRequested;
-    // Makes the peer a sync of the book speaks to.
-    PeerMaker peerMaker = makeSyncPeer;
+    // Makes the peer a sync of the book speaks to; when empty, the program's own peers.
+    PeerMaker peerMaker;
+
+    PeerMaker peers() {
+        if (peerMaker) return peerMaker;
+        return
+            [this](const DirectorySettings& s, const QString& password, const BookDocument& book) {
+                return makeSyncPeer(s, password, book, options.dateFormat());
+            };
+    }
 };
 
 }  // namespace quillary

@@ -1,5 +1,6 @@
 #include "book_window.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -27,6 +28,7 @@
 #include "lists/filters_dialog.h"
 #include "options_dialog.h"
 #include "pages/search_dialog.h"
+#include "password_dialogs.h"
 #include "reports/report_runs.h"
 #include "reports/summary_dialog.h"
 #include "session.h"
@@ -120,6 +122,7 @@ BookWindow::~BookWindow() = default;
 void BookWindow::setUp() {
     for (const Notice& n : openSession(m_context)) services().show(this, n);
     m_opened = true;
+    syncWithDirectoryAt(SyncMoment::Start);
 
     // Ready for showing: the spine fills the gap between the pages, the columns follow the
     // options.
@@ -314,9 +317,25 @@ void BookWindow::showDuplicates() {
     if (from) from->setFocus(Qt::OtherFocusReason);
 }
 
+void BookWindow::syncWithDirectoryAt(SyncMoment moment) {
+    std::vector<Notice> notices;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        notices = syncWithDirectory(m_context, moment, [this](const SecretKey& account) {
+            QApplication::restoreOverrideCursor();
+            std::optional<QString> typed =
+                askDirectoryPassword(this, account.user, account.serverUrl);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            return typed;
+        });
+        QApplication::restoreOverrideCursor();
+    }
+    for (const Notice& n : notices) services().show(this, n);
+}
+
 void BookWindow::showDirectory() {
     QPointer<QWidget> from = focusWidget();
-    DirectoryDialog dialog(m_document, m_context.peerMaker, m_context.endRequested, this);
+    DirectoryDialog dialog(m_document, m_context.peers(), m_context.endRequested, this);
     services().runModal(dialog);
     if (from) from->setFocus(Qt::OtherFocusReason);
 }

@@ -74,6 +74,8 @@ protected:
         SecretStore().remove(kAccount);
     }
     void TearDown() override {
+        // Settings a test saved would have the frame sync as it closes.
+        QFile::remove(path("DATA.directory"));
         if (!m_frame->hasShutDown()) m_frame->close();
         m_frame.reset();
         WidgetTest::TearDown();
@@ -83,9 +85,11 @@ protected:
     void openDirectory(std::function<void(QDialog&)> run) {
         m_frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+        const size_t before = script().modalsRun().size();
         script().onNextModal(std::move(run));
         QTest::keyClick(book().tocButton(1), Qt::Key_L, Qt::ControlModifier);
-        ASSERT_EQ(script().modalsRun().back(), "DIRECTORY");
+        ASSERT_GT(script().modalsRun().size(), before);
+        ASSERT_EQ(script().modalsRun()[before], "DIRECTORY");
     }
     // The settings of an LDAP server, typed as a user would.
     static void typeLdapSettings(QDialog& d) {
