@@ -8,6 +8,7 @@
 #include "core/options.h"
 #include "dialer/modem_dialer.h"
 #include "dialer/qt_serial_line.h"
+#include "directory/directory_sync.h"
 #include "directory/sync_peers.h"
 #include "document/book_document.h"
 #include "pages/search.h"
@@ -37,10 +38,12 @@ struct AppContext {
 
     PeerMaker peers() {
         if (peerMaker) return peerMaker;
-        return
-            [this](const DirectorySettings& s, const QString& password, const BookDocument& book) {
-                return makeSyncPeer(s, password, book, options.dateFormat());
-            };
+        return [this](const DirectorySettings& s, const QString& password)
+                   -> std::variant<std::unique_ptr<SyncPeer>, PeerFailure> {
+            PeerMade made = makeSyncPeer(s, password, options.dateFormat());
+            if (!made.peer) return PeerFailure{made.failure};
+            return std::move(made.peer);
+        };
     }
 };
 

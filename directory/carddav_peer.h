@@ -49,7 +49,7 @@ public:
 
     // The ids of the book's records: a card whose UID is one of theirs gives that id as its
     // entry's id (0 otherwise).
-    void setRecordIds(const std::vector<RecordId>& ids);
+    void setRecordIds(const std::vector<RecordId>& ids) override;
 
 private:
     struct Card {

@@ -183,7 +183,7 @@ void DirectoryDialog::testConnection() {
     std::optional<PeerFailure> failure;
     {
         BusyWindow busy(*this);
-        failure = quillary::testConnection(s, *pass, m_document, m_maker);
+        failure = quillary::testConnection(s, *pass, m_maker);
     }
     if (ending()) return;
     showResult(failure ? failure->message : tr("The server %1 takes these settings.").arg(s.url));

@@ -23,7 +23,7 @@ std::optional<PeerFailure> DirectorySync::prepare(const DirectorySettings& setti
                                                   const QString& password) {
     m_engine.reset();
     m_notices.clear();
-    auto made = m_maker(settings, password, m_document);
+    auto made = m_maker(settings, password);
     if (auto* failure = std::get_if<PeerFailure>(&made)) return *failure;
     m_peer = std::move(std::get<std::unique_ptr<SyncPeer>>(made));
     if (std::optional<Notice> n = m_state.open(m_document.filePath(), settings.scope())) {
@@ -58,9 +58,8 @@ SyncReport DirectorySync::run() {
 }
 
 std::optional<PeerFailure> testConnection(const DirectorySettings& settings,
-                                          const QString& password, const BookDocument& document,
-                                          const PeerMaker& maker) {
-    auto made = maker(settings, password, document);
+                                          const QString& password, const PeerMaker& maker) {
+    auto made = maker(settings, password);
     if (auto* failure = std::get_if<PeerFailure>(&made)) return *failure;
     return std::get<std::unique_ptr<SyncPeer>>(made)->connect();
 }

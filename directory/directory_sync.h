@@ -18,10 +18,10 @@ namespace quillary {
 
 class BookDocument;
 
-// Makes the peer for the server the settings name, signed in with `password`, knowing the ids
-// of the book's records; a failure when the settings name no server this program syncs with.
+// Makes the peer for the server the settings name, signed in with `password`; a failure when
+// the settings name no server this program syncs with.
 using PeerMaker = std::function<std::variant<std::unique_ptr<SyncPeer>, PeerFailure>(
-    const DirectorySettings& settings, const QString& password, const BookDocument& document)>;
+    const DirectorySettings& settings, const QString& password)>;
 
 // The account whose password the settings need: the bind DN for LDAP, the user for CardDAV.
 SecretKey secretKeyFor(const DirectorySettings& settings);
@@ -59,8 +59,7 @@ private:
 
 // Connects and signs in, changing nothing; nullopt when the server takes the settings.
 std::optional<PeerFailure> testConnection(const DirectorySettings& settings,
-                                          const QString& password, const BookDocument& document,
-                                          const PeerMaker& maker);
+                                          const QString& password, const PeerMaker& maker);
 
 // What a sync did, in a few lines for the user: the counts on each side and the conflicts, or
 // the failure.

@@ -52,7 +52,7 @@ public:
     PeerWrite remove(const std::string& key, const std::string& stamp) override;
 
     // The ids of the book's records: a fetched entry named by one of them carries that id.
-    void setRecordIds(const std::vector<RecordId>& ids);
+    void setRecordIds(const std::vector<RecordId>& ids) override;
     // After connect(): whether the server holds the program's schema (entries carry the date).
     bool publishesDate() const { return m_schema; }
     // The DN of the entry a record is published as.

@@ -71,6 +71,11 @@ std::optional<PeerFailure> SyncEngine::prepare() {
     m_plan.reset();
     m_conflicts.clear();
     if (std::optional<PeerFailure> failed = m_peer.connect()) return failed;
+    std::vector<RecordId> ids;
+    const std::vector<const PersonRecord*> records = m_document.book().allRecordsInKeyOrder();
+    ids.reserve(records.size());
+    for (const PersonRecord* r : records) ids.push_back(r->id());
+    m_peer.setRecordIds(ids);
     std::variant<PeerChanges, PeerFailure> fetched = m_peer.fetch(m_state.content().cookie);
     if (auto* failed = std::get_if<PeerFailure>(&fetched)) return *failed;
     PeerChanges& changes = std::get<PeerChanges>(fetched);

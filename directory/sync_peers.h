@@ -1,15 +1,20 @@
 #pragma once
 
-#include "directory_sync.h"
+#include <QString>
+#include <memory>
+
+#include "directory_settings.h"
+#include "sync_peer.h"
 
 namespace quillary {
 
-// The program's peers: LDAP for ldap:// and ldaps:// URLs, CardDAV for http:// and https://,
-// each knowing the ids of every record of the book (those a filter hides too). `dateFormat` is
-// the book's, as the options give it: how a card's date is read.
-std::variant<std::unique_ptr<SyncPeer>, PeerFailure> makeSyncPeer(const DirectorySettings& settings,
-                                                                  const QString& password,
-                                                                  const BookDocument& document,
-                                                                  int dateFormat);
+// The peer for the settings' server, chosen by its URL's scheme: ldap:// and ldaps:// speak
+// LDAP, http:// and https:// CardDAV. `password` is held in memory only; `dateFormat` is the
+// book's (Options), by which a card's date is read.
+struct PeerMade {
+    std::unique_ptr<SyncPeer> peer;
+    QString failure;  // why none could be made, for the user, when `peer` is null
+};
+PeerMade makeSyncPeer(const DirectorySettings& settings, const QString& password, int dateFormat);
 
 }  // namespace quillary

@@ -217,7 +217,7 @@ bool changesBook(const BookEdit& applied, const ApplyResult& result) {
         case ChangeKind::Pull:
             return !result.change.ids.empty();
         case ChangeKind::ListEdit:
-            return true;
+            return std::get<edits::ListEdit>(applied).inHistory;
         case ChangeKind::Replace: {
             const auto& after = std::get<edits::Replace>(applied).records;
             const auto& before = std::get<edits::Replace>(result.inverse).records;
@@ -609,7 +609,7 @@ ApplyResult BookDocument::applyEdit(edits::ListEdit& e) {
     const int number = e.list.number();
     CategoryList& list = m_lists.list(number);
     ApplyResult result{
-        {ChangeKind::ListEdit, {}, number}, edits::ListEdit{list}, {}, {}, {}, {}, {}};
+        {ChangeKind::ListEdit, {}, number}, edits::ListEdit{list, e.inHistory}, {}, {}, {}, {}, {}};
     list = std::move(e.list);
     return result;
 }

@@ -75,9 +75,12 @@ struct Pull {
     std::vector<RecordEntry> records;
     bool keepCopies = true;
 };
-// A category list takes the items, the selection and the file values of `list`.
+// A category list takes the items, the selection and the file values of `list`. What the
+// Lists dialog changed is a step of the undo history; the values a list learns from a record
+// page (as it learns those of a book) and a change of the filter's selection alone are none.
 struct ListEdit {
     CategoryList list;
+    bool inHistory = true;
 };
 }  // namespace edits
 

@@ -259,18 +259,26 @@ void DetailWindow::updatePaging() {
 }
 
 void DetailWindow::addTypedValues() {
-    for (int page = 0; page < 2; ++page) {
-        for (int list = 1; list <= CategoryLists::kListCount; ++list) {
+    for (int list = 1; list <= CategoryLists::kListCount; ++list) {
+        // Copied only when a value is new to it.
+        std::optional<CategoryList> learned;
+        for (int page = 0; page < 2; ++page) {
             const int position = page * kFieldsPerPage + toIndex(FieldId::Division) + list - 1;
             const std::string text = fieldText(position).substr(0, 255);
-            if (!text.empty() && m_document.lists().addTypedValue(list, text)) {
-                // Offered at once on this page only; the edit text stays as typed.
-                auto* combo = qobject_cast<QComboBox*>(field(position));
-                const QString shown = combo->currentText();
-                combo->addItem(fromAnsi(text));
-                combo->setEditText(shown);
+            if (text.empty() ||
+                (learned ? *learned : m_document.lists().list(list)).contains(text)) {
+                continue;
             }
+            if (!learned) learned = m_document.lists().list(list);
+            learned->addValue(text);
+            // Offered at once on this page only; the edit text stays as typed.
+            auto* combo = qobject_cast<QComboBox*>(field(position));
+            const QString shown = combo->currentText();
+            combo->addItem(fromAnsi(text));
+            combo->setEditText(shown);
         }
+        // Learned as the book's values are: no step of the undo history.
+        if (learned) m_document.apply(edits::ListEdit{std::move(*learned), false});
     }
 }
 
@@ -293,19 +301,16 @@ bool DetailWindow::leavePages() {
 }
 
 void DetailWindow::editLists() {
-    CategoryLists& lists = m_document.lists();
-    std::vector<CategoryList> before;
-    for (int n = 1; n <= CategoryLists::kListCount; ++n) before.push_back(lists.list(n));
-    if (!runCategoriesDialog(this, lists, m_book)) return;
-    // What OK changed goes into the book as one step of the undo history.
+    CategoryLists edited = m_document.lists();
+    const bool accepted = runCategoriesDialog(this, edited, m_book);
+    // What OK changed goes into the book as one step of the undo history. After Cancel only a
+    // Delete's removal from the filter's selection stays, which is no change to the book.
     BookDocument::HistoryStep step(m_document);
     for (int n = 1; n <= CategoryLists::kListCount; ++n) {
-        CategoryList& list = lists.list(n);
-        const CategoryList& was = before[static_cast<size_t>(n - 1)];
+        CategoryList& list = edited.list(n);
+        const CategoryList& was = m_document.lists().list(n);
         if (list.items() == was.items() && list.selectedItems() == was.selectedItems()) continue;
-        CategoryList after = list;
-        list = was;
-        m_document.apply(edits::ListEdit{std::move(after)});
+        m_document.apply(edits::ListEdit{std::move(list), accepted});
     }
 }
 

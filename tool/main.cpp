@@ -51,6 +51,16 @@ int main(int argc, char* argv[]) {
             std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
         };
     }
+    io.firstInputLine = []() -> std::optional<QByteArray> {
+        // A password is one short line; nothing beyond the first line is read.
+        QByteArray line;
+        for (int c; line.size() < 64 * 1024 && (c = std::fgetc(stdin)) != EOF;) {
+            if (c == '\n') return line.endsWith('\r') ? line.chopped(1) : line;
+            line += static_cast<char>(c);
+        }
+        if (line.isEmpty()) return std::nullopt;
+        return line.endsWith('\r') ? line.chopped(1) : line;
+    };
     int status = quillary::runTool(QCoreApplication::arguments().mid(1), io);
     if (terminal) std::fputs("\r\x1b[K", stderr);
     if (!writeAll(stdout, io.out) && status == quillary::tool_exit::kSuccess) {

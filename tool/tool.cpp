@@ -6,15 +6,24 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "core/ansi_text.h"
 #include "core/book.h"
 #include "core/data_file.h"
 #include "core/options.h"
+#include "core/read_file.h"
 #include "core/records_in_scope.h"
 #include "core/save_file.h"
 #include "dates/date_text.h"
+#include "directory/directory_settings.h"
+#include "directory/secret_store.h"
+#include "directory/sync_engine.h"
+#include "directory/sync_peers.h"
+#include "directory/sync_state.h"
 #include "document/book_document.h"
+#include "document/duplicate_decisions.h"
+#include "document/duplicates.h"
 #include "exchange/exchange.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
@@ -486,6 +495,170 @@ int runImport(Run& run) {
     return kSuccess;
 }
 
+// --- sync ------------------------------------------------------------------------------------
+
+int runSync(Run& run) {
+    const QString operand = run.args.operands[0];
+    const QString path = bookPath(operand);
+    std::optional<ConflictPolicy> policy;
+    if (const auto name = run.args.value(QStringLiteral("conflicts"))) {
+        policy = conflictPolicyNamed(*name);
+        if (!policy) {
+            return run.usage(
+                QStringLiteral("--conflicts takes keep-both, local or remote, not %1").arg(*name));
+        }
+    }
+    if (const auto url = run.args.value(QStringLiteral("url"))) {
+        DirectorySettings given;
+        given.url = *url;
+        if (!given.isLdap() && !given.isCardDav()) {
+            return run.usage(
+                QStringLiteral("--url takes ldap://, ldaps://, http:// or https://, not %1")
+                    .arg(*url));
+        }
+    }
+    BookDocument document;
+    if (!lockFolder(run, document, path, QStringLiteral("synced"))) return kFailure;
+
+    // The book's settings, with the options given in their place, kept for the next time.
+    const DirectorySettingsRead saved = readDirectorySettings(path);
+    if (saved.notice) run.say(noticeLine(*saved.notice));
+    DirectorySettings settings = saved.settings;
+    const std::pair<const char*, QString*> texts[] = {
+        {"url", &settings.url},       {"base", &settings.baseDn},    {"bind-dn", &settings.bindDn},
+        {"filter", &settings.filter}, {"ca-file", &settings.caFile}, {"user", &settings.user}};
+    for (const auto& [name, value] : texts) {
+        if (const auto given = run.args.value(QLatin1String(name))) *value = *given;
+    }
+    if (run.args.has(QStringLiteral("starttls"))) settings.startTls = true;
+    if (policy) settings.conflicts = *policy;
+    if (settings.url.isEmpty()) {
+        return run.usage(
+            QStringLiteral("no server: --url names one (the book has no directory "
+                           "settings yet)"));
+    }
+    if (const QString invalid = settings.invalidity(); !invalid.isEmpty()) {
+        return run.usage(invalid);
+    }
+    if (!(settings == saved.settings) && !writeDirectorySettings(path, settings)) {
+        run.say(QStringLiteral("%1: the settings could not be saved; they serve this sync only")
+                    .arg(QFileInfo(directorySettingsPathFor(path)).fileName()));
+    }
+
+    // The password: never an argument, never a file.
+    QString password;
+    const QString user = settings.isLdap() ? settings.bindDn : settings.user;
+    if (run.args.has(QStringLiteral("password-stdin"))) {
+        const std::optional<QByteArray> line =
+            run.io.firstInputLine ? run.io.firstInputLine() : std::nullopt;
+        if (!line || line->isEmpty()) {
+            return run.usage(QStringLiteral("--password-stdin: standard input holds no password"));
+        }
+        password = QString::fromUtf8(*line);
+    } else if (!user.isEmpty()) {
+        const SecretRead secret = SecretStore().read({settings.url, user});
+        if (secret.failure) {
+            return run.fail(*secret.failure +
+                            QStringLiteral("; give the password with --password-stdin"));
+        }
+        if (!secret.password) {
+            return run.fail(QStringLiteral("no password is kept for %1 on %2; give it with "
+                                           "--password-stdin")
+                                .arg(user, settings.url));
+        }
+        password = *secret.password;
+    }
+    PeerMade made = makeSyncPeer(settings, password, loadOptionsFile(folderOf(path)).dateFormat());
+    if (!made.peer) return run.fail(made.failure);
+
+    if (!readBook(run, document, operand, true)) return kFailure;
+    SyncState state;
+    if (const auto notice = state.open(document.filePath(), settings.scope())) {
+        run.say(noticeLine(*notice));
+    }
+    SyncEngine engine(document, *made.peer, state);
+    engine.settleConflicts(settings.conflicts);
+    run.progress(QStringLiteral("reading %1").arg(made.peer->serverName()));
+    if (const auto failed = engine.prepare()) return run.fail(failed->message);
+    run.progress(QStringLiteral("syncing with %1").arg(made.peer->serverName()));
+    const SyncReport report = engine.run();
+    for (const Notice& n : report.notices) run.say(noticeLine(n));
+    if (report.failure) return run.fail(report.failure->message);
+    run.io.out += QStringLiteral(
+                      "in the book: %1 added, %2 updated, %3 removed\n"
+                      "on the server: %4 added, %5 updated, %6 removed\n"
+                      "conflicts kept as both versions: %7\n")
+                      .arg(report.addedLocal)
+                      .arg(report.updatedLocal)
+                      .arg(report.removedLocal)
+                      .arg(report.addedRemote)
+                      .arg(report.updatedRemote)
+                      .arg(report.removedRemote)
+                      .arg(report.conflictsKeptBoth)
+                      .toUtf8();
+    return report.conflictsKeptBoth > 0 ? kConflictsKept : kSuccess;
+}
+
+// --- duplicates --------------------------------------------------------------------------------
+
+// The likely pairs of the Duplicates window, one a line: of each record its first and last
+// name, e-mail and phone, then the reasons. Pairs the user called two people in the program are
+// left out, as the window leaves them out.
+int runDuplicates(Run& run) {
+    BookDocument document;
+    if (!readBook(run, document, run.args.operands[0], false)) return kFailure;
+    const Book& book = document.book();
+    std::vector<const PersonRecord*> records;
+    records.reserve(static_cast<size_t>(book.count()));
+    for (int i = 0; i < book.count(); ++i) records.push_back(&book.at(i));
+    std::vector<DuplicatePair> pairs = findDuplicates(records);
+
+    // Read only: a damaged file of decisions is left where it is for the program to set aside.
+    const QString decisionsPath = duplicateDecisionsPathFor(book.filePath());
+    const FileContent file = readRegularFile(
+        decisionsPath,
+        decisions_file::kHeaderSize + decisions_file::kCapacity * decisions_file::kEntrySize,
+        Excess::Fail);
+    if (file.status != FileRead::NotOpened || QFileInfo(decisionsPath).isFile()) {
+        const std::optional<std::vector<RecordIdPair>> decided =
+            file.status == FileRead::Read ? parseDecisions(file.bytes) : std::nullopt;
+        if (decided) {
+            const std::set<RecordIdPair> distinct(decided->begin(), decided->end());
+            std::erase_if(pairs, [&](const DuplicatePair& p) {
+                return distinct.count({std::min(p.first, p.second), std::max(p.first, p.second)});
+            });
+        } else {
+            run.say(QStringLiteral("%1: not a file of decisions the program wrote, so the pairs "
+                                   "called two people are listed too")
+                        .arg(QDir::toNativeSeparators(decisionsPath)));
+        }
+    }
+
+    const bool csv = run.args.has(QStringLiteral("csv"));
+    QByteArray& out = run.io.out;
+    if (csv) {
+        out +=
+            "First Name 1,Last Name 1,E-Mail 1,Phone 1,"
+            "First Name 2,Last Name 2,E-Mail 2,Phone 2,Reasons\n";
+    }
+    const char separator = csv ? ',' : '\t';
+    const auto field = [&](std::string_view text) {
+        const QByteArray shownText = shown(text);
+        return csv ? csvField(shownText) : shownText;
+    };
+    for (const DuplicatePair& pair : pairs) {
+        for (const RecordId id : {pair.first, pair.second}) {
+            const PersonRecord& r = *document.find(id);
+            for (const FieldId f :
+                 {FieldId::FirstName, FieldId::LastName, FieldId::EMail, FieldId::Phone}) {
+                out += field(r.text(f)) + separator;
+            }
+        }
+        out += field(reasonsText(pair.reasons)) + '\n';
+    }
+    return kSuccess;
+}
+
 // --- deleted, restore -------------------------------------------------------------------------
 
 // The deleted records newest first: the number restore takes, when each was deleted (local
@@ -752,6 +925,16 @@ const std::vector<Command>& commands() {
                                         {QStringLiteral("duplicates"), true},
                                         {QStringLiteral("update-matching")}}),
          2, runImport},
+        {"duplicates",
+         "Usage: quillary-tool duplicates BOOK [--csv]\n"
+         "Lists the records that are likely the same person, as the Duplicates window offers\n"
+         "them: one pair a line, of each record its first and last name, e-mail and phone, then\n"
+         "the reasons (\"same e-mail, same phone\"), separated by tabs. Pairs called \"Not the\n"
+         "same person\" in the program are left out.\n"
+         "  --csv        comma-separated values with a heading line\n",
+         {{QStringLiteral("help")}, {QStringLiteral("csv")}},
+         1,
+         runDuplicates},
         {"deleted",
          "Usage: quillary-tool deleted BOOK\n"
          "Lists the records deleted from the book, kept in the deleted-records book beside it\n"
@@ -768,6 +951,40 @@ const std::vector<Command>& commands() {
          {{QStringLiteral("help")}},
          kBookAndNumbers,
          runRestore},
+        {"sync",
+         "Usage: quillary-tool sync BOOK [OPTION]...\n"
+         "Syncs the book both ways with its directory server, an LDAP directory or a CardDAV\n"
+         "address book, by the settings kept beside it (DATA.directory for DATA.dat); options\n"
+         "given are kept there for the next time. Prints what it did in the book and on the\n"
+         "server. The password comes from the desktop's secret store, or from standard input.\n"
+         "Refused while the program runs on the book's folder. A missing BOOK is a new, empty\n"
+         "book.\n"
+         "  --url URL              ldap://HOST:PORT or ldaps://HOST:PORT (LDAP), or\n"
+         "                         http(s)://HOST:PORT/PATH (a CardDAV server or address book)\n"
+         "  --base DN              where the book's entries live in the directory\n"
+         "  --bind-dn DN           the name to bind as (LDAP)\n"
+         "  --filter FILTER        the part of the directory the book holds, e.g. (ou=Sales)\n"
+         "  --starttls             secure a plain ldap:// connection with StartTLS\n"
+         "  --ca-file FILE         the certificate authorities to check the server by\n"
+         "  --user NAME            the user name (CardDAV)\n"
+         "  --password-stdin       the password is the first line of standard input\n"
+         "  --conflicts keep-both|local|remote\n"
+         "                         a record changed on both sides: both versions kept (the\n"
+         "                         default), the book's, or the server's\n"
+         "Exit status: 0 the book and the server agree, 1 failed, 2 wrong usage, 3 conflicts\n"
+         "kept as both versions.\n",
+         {{QStringLiteral("help")},
+          {QStringLiteral("url"), true},
+          {QStringLiteral("base"), true},
+          {QStringLiteral("bind-dn"), true},
+          {QStringLiteral("filter"), true},
+          {QStringLiteral("starttls")},
+          {QStringLiteral("ca-file"), true},
+          {QStringLiteral("user"), true},
+          {QStringLiteral("password-stdin")},
+          {QStringLiteral("conflicts"), true}},
+         1,
+         runSync},
         {"report",
          "Usage: quillary-tool report BOOK OUT [OPTION]...\n"
          "Writes the report of the book's records as Print does into a file: OUT ending in .pdf\n"
@@ -805,11 +1022,13 @@ QByteArray programHelp() {
         "  export BOOK OUT        write the records as delimited text, CSV or vCard\n"
         "  import BOOK IN         add the records of such a file to the book\n"
         "  report BOOK OUT        write a report as text or PDF\n"
+        "  duplicates BOOK        list the records that are likely the same person\n"
         "  deleted BOOK           list the records deleted from the book\n"
         "  restore BOOK N...      bring deleted records back into the book\n"
+        "  sync BOOK              sync the book with its LDAP or CardDAV server\n"
         "'quillary-tool COMMAND --help' tells more.\n"
         "Exit status: 0 done, 1 failed, 2 wrong usage, 3 partly done (an import that filled the\n"
-        "book).\n";
+        "book, a sync that kept both versions of a conflict).\n";
     return text;
 }
 

@@ -59,9 +59,8 @@ protected:
         b.record({"Bert", "Ray", "94/01/02"});
         testing::writeFile(path("DATA.dat"), b.u8(1));
         m_context.workingDirectory = dirPath();
-        m_context.peerMaker =
-            [this](const DirectorySettings& s, const QString& password,
-                   const BookDocument&) -> std::variant<std::unique_ptr<SyncPeer>, PeerFailure> {
+        m_context.peerMaker = [this](const DirectorySettings& s, const QString& password)
+            -> std::variant<std::unique_ptr<SyncPeer>, PeerFailure> {
             m_passwordsUsed.push_back(password);
             return PeerFailure{QStringLiteral("%1 did not answer.").arg(s.url)};
         };
@@ -309,8 +308,8 @@ TEST(DirectoryWindowWithoutSecretStore, ThePasswordTypedServesUntilTheWindowClos
     document.open(dir.path(), std::nullopt);
     std::vector<QString> used;
     PeerMaker maker =
-        [&](const DirectorySettings&, const QString& password,
-            const BookDocument&) -> std::variant<std::unique_ptr<SyncPeer>, PeerFailure> {
+        [&](const DirectorySettings&,
+            const QString& password) -> std::variant<std::unique_ptr<SyncPeer>, PeerFailure> {
         used.push_back(password);
         return PeerFailure{QStringLiteral("no server")};
     };

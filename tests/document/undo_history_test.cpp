@@ -158,6 +158,11 @@ TEST_F(UndoHistoryTest, OnlyChangesToTheBookAreSteps) {
     document.apply(edits::Resort{SortKeyRange{1, 1}});
     testing::hideFailing(document, [](const PersonRecord& r) { return r.text(0) != "Bob"; });
     document.apply(edits::Restore{});
+    // What a list learns from a page.
+    CategoryList learned = document.lists().list(2);
+    learned.addValue("Audit");
+    document.apply(edits::ListEdit{learned, false});
+    ASSERT_TRUE(document.lists().list(2).contains("Audit"));
     EXPECT_FALSE(document.canUndo());
 
     // A new record, then a list change: two steps, undone last first.

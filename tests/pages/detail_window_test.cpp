@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -269,6 +270,60 @@ TEST_F(DetailWindowTest, DropDownsOfferTheListsAndTakeTypedValues) {
     EXPECT_EQ(right->findText("Legal"), -1);
     EXPECT_EQ(left->currentText(), "Legal");
     EXPECT_EQ(book.at(0).text(FieldId::Department), "Legal");
+}
+
+TEST_F(DetailWindowTest, TypedValuesReachTheListsAsOneChangeOfEachListAndNoStepOfTheHistory) {
+    fillNumbered(2);
+    document.learnListValues();
+    open(0);
+    std::vector<ChangeSet> changes;
+    QObject::connect(&document, &BookDocument::changed, window.get(),
+                     [&changes](const ChangeSet& c) { changes.push_back(c); });
+    qobject_cast<QComboBox*>(window->field(4))->setEditText("Legal");
+    qobject_cast<QComboBox*>(window->field(14))->setEditText("Audit");
+    qobject_cast<QComboBox*>(window->field(15))->setEditText("Chief");
+    press(122);
+    // The lists learn first, one change of each list that learned, then the pages are stored.
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0], (ChangeSet{ChangeKind::ListEdit, {}, 2}));
+    EXPECT_EQ(changes[1], (ChangeSet{ChangeKind::ListEdit, {}, 3}));
+    EXPECT_EQ(changes[2].kind, ChangeKind::Replace);
+    for (const auto& [list, value] : {std::pair{2, "Legal"}, {2, "Audit"}, {3, "Chief"}}) {
+        EXPECT_TRUE(lists.list(list).selectedItems().count(value)) << value;
+    }
+    // Undoing the stored pages leaves what the lists learned, as it leaves a book's values.
+    EXPECT_TRUE(document.undo().done);
+    EXPECT_EQ(book.at(0).text(FieldId::Department), "Sales");
+    EXPECT_TRUE(lists.list(2).contains("Legal"));
+    EXPECT_TRUE(lists.list(2).contains("Audit"));
+    EXPECT_TRUE(lists.list(3).contains("Chief"));
+    // Nothing new to learn: a page turn changes no list.
+    press(DetailWindow::kFirst);
+    changes.clear();
+    press(DetailWindow::kPageDown);
+    for (const ChangeSet& c : changes) EXPECT_NE(c.kind, ChangeKind::ListEdit) << c.list;
+}
+
+TEST_F(DetailWindowTest, ADeleteInTheListsDialogBeforeCancelTakesTheValueOutOfTheFilterOnly) {
+    lists.addTypedValue(1, "Legal");
+    fillNumbered(1);
+    open(0);
+    const ItemSet items = lists.list(1).items();
+    script().answerNext(MessageResult::Yes);
+    script().onNextModal([](QDialog& d) {
+        auto* box = d.findChild<QListWidget*>(QStringLiteral("id101"));
+        box->setCurrentItem(box->findItems(QStringLiteral("Legal"), Qt::MatchExactly).front());
+        d.findChild<QAbstractButton*>(QStringLiteral("id235"))->click();
+        d.findChild<QAbstractButton*>(QStringLiteral("id2"))->click();
+    });
+    press(DetailWindow::kLists);
+    script().takeMessages();
+    EXPECT_EQ(lists.list(1).items(), items);
+    EXPECT_FALSE(lists.list(1).selectedItems().count("Legal"));
+    // No step: the undo takes back the record put in before.
+    EXPECT_TRUE(document.undo().done);
+    EXPECT_EQ(book.count(), 0);
+    EXPECT_FALSE(lists.list(1).selectedItems().count("Legal"));
 }
 
 TEST_F(DetailWindowTest, AnIncompleteDateKeepsThePagesOpen) {

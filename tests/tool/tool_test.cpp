@@ -18,6 +18,7 @@
 #include "core/records_in_scope.h"
 #include "document/book_document.h"
 #include "document/deleted_records.h"
+#include "document/duplicate_decisions.h"
 #include "exchange/exchange.h"
 #include "lists/category_lists.h"
 #include "lists/filter.h"
@@ -158,6 +159,73 @@ TEST_F(ToolTest, SummaryAsCsvQuotesANameWithACommaOrAQuote) {
                          "Sales,1,33.3\n"
                          "\"Say \"\"Hi\"\"\",1,33.3\n"
                          "Totals,3,100.0\n"));
+}
+
+// --- duplicates ------------------------------------------------------------------------------
+
+class ToolDuplicates : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        Book book;
+        book.setSortKeys({1, 1});
+        for (const Texts& texts :
+             {Texts{"Zo\xE9, Jr", "Adams", "92/12/31"}, Texts{"Zoe, Jr", "Adams", "92/12/31"},
+              Texts{"Bob", "Jones", "92/12/31"},
+              Texts{"Ann", "Smith", "93/01/02", "", "", "", "555-1000", "", "ann@x.org"},
+              Texts{"ANN ", "Smith", "94/01/02", "", "", "", "555 1000", "", "ANN@x.org"}}) {
+            RecordPtr r = book.createRecord();
+            r->setTexts(texts);
+            book.insert(r);
+        }
+        writeFile(path("DATA.dat"), serializeBook(book));
+    }
+};
+
+TEST_F(ToolDuplicates, ListsThePairsWithTheirReasons) {
+    Result r = run({"duplicates", book()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, QByteArray());
+    EXPECT_EQ(r.out, QByteArray("Zo\xC3\xA9, Jr\tAdams\t\t\tZoe, Jr\tAdams\t\t\tsame date\n"
+                                "Ann\tSmith\tann@x.org\t555-1000\tANN \tSmith\tANN@x.org\t555 "
+                                "1000\tsame e-mail, same phone\n"));
+    r = run({"duplicates", "--csv", book()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, QByteArray("First Name 1,Last Name 1,E-Mail 1,Phone 1,First Name 2,Last "
+                                "Name 2,E-Mail 2,Phone 2,Reasons\n"
+                                "\"Zo\xC3\xA9, Jr\",Adams,,,\"Zoe, Jr\",Adams,,,same date\n"
+                                "Ann,Smith,ann@x.org,555-1000,ANN ,Smith,ANN@x.org,555 1000,"
+                                "\"same e-mail, same phone\"\n"));
+}
+
+TEST_F(ToolDuplicates, LeavesOutThePairsCalledTwoPeople) {
+    BookDocument document;
+    ASSERT_TRUE(document.inspect(book()).empty());
+    const RecordId zoe = document.book().at(0).id(), other = document.book().at(1).id();
+    writeFile(path("DATA.dup"), serializeDecisions({{std::min(zoe, other), std::max(zoe, other)}}));
+    Result r = run({"duplicates", book()});
+    EXPECT_EQ(r.out, QByteArray("Ann\tSmith\tann@x.org\t555-1000\tANN \tSmith\tANN@x.org\t555 "
+                                "1000\tsame e-mail, same phone\n"));
+
+    // A damaged file of decisions is left as it is, and every pair is listed.
+    writeFile(path("DATA.dup"), "QDUP damaged");
+    r = run({"duplicates", book()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, ("quillary-tool: duplicates: " + path("DATA.dup") +
+                      ": not a file of decisions the program wrote, so the pairs called two "
+                      "people are listed too\n")
+                         .toUtf8());
+    EXPECT_EQ(r.out.count('\n'), 2);
+    EXPECT_EQ(readFile(path("DATA.dup")), QByteArray("QDUP damaged"));
+    EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), (QStringList{"DATA.dat", "DATA.dup"}));
+}
+
+TEST_F(ToolTest, DuplicatesOfABookWithoutAnyPrintNothingButTheHeading) {
+    EXPECT_EQ(run({"duplicates", book()}).out, QByteArray());
+    EXPECT_EQ(run({"duplicates", book(), "--csv"}).out,
+              QByteArray("First Name 1,Last Name 1,E-Mail 1,Phone 1,First Name 2,Last Name 2,"
+                         "E-Mail 2,Phone 2,Reasons\n"));
+    EXPECT_EQ(run({"duplicates", path("absent.dat")}).status, 1);
 }
 
 // --- export ----------------------------------------------------------------------------------
@@ -684,7 +752,8 @@ TEST_F(ToolTest, AFilterValueOutsideTheListsFails) {
 }
 
 TEST_F(ToolTest, HelpGoesToStandardOutput) {
-    for (const char* command : {"check", "lists", "summary", "export", "import", "report"}) {
+    for (const char* command :
+         {"check", "lists", "summary", "export", "import", "report", "duplicates"}) {
         const Result r = run({command, "--help"});
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_TRUE(r.out.startsWith(QByteArray("Usage: quillary-tool ") + command)) << command;
