@@ -10,6 +10,7 @@
 #include "conflicts_dialog.h"
 #include "document/book_document.h"
 #include "kit/help_box.h"
+#include "kit/right_click_help.h"
 #include "kit/services.h"
 #include "resources/templates/directory_dlg_ids.h"
 
@@ -58,6 +59,7 @@ DirectoryDialog::DirectoryDialog(BookDocument& document, PeerMaker maker,
     const DirectorySettingsRead read = readDirectorySettings(m_document.filePath());
     if (read.notice) services().show(this, *read.notice);
     showSettings(read.settings);
+    enableRightClickHelp(*this, QStringLiteral("DIRECTORY_DLG"));
     control(kUrl)->setFocus();
 }
 
