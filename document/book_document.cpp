@@ -23,6 +23,14 @@ RecordEntry entryOf(const PersonRecord& r) { return {r.id(), r.loadOrder(), r.te
 
 }  // namespace
 
+DocumentReadAhead readDocumentAhead(const QString& path) {
+    DocumentReadAhead ahead{readBookAhead(path), {}};
+    const std::vector<RecordPtr>& records = ahead.file.content.records;
+    ahead.contentHashes.reserve(records.size());
+    for (const RecordPtr& r : records) ahead.contentHashes.push_back(contentHash(*r));
+    return ahead;
+}
+
 BookDocument::BookDocument(QObject* parent) : QObject(parent) {}
 
 BookDocument::~BookDocument() = default;
@@ -32,7 +40,7 @@ FolderLock::Outcome BookDocument::lock(const QString& directory) { return m_lock
 void BookDocument::unlock() { m_lock.unlock(); }
 
 std::vector<Notice> BookDocument::open(const QString& workingDirectory,
-                                       std::optional<BookReadAhead> readAhead) {
+                                       std::optional<DocumentReadAhead> readAhead) {
     m_directory = workingDirectory;
     m_lists.loadLists(workingDirectory);
     m_book.setFilePath(QDir(workingDirectory).absoluteFilePath(Book::kDefaultFileName));
@@ -108,11 +116,22 @@ void BookDocument::startEmpty(const QString& path) {
 }
 
 std::vector<Notice> BookDocument::readBook(bool keepRefused,
-                                           std::optional<BookReadAhead> readAhead) {
+                                           std::optional<DocumentReadAhead> readAhead) {
+    // The hashes made ahead are of the records read ahead: they serve when the book took those
+    // very records, not when the file had changed and was read again (the records read again
+    // are made while those read ahead still live, so none can have the address of one).
+    std::vector<const PersonRecord*> hashed;
+    std::vector<uint64_t> hashes;
+    if (readAhead) {
+        for (const RecordPtr& r : readAhead->file.content.records) hashed.push_back(r.get());
+        hashes = std::move(readAhead->contentHashes);
+    }
     std::vector<Notice> notices = !keepRefused ? inspectBook(m_book)
-                                  : readAhead  ? loadBook(m_book, std::move(*readAhead))
+                                  : readAhead  ? loadBook(m_book, std::move(readAhead->file))
                                                : loadBook(m_book);
-    readIds();
+    bool same = hashed.size() == static_cast<size_t>(m_book.count());
+    for (int i = 0; same && i < m_book.count(); ++i) same = &m_book.at(i) == hashed[size_t(i)];
+    readIds(same ? std::move(hashes) : std::vector<uint64_t>{});
     m_undo.clear();
     m_redo.clear();
     // Looked at from outside, a damaged deleted-records book is no refusal of the book.
@@ -126,7 +145,7 @@ std::vector<Notice> BookDocument::readBook(bool keepRefused,
     return notices;
 }
 
-void BookDocument::readIds() {
+void BookDocument::readIds(std::vector<uint64_t> hashes) {
     const FileContent file =
         readRegularFile(idFilePathFor(m_book.filePath()), kMaxIdFileSize, Excess::Fail);
     std::vector<PersonRecord*> records;
@@ -135,7 +154,7 @@ void BookDocument::readIds() {
     const QByteArrayView bytes =
         file.status == FileRead::Read ? QByteArrayView(file.bytes) : QByteArrayView();
     // Ids go on from the highest given so far, whichever book this was.
-    const IdAssignment assigned = assignIds(records, bytes, m_nextId);
+    const IdAssignment assigned = assignIds(records, bytes, m_nextId, std::move(hashes));
     m_nextId = std::max(m_nextId, assigned.nextId);
 }
 

@@ -16,6 +16,14 @@
 
 namespace quillary {
 
+// A book's file read ahead of BookDocument::open (see readBookAhead), with the content hashes
+// of its records (see contentHash), in their order, made on the same thread.
+struct DocumentReadAhead {
+    BookReadAhead file;
+    std::vector<uint64_t> contentHashes;
+};
+DocumentReadAhead readDocumentAhead(const QString& path);
+
 // The open book as one document: the records, the category lists, the filter, the data file's
 // path, the record ids and the lock on the working folder. It is the only way to change the
 // records: apply() carries out an edit, gives the edit that undoes it and tells every
@@ -51,7 +59,7 @@ public:
     // period), whose values the lists then learn (see learnPendingValues). Returns the messages
     // to show. The book's file may have been read ahead (see loadBook).
     std::vector<Notice> open(const QString& workingDirectory,
-                             std::optional<BookReadAhead> readAhead = std::nullopt);
+                             std::optional<DocumentReadAhead> readAhead = std::nullopt);
     // Shutdown's file steps: every hidden record back, the category lists, then the book.
     std::vector<Notice> close();
     // Writes the book and its ids, keeping the previous versions as the backups; the message
@@ -158,10 +166,11 @@ private:
     // The filter as it stands, as the edit that brings it back.
     BookEdit filterState() const;
     std::vector<RecordId> hiddenIds() const;
-    // The ids of the records just read from the book's file.
-    void readIds();
+    // The ids of the records just read from the book's file; `hashes` are their content
+    // hashes where those were made already.
+    void readIds(std::vector<uint64_t> hashes = {});
     std::vector<Notice> readBook(bool keepRefused,
-                                 std::optional<BookReadAhead> readAhead = std::nullopt);
+                                 std::optional<DocumentReadAhead> readAhead = std::nullopt);
     void deliver(ChangeSet change);
     // Tells every subscriber the book was read; the lists are to learn its values where `learn`
     // (not for a book only inspected or started empty).

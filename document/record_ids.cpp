@@ -123,10 +123,13 @@ RecordId freshIdStart(const std::vector<uint64_t>& contentHashes) {
 }
 
 IdAssignment assignIds(const std::vector<PersonRecord*>& inFileOrder, QByteArrayView idFile,
-                       RecordId atLeast) {
+                       RecordId atLeast, std::vector<uint64_t> contentHashes) {
     IdAssignment out;
-    std::vector<uint64_t> hashes(inFileOrder.size());
-    for (size_t i = 0; i < inFileOrder.size(); ++i) hashes[i] = contentHash(*inFileOrder[i]);
+    std::vector<uint64_t> hashes = std::move(contentHashes);
+    if (hashes.size() != inFileOrder.size()) {
+        hashes.resize(inFileOrder.size());
+        for (size_t i = 0; i < inFileOrder.size(); ++i) hashes[i] = contentHash(*inFileOrder[i]);
+    }
     StoredIds stored;
     const bool usable = !idFile.isEmpty() && parseIds(idFile, stored);
     if (!usable) {

@@ -48,8 +48,10 @@ struct IdAssignment {
 // place keeps that id, each of the others takes the first unused stored id whose content is
 // the same, and the rest get new ids; a damaged file counts as none. Without a usable file
 // the ids start at freshIdStart() of the records' contents, or at `atLeast` when that is more.
+// `contentHashes` are the records' contentHash() in the same order where they were made
+// already (empty: they are made here).
 IdAssignment assignIds(const std::vector<PersonRecord*>& inFileOrder, QByteArrayView idFile,
-                       RecordId atLeast);
+                       RecordId atLeast, std::vector<uint64_t> contentHashes = {});
 
 // Where the ids of a book without a usable id file start: far above any id a book can use up,
 // chosen by its records' contents (so that the same book is numbered the same way, and another

@@ -156,6 +156,38 @@ TEST_F(BookDocumentTest, TheListsLearnTheBookAsLoadedWhateverComesFirst) {
     EXPECT_TRUE(readFile(path("LIST1.cmb")).contains("South"));
 }
 
+// A book read ahead (on another thread, while the window is made) opens as its file does: the
+// same records under the same ids; and where the file was replaced after the reading, it is read
+// again and the ids follow the new contents, not the records read ahead.
+TEST_F(BookDocumentTest, ABookReadAheadOpensAsItsFileDoes) {
+    open();
+    ASSERT_FALSE(document.save());
+    const std::map<std::string, RecordId> saved = idsByName(book);
+    {
+        BookDocument ahead;
+        EXPECT_TRUE(ahead.open(dirPath(), readDocumentAhead(path("DATA.dat"))).empty());
+        EXPECT_EQ(idsByName(ahead.book()), saved);
+    }
+    DocumentReadAhead stale = readDocumentAhead(path("DATA.dat"));
+    writeFile(path("DATA.dat"), Bytes()
+                                    .dataHeader()
+                                    .u16(4)
+                                    .u16(4)
+                                    .u16(1)
+                                    .record({"Ann", "Leeds", "93/01/02", "North"})
+                                    .record({"Bob", "Ray", "94/02/03", "South"})
+                                    .record({"Cy", "Dee", "95/03/04", "North"})
+                                    .record({"Di", "Fox", "96/04/05", "South"})
+                                    .u8(1));
+    BookDocument replaced;
+    EXPECT_TRUE(replaced.open(dirPath(), std::move(stale)).empty());
+    EXPECT_EQ(replaced.book().at(0).text(1), "Leeds");
+    const std::map<std::string, RecordId> ids = idsByName(replaced.book());
+    EXPECT_NE(ids.at("Ann"), saved.at("Ann"));  // changed elsewhere: a new id
+    EXPECT_EQ(ids.at("Bob"), saved.at("Bob"));
+    EXPECT_EQ(ids, idsOfTheNextStart());
+}
+
 TEST_F(BookDocumentTest, IdsSurviveEditsResortFilterImportSaveAndReload) {
     open();
     const std::map<std::string, RecordId> before = idsByName(book);
