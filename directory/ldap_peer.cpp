@@ -335,7 +335,6 @@ std::string timeCookie(const std::string& since,
 struct LdapPeer::Read {
     std::vector<PeerEntry> entries;
     int count = 0;      // entries seen, kept or not
-    int changed = 0;    // sync: entries added or changed
     bool gone = false;  // sync: the server reported entries gone or used its present phase
     bool refreshRequired = false;
     std::string cookie;
@@ -583,7 +582,6 @@ std::optional<PeerFailure> LdapPeer::search(const std::string& base, int scope,
                     continue;
                 }
                 ++read.count;
-                ++read.changed;
                 if (read.collectNames) {
                     char* dn = ldap_get_dn(m_ld, m);
                     const Values created(m_ld, m, "createTimestamp");
