@@ -337,6 +337,23 @@ def help_key_returns_to_its_dialog(dialog_key, dialog, box, focus_back):
     return case
 
 
+def directory_window_returns_focus(s):
+    # Ctrl+L opens the Directory window on its first field; a setting typed there is kept on
+    # Close (Alt+C) and the book window has the keyboard back where it was.
+    s.write_file("DATA.dat", BOOK)
+    start(s, first_run=False)
+    s.wait_focus("the first entry at start-up", entry("Anna"))
+    s.key("ctrl+l")
+    s.wait_active("DIRECTORY")
+    node = s.wait_focus("the server URL", lambda node: node.name == "Server URL")
+    s.type("ldap://127.0.0.1:3890")
+    wait_for("the typed URL", lambda: s.text_of(node) == "ldap://127.0.0.1:3890", 5)
+    s.key("alt+c")
+    s.wait_focus("the first entry after the Directory window", entry("Anna"))
+    settings = s.file("DATA.directory")
+    expect(b"\nurl=ldap://127.0.0.1:3890\n" in settings, f"DATA.directory holds {settings!r}")
+
+
 def signal_with(steps, sig=signal.SIGTERM, date="120193", stored=True, in_book_window=False):
     """steps: (key, caption of the dialog it opens), the last one open when the signal comes."""
 
@@ -412,6 +429,33 @@ def import_undone(redo):
             expect(data == BOOK, f"DATA.dat holds {len(data)} bytes, not the book before")
 
     return case
+
+
+def import_skips_duplicates(s):
+    """An import whose file holds a record the book holds already asks once, in a real message
+    box, and Skip them (its underlined letter) adds only the others."""
+    path = os.path.join(s.work, "again.txt")
+    with open(path, "wb") as f:
+        f.write(b"anna\tSMITH\t93/12/01\r\nNew\tPerson\t93/12/01\r\n")
+    s.write_file("DATA.dat", BOOK)
+    start(s, first_run=False)
+    s.wait_focus("the record's entry at start-up", entry("Anna"))
+    s.key("ctrl+i")
+    s.wait_active("Export/Import Options")
+    s.key("alt+o")
+    s.wait_active("Import From File")
+    s.type(path)
+    s.key("Return")
+    wait_for('the question "Import"', lambda: s.active_title() == "Import")
+    s.key("alt+s")
+    s.wait_active("Information")  # "Import Completed."
+    s.key("Return")
+    s.wait_focus("the record's entry after the import", entry("Anna"))
+    s.key("ctrl+q")
+    expect(s.wait_exit() == 0, f"the program did not end normally: {s.program_log()}")
+    data = s.file("DATA.dat")
+    expect(data.count(b"Person") == 1 and data.count(b"nna") == 1,
+           f"DATA.dat does not hold Anna once and the new record: {data!r}")
 
 
 def _book_with(texts):
@@ -709,6 +753,9 @@ CASES = {
     "signal_with_field_help_open": signal_with([(open_field_help, field_help_shown)]),
     "signal_with_help_over_lists": signal_with([("alt+t", "LISTS"), ("alt+h", "LISTS - HELP")]),
     "signal_with_first_run_message": signal_with_first_run_message,
+    "signal_with_directory_window_open":
+        signal_with([("ctrl+l", "DIRECTORY")], in_book_window=True),
+    "directory_window_returns_focus": directory_window_returns_focus,
     "accessibility_tree": accessibility_tree.run,
     "colours_and_charts": colours_and_charts.run,
     "help_boxes": help_boxes.run,
@@ -730,6 +777,7 @@ CASES = {
     "export_asks_once": export_asks_once,
     "import_undone": import_undone(redo=False),
     "import_redone_after_undo": import_undone(redo=True),
+    "import_skips_duplicates": import_skips_duplicates,
     "logout_while_importing_commas": logout_while_importing("commas.csv", _bytes(b"," * 200000)),
     "logout_while_importing_a_million_columns":
         logout_while_importing("columns.csv", _bytes(b"," * 1000000 + b"\r\n")),
