@@ -1,8 +1,9 @@
 // The LDAP peer against a real slapd on loopback, each beside OpenLDAP's own tools doing the same
 // work against the same server in the same run: publishing a full book of 16,380 generated
 // records beside ldapadd of the same entries from an LDIF file, and fetching them all beside
-// ldapsearch of the same entries and attributes into /dev/null. Each iteration publishes into a
-// fresh ou of its own, so every add makes a new entry.
+// ldapsearch of the same entries and attributes into /dev/null, and fetching 10 changes by the
+// sync cookie. Each iteration of the publish goes into a fresh ou of its own, so every add makes
+// a new entry.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -233,8 +234,49 @@ void LdapsearchFetch(benchmark::State& state) {
 }
 BENCHMARK(LdapsearchFetch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What a sync of the full book with 10 changes asks of the server: the 10 changed entries since
+// the cookie of the last fetch, shown beside the whole fetch by ldapsearch.
+void LdapFetchTenChanges(benchmark::State& state) {
+    if (!ready(state) || g_fixture->fetchBase.empty()) return;
+    LdapPeer peer(g_fixture->settings(g_fixture->fetchBase));
+    if (peer.connect()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    const auto first = peer.fetch({});
+    const auto* all = std::get_if<PeerChanges>(&first);
+    if (!all) {
+        state.SkipWithError("the book did not come back");
+        return;
+    }
+    std::string cookie = all->cookie;
+    std::vector<PeerEntry> changing(all->changed.begin(), all->changed.begin() + 10);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bool written = true;
+        ++round;
+        for (PeerEntry& e : changing) {
+            e.texts[5] = "Position " + std::to_string(round);
+            const PeerWrite w = peer.update(e.key, e.stamp, e.texts);
+            written = written && w.outcome == PeerWrite::Outcome::Done;
+            e.stamp = w.stamp;
+        }
+        state.ResumeTiming();
+        const auto fetched = peer.fetch(cookie);
+        const auto* changes = std::get_if<PeerChanges>(&fetched);
+        if (!written || !changes || changes->changed.size() != changing.size()) {
+            state.SkipWithError("the 10 changes did not come back alone");
+            break;
+        }
+        cookie = changes->cookie;
+    }
+}
+BENCHMARK(LdapFetchTenChanges)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 constexpr Goal kGoals[] = {{"LdapPublish", 2.0, "LdapaddPublish"},
-                           {"LdapFetch", 2.0, "LdapsearchFetch"}};
+                           {"LdapFetch", 2.0, "LdapsearchFetch"},
+                           {"LdapFetchTenChanges", 0, "LdapsearchFetch", Clock::Real, 200}};
 
 }  // namespace
 }  // namespace quillary

@@ -82,12 +82,20 @@ void LoadSameRecords(benchmark::State& state) {
 }
 BENCHMARK(LoadSameRecords)->Unit(benchmark::kMillisecond);
 
-void runImport(benchmark::State& state, const ExchangeFormat& format, const char* name) {
+// `checked`: the import looks for the records the book holds already (likely duplicates, cards of
+// the book's own records) before it adds them, as every import does; without it the same file
+// is read and added alone.
+void runImport(benchmark::State& state, const ExchangeFormat& format, const char* name,
+               bool checked = true) {
     const QString& path = exportedFile(format, name);
     state.counters["file_bytes"] = static_cast<double>(QFileInfo(path).size());
     for (auto _ : state) {
         auto document = std::make_unique<BookDocument>();
-        importRecords(*document, path, commasAndQuotes(), format);
+        if (checked) {
+            importRecords(*document, path, commasAndQuotes(), format);
+        } else {
+            applyImport(*document, readImport(path, commasAndQuotes(), format), {}, format);
+        }
         state.PauseTiming();
         if (document->book().count() != Book::kCapacity) {
             state.SkipWithError("not every record was imported");
@@ -115,6 +123,32 @@ BENCHMARK(ImportCsv)->Unit(benchmark::kMillisecond);
 
 void ImportVCard(benchmark::State& state) { runImport(state, vCardFormat(), "full.vcf"); }
 BENCHMARK(ImportVCard)->Unit(benchmark::kMillisecond);
+
+void ImportUnchecked(benchmark::State& state) {
+    runImport(state, delimitedTextFormat(), "full.txt", false);
+}
+BENCHMARK(ImportUnchecked)->Unit(benchmark::kMillisecond);
+
+void ImportVCardUnchecked(benchmark::State& state) {
+    runImport(state, vCardFormat(), "full.vcf", false);
+}
+BENCHMARK(ImportVCardUnchecked)->Unit(benchmark::kMillisecond);
+
+// The check alone: the full book's records looked for in a book that holds them all, every
+// one a duplicate of its record there.
+void FindKnownRecords(benchmark::State& state) {
+    const QString& path = exportedFile(delimitedTextFormat(), "full.txt");
+    BookDocument document;
+    applyImport(document, readImport(path, commasAndQuotes(), delimitedTextFormat()), {},
+                delimitedTextFormat());
+    ImportRead read = readImport(path, commasAndQuotes(), delimitedTextFormat());
+    for (auto _ : state) {
+        findKnownRecords(document, read, commasAndQuotes());
+        benchmark::DoNotOptimize(read.duplicateCount);
+    }
+    state.counters["duplicates"] = read.duplicateCount;
+}
+BENCHMARK(FindKnownRecords)->Unit(benchmark::kMillisecond);
 
 // Parsing the cards alone, from memory: what the vCard import spends beyond reading the file
 // and adding the records.
@@ -201,15 +235,24 @@ BENCHMARK_CAPTURE(WriteFile, vcf, vCardFormat(), "full.vcf")->Unit(benchmark::kM
 // load, which reads from memory, its goal is on the processor time, the export's own work; on
 // the clock it is shown, and set beside the save of the data file, which waits for the same
 // sync of as many bytes.
-const Goal kGoals[] = {
-    {"Import", 3.0, "LoadSameRecords"}, {"Export", 3.0, "LoadSameRecords", Clock::Cpu},
-    {"Export", 0, "LoadSameRecords"},   {"ExportBytes", 3.0, "LoadSameRecords"},
-    {"Export", 1.5, "SaveSameRecords"}, {"ImportCsv", 3.0, "Import"},
-    {"ImportVCard", 3.0, "Import"},     {"ExportCsv", 3.0, "Export"},
-    {"ExportVCard", 3.0, "Export"},     {"Import", 0, "ReadFile/txt"},
-    {"ImportCsv", 0, "ReadFile/csv"},   {"ImportVCard", 0, "ReadFile/vcf"},
-    {"Export", 0, "WriteFile/txt"},     {"ExportCsv", 0, "WriteFile/csv"},
-    {"ExportVCard", 0, "WriteFile/vcf"}};
+const Goal kGoals[] = {{"Import", 3.0, "LoadSameRecords"},
+                       {"Export", 3.0, "LoadSameRecords", Clock::Cpu},
+                       {"Export", 0, "LoadSameRecords"},
+                       {"ExportBytes", 3.0, "LoadSameRecords"},
+                       {"Export", 1.5, "SaveSameRecords"},
+                       {"ImportCsv", 3.0, "Import"},
+                       {"ImportVCard", 3.0, "Import"},
+                       {"ExportCsv", 3.0, "Export"},
+                       {"ExportVCard", 3.0, "Export"},
+                       {"Import", 0, "ReadFile/txt"},
+                       {"ImportCsv", 0, "ReadFile/csv"},
+                       {"ImportVCard", 0, "ReadFile/vcf"},
+                       {"Export", 0, "WriteFile/txt"},
+                       {"ExportCsv", 0, "WriteFile/csv"},
+                       {"ExportVCard", 0, "WriteFile/vcf"},
+                       {"Import", 1.3, "ImportUnchecked"},
+                       {"ImportVCard", 1.3, "ImportVCardUnchecked"},
+                       {"FindKnownRecords", 0, "ImportUnchecked"}};
 
 }  // namespace
 }  // namespace quillary

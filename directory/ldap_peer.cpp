@@ -39,7 +39,6 @@ constexpr std::array<const char*, kFieldCount> kFieldAttributes{"givenName",
                                                                 "mail",
                                                                 "description"};
 constexpr const char* kClass = "quillaryPerson";
-constexpr const char* kDateAttribute = "quillaryEntryDate";
 
 // What a search asks for: the book's attributes, the names and the change stamps.
 const char* const kEntryAttributes[] = {"givenName",
@@ -336,7 +335,6 @@ std::string timeCookie(const std::string& since,
 struct LdapPeer::Read {
     std::vector<PeerEntry> entries;
     int count = 0;      // entries seen, kept or not
-    int changed = 0;    // sync: entries added or changed
     bool gone = false;  // sync: the server reported entries gone or used its present phase
     bool refreshRequired = false;
     std::string cookie;
@@ -584,7 +582,6 @@ std::optional<PeerFailure> LdapPeer::search(const std::string& base, int scope,
                     continue;
                 }
                 ++read.count;
-                ++read.changed;
                 if (read.collectNames) {
                     char* dn = ldap_get_dn(m_ld, m);
                     const Values created(m_ld, m, "createTimestamp");
@@ -602,61 +599,70 @@ std::optional<PeerFailure> LdapPeer::search(const std::string& base, int scope,
                     continue;
                 }
                 PeerEntry& entry = read.entries.emplace_back();
-                char* dn = ldap_get_dn(m_ld, m);
-                entry.key = dn ? dn : "";
-                ldap_memfree(dn);
                 entry.texts.assign(kFieldCount, std::string());
-                std::string cn, csn, modified;
-                bool withClass = false;
+                // The values are read in place from the message, as ldapsearch reads them.
                 BerElement* position = nullptr;
-                for (char* a = ldap_first_attribute(m_ld, m, &position); a;
-                     a = ldap_next_attribute(m_ld, m, position)) {
-                    const Values values(m_ld, m, a);
-                    if (values.count() > 0) {
+                berval dn{};
+                if (ldap_get_dn_ber(m_ld, m, &position, &dn) != LDAP_SUCCESS) {
+                    read.entries.pop_back();
+                    continue;
+                }
+                entry.key = stringOf(dn);
+                std::string_view cn, sn, givenName, csn, modified;
+                bool withClass = false;
+                berval attribute{};
+                BerVarray values = nullptr;
+                while (ldap_get_attribute_ber(m_ld, m, position, &attribute, &values) ==
+                           LDAP_SUCCESS &&
+                       attribute.bv_val) {
+                    const std::string_view a(attribute.bv_val, attribute.bv_len);
+                    auto is = [&a](const char* name) {
+                        return a.size() == std::strlen(name) &&
+                               strncasecmp(a.data(), name, a.size()) == 0;
+                    };
+                    if (values && values[0].bv_val) {
                         const std::string_view first(values[0].bv_val, values[0].bv_len);
-                        if (strcasecmp(a, "cn") == 0)
+                        if (is("cn")) {
                             cn = first;
-                        else if (strcasecmp(a, "entryCSN") == 0)
+                        } else if (is("entryCSN")) {
                             csn = first;
-                        else if (strcasecmp(a, "modifyTimestamp") == 0)
+                        } else if (is("modifyTimestamp")) {
                             modified = first;
-                        else if (strcasecmp(a, "createTimestamp") == 0) {
-                        } else if (strcasecmp(a, "objectClass") == 0) {
-                            for (int i = 0; i < values.count() && !withClass; ++i) {
-                                withClass =
-                                    strncasecmp(values[i].bv_val, kClass, values[i].bv_len) == 0 &&
-                                    values[i].bv_len == std::strlen(kClass);
+                        } else if (is("objectClass")) {
+                            for (BerVarray v = values; v->bv_val && !withClass; ++v) {
+                                withClass = v->bv_len == std::strlen(kClass) &&
+                                            strncasecmp(v->bv_val, kClass, v->bv_len) == 0;
                             }
                         } else {
                             for (int f = 0; f < kFieldCount; ++f) {
-                                if (strcasecmp(a, kFieldAttributes[static_cast<size_t>(f)]) != 0) {
-                                    continue;
-                                }
+                                if (!is(kFieldAttributes[static_cast<size_t>(f)])) continue;
+                                if (f == toIndex(FieldId::FirstName)) givenName = first;
+                                if (f == toIndex(FieldId::LastName)) sn = first;
                                 bool changed = false;
                                 std::string text = ansiOfUtf8(first, &changed);
                                 cutToFieldLimit(text, f);
                                 entry.transliterated = entry.transliterated || changed;
                                 entry.texts[static_cast<size_t>(f)] = std::move(text);
+                                break;
                             }
                         }
                     }
-                    ldap_memfree(a);
+                    ber_memfree(values);
+                    values = nullptr;
                 }
+                ber_memfree(values);
                 ber_free(position, 0);
                 if (modified > read.newestStamp) read.newestStamp = modified;
-                if (read.collectNames && csn.find('#') != std::string::npos) {
-                    read.stamps.emplace_back(nameHash(entry.key + '\n' + csn), secondOf(modified));
+                if (read.collectNames && csn.find('#') != std::string_view::npos) {
+                    read.stamps.emplace_back(nameHash(entry.key + '\n' + std::string(csn)),
+                                             secondOf(modified));
                 }
                 entry.stamp = csn.empty() ? modified : csn;
                 if (withClass) m_withClass.insert(entry.key);
                 // sn and cn stand in for a missing last name (see the class comment).
                 const std::string_view uid = uidOfDn(entry.key);
-                std::string& last = entry.texts[static_cast<size_t>(toIndex(FieldId::LastName))];
-                const std::string& first =
-                    entry.texts[static_cast<size_t>(toIndex(FieldId::FirstName))];
-                const std::string lastUtf8 = utf8(last);
-                if (lastUtf8 == cn && (cn == utf8(first) || (!uid.empty() && cn == uid))) {
-                    last.clear();
+                if (!sn.empty() && sn == cn && (cn == givenName || (!uid.empty() && cn == uid))) {
+                    entry.texts[static_cast<size_t>(toIndex(FieldId::LastName))].clear();
                 }
                 if (!uid.empty()) {
                     if (const auto it = m_idsByUid.find(std::string(uid)); it != m_idsByUid.end()) {

@@ -35,7 +35,8 @@ struct LdapSettings {
 // entry changed since it was read is never overwritten. fetch() uses the Content
 // Synchronization operation (refreshOnly) where the server offers it, else modifyTimestamp and
 // a listing of the names in scope; a change set in which the server reports entries gone is
-// read whole (complete).
+// read whole (complete), since the server names gone entries only by UUIDs the book does not
+// keep. A scope of more entries than a book holds comes back counted (inScope), none kept.
 class LdapPeer : public SyncPeer {
 public:
     explicit LdapPeer(LdapSettings settings);

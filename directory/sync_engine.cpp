@@ -71,10 +71,11 @@ std::optional<PeerFailure> SyncEngine::prepare() {
     m_plan.reset();
     m_conflicts.clear();
     if (std::optional<PeerFailure> failed = m_peer.connect()) return failed;
+    // Only a record the state does not know is looked for by the id an entry's name carries.
     std::vector<RecordId> ids;
-    const std::vector<const PersonRecord*> records = m_document.book().allRecordsInKeyOrder();
-    ids.reserve(records.size());
-    for (const PersonRecord* r : records) ids.push_back(r->id());
+    for (const PersonRecord* r : m_document.book().allRecordsInKeyOrder()) {
+        if (!m_state.content().records.count(r->id())) ids.push_back(r->id());
+    }
     m_peer.setRecordIds(ids);
     std::variant<PeerChanges, PeerFailure> fetched = m_peer.fetch(m_state.content().cookie);
     if (auto* failed = std::get_if<PeerFailure>(&fetched)) return *failed;
@@ -121,8 +122,9 @@ SyncReport SyncEngine::run() {
     m_plan->ran = true;
     report.notices = m_plan->notices;
     const SyncPlan& plan = m_plan->plan;
-    SyncStateContent next = m_state.content();
-    next.cookie = m_plan->cookie;
+    // What the state learns, record by record; the rest of it stays as it is.
+    SyncStateChanges next;
+    std::string cookie = m_plan->cookie;
 
     std::vector<Write> writes;
     std::vector<Take> takes;
@@ -141,10 +143,10 @@ SyncReport SyncEngine::run() {
         const PlannedChange& c = plan.changes[k];
         switch (c.action) {
             case Action::Agree:
-                next.records[c.id] = {c.key, c.stamp, *c.local};
+                next[c.id] = SyncedRecord{c.key, c.stamp, *c.local};
                 break;
             case Action::Forget:
-                next.records.erase(c.id);
+                next[c.id] = std::nullopt;
                 break;
             case Action::Create:
             case Action::Update:
@@ -185,7 +187,7 @@ SyncReport SyncEngine::run() {
                     writes.push_back(
                         {Write::Kind::Remove, c.id, c.key, c.stamp, {}, std::nullopt, false});
                 } else {
-                    next.records.erase(c.id);
+                    next[c.id] = std::nullopt;
                 }
                 break;
             }
@@ -216,10 +218,10 @@ SyncReport SyncEngine::run() {
         }
         if (done.outcome == PeerWrite::Outcome::Done) {
             if (w.kind == Write::Kind::Remove) {
-                next.records.erase(w.id);
+                next[w.id] = std::nullopt;
                 ++report.removedRemote;
             } else {
-                next.records[w.id] = {done.key.empty() ? w.key : done.key, done.stamp, w.texts};
+                next[w.id] = SyncedRecord{done.key.empty() ? w.key : done.key, done.stamp, w.texts};
                 ++(w.kind == Write::Kind::Create ? report.addedRemote : report.updatedRemote);
             }
             if (w.keptBoth) ++report.conflictsKeptBoth;
@@ -230,10 +232,10 @@ SyncReport SyncEngine::run() {
         const std::optional<PeerEntry>& now = done.current;
         const bool gone = now && now->texts.empty();
         if (w.kind == Write::Kind::Remove && gone) {
-            next.records.erase(w.id);  // gone already: nothing to keep
+            next[w.id] = std::nullopt;  // gone already: nothing to keep
         } else if (now && !gone && w.kind != Write::Kind::Remove &&
                    syncTexts(now->texts) == w.texts) {
-            next.records[w.id] = {now->key.empty() ? w.key : now->key, now->stamp, w.texts};
+            next[w.id] = SyncedRecord{now->key.empty() ? w.key : now->key, now->stamp, w.texts};
         } else if (m_policy == ConflictPolicy::Remote && now && w.kind != Write::Kind::Create) {
             takes.push_back({w.id,
                              gone ? std::nullopt : std::optional<SyncTexts>(syncTexts(now->texts)),
@@ -253,7 +255,7 @@ SyncReport SyncEngine::run() {
              QStringLiteral("WARNING"), MessageIcon::Exclamation});
     }
 
-    next.cookie = m_peer.cookieAfterWrites(next.cookie);
+    cookie = m_peer.cookieAfterWrites(cookie);
 
     // Then the book, as one step of its history.
     edits::Pull pull;
@@ -292,14 +294,14 @@ SyncReport SyncEngine::run() {
             }
             if (!t->mapped) continue;
             if (t->texts) {
-                next.records[t->id] = {t->key, t->stamp, *t->texts};
+                next[t->id] = SyncedRecord{t->key, t->stamp, *t->texts};
             } else {
-                next.records.erase(t->id);
+                next[t->id] = std::nullopt;
             }
         }
         for (const Take* t : pulled) {
             // A removal that found its record gone already is done too.
-            if (t->mapped && !t->texts) next.records.erase(t->id);
+            if (t->mapped && !t->texts) next[t->id] = std::nullopt;
         }
     }
     if (transliterated > 0) {
@@ -322,7 +324,8 @@ SyncReport SyncEngine::run() {
         }
         if (saved) report.notices.push_back(*saved);
     }
-    if (!(next == m_state.content()) && !m_state.save(std::move(next))) {
+    if ((!next.empty() || cookie != m_state.content().cookie) &&
+        !m_state.update(std::move(cookie), next)) {
         report.failure = failureOn(
             m_peer, QStringLiteral("the sync state could not be written to %1; the next sync "
                                    "settles what this one did.")

@@ -76,8 +76,8 @@ public:
     virtual QString serverName() const = 0;
     // Connects and authenticates; nullopt when ready.
     virtual std::optional<PeerFailure> connect() = 0;
-    // The ids of the book's records, given before every fetch: an entry whose name or UID
-    // carries one of them gives it as its PeerEntry::id.
+    // Ids of the book's records, given before every fetch (those the sync state does not know
+    // yet): an entry whose name or UID carries one of them gives it as its PeerEntry::id.
     virtual void setRecordIds(const std::vector<RecordId>& ids) { (void)ids; }
     // The entries changed since `cookie` (empty: the whole scope).
     virtual std::variant<PeerChanges, PeerFailure> fetch(const std::string& cookie) = 0;

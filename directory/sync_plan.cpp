@@ -20,6 +20,17 @@ std::string joined(const SyncTexts& texts) {
     return out;
 }
 
+// Whether the record's first ten texts are these, without copying them.
+bool sameTexts(const PersonRecord& record, const SyncTexts& texts) {
+    for (int f = 0; f < kFieldCount; ++f) {
+        const size_t k = static_cast<size_t>(f);
+        const std::string_view t =
+            k < texts.size() ? std::string_view(texts[k]) : std::string_view();
+        if (record.text(f) != t) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 SyncTexts syncTexts(const PersonRecord& record) {
@@ -57,23 +68,35 @@ SyncPlan planSync(const Book& book, const SyncStateContent& state, const PeerCha
 
     for (const auto& [id, synced] : state.records) {
         const auto b = inBook.find(id);
-        std::optional<SyncTexts> local;
-        if (b != inBook.end()) local = syncTexts(*b->second);
-        std::optional<SyncTexts> remote = synced.texts;
-        std::string stamp = synced.stamp;
-        bool transliterated = false;
+        const PersonRecord* record = b != inBook.end() ? b->second : nullptr;
+        const PeerEntry* entry = nullptr;
         if (const auto c = changed.find(synced.key); c != changed.end()) {
-            known.insert(c->second);
-            stamp = c->second->stamp;
-            // An unchanged stamp is an unchanged entry, whatever the way back gave its texts.
-            if (stamp != synced.stamp) remote = syncTexts(c->second->texts);
-            transliterated = c->second->transliterated;
-        } else if (changes.complete || removed.count(synced.key)) {
-            remote.reset();
+            entry = c->second;
+            known.insert(entry);
         }
-        const bool localChanged = local != synced.texts;
+        // An unchanged stamp is an unchanged entry, whatever the way back gave its texts.
+        const bool remoteGone = !entry && (changes.complete || removed.count(synced.key) > 0);
+        const bool remoteNew = entry && entry->stamp != synced.stamp;
+        const bool localChanged = !record || !sameTexts(*record, synced.texts);
+        // Most records are the same on all three sides: nothing of theirs is copied.
+        if (!localChanged && !remoteGone && !remoteNew) continue;
+        std::optional<SyncTexts> local;
+        if (record) local = syncTexts(*record);
+        std::optional<SyncTexts> remote;
+        if (remoteNew) {
+            remote = syncTexts(entry->texts);
+        } else if (!remoteGone) {
+            remote = synced.texts;
+        }
         const bool remoteChanged = remote != synced.texts;
-        PlannedChange change{Action::Agree, id, synced.key, stamp, local, remote, transliterated};
+        const std::string& stamp = entry ? entry->stamp : synced.stamp;
+        PlannedChange change{Action::Agree,
+                             id,
+                             synced.key,
+                             stamp,
+                             local,
+                             remote,
+                             entry ? entry->transliterated : false};
         if (!localChanged && !remoteChanged) {
             if (stamp == synced.stamp) continue;  // the same on all three sides
         } else if (local == remote) {

@@ -28,24 +28,56 @@ QString syncStatePathFor(const QString& bookPath) {
     return besideBookPath(bookPath, QStringLiteral(".sync"));
 }
 
-QByteArray serializeSyncState(const SyncStateContent& content) {
+namespace {
+
+void writeRecord(ByteWriter& w, RecordId id, const SyncedRecord& record) {
+    w.u64(id);
+    w.text(record.key);
+    w.text(record.stamp);
+    for (int f = 0; f < kFieldCount; ++f) {
+        w.text(f < static_cast<int>(record.texts.size()) ? std::string_view(record.texts[f])
+                                                         : std::string_view());
+    }
+}
+
+// The bytes of `content` with `changes` made to it, in one pass over both.
+QByteArray serializeChanged(const SyncStateContent& content, const std::string& cookie,
+                            const SyncStateChanges& changes) {
     ByteWriter w;
     w.bytes(std::string_view(sync_file::kMagic, 4));
     w.u16(sync_file::kVersion);
     w.u16(0);
     w.text(content.scope);
-    w.text(content.cookie);
-    w.u32(static_cast<uint32_t>(content.records.size()));
-    for (const auto& [id, record] : content.records) {
-        w.u64(id);
-        w.text(record.key);
-        w.text(record.stamp);
-        for (int f = 0; f < kFieldCount; ++f) {
-            w.text(f < static_cast<int>(record.texts.size()) ? std::string_view(record.texts[f])
-                                                             : std::string_view());
+    w.text(cookie);
+    const qsizetype countAt = w.data().size();
+    w.u32(0);
+    uint32_t count = 0;
+    auto kept = content.records.begin();
+    auto changed = changes.begin();
+    while (kept != content.records.end() || changed != changes.end()) {
+        if (changed == changes.end() ||
+            (kept != content.records.end() && kept->first < changed->first)) {
+            writeRecord(w, kept->first, kept->second);
+            ++count;
+            ++kept;
+            continue;
         }
+        if (kept != content.records.end() && kept->first == changed->first) ++kept;
+        if (changed->second) {
+            writeRecord(w, changed->first, *changed->second);
+            ++count;
+        }
+        ++changed;
     }
-    return w.take();
+    QByteArray bytes = w.take();
+    for (int b = 0; b < 4; ++b) bytes[countAt + b] = static_cast<char>((count >> (8 * b)) & 0xFF);
+    return bytes;
+}
+
+}  // namespace
+
+QByteArray serializeSyncState(const SyncStateContent& content) {
+    return serializeChanged(content, content.cookie, {});
 }
 
 std::optional<SyncStateContent> parseSyncState(QByteArrayView bytes) {
@@ -96,6 +128,22 @@ std::optional<Notice> SyncState::open(const QString& bookPath, const std::string
     // Another server's state says nothing of this one's entries.
     if (content->scope == scope) m_content = std::move(*content);
     return std::nullopt;
+}
+
+bool SyncState::update(std::string cookie, const SyncStateChanges& changes) {
+    if (m_path.isEmpty() ||
+        !saveFileAtomically(m_path, serializeChanged(m_content, cookie, changes))) {
+        return false;
+    }
+    m_content.cookie = std::move(cookie);
+    for (const auto& [id, record] : changes) {
+        if (record) {
+            m_content.records[id] = *record;
+        } else {
+            m_content.records.erase(id);
+        }
+    }
+    return true;
 }
 
 bool SyncState::save(SyncStateContent content) {

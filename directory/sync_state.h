@@ -50,6 +50,10 @@ struct SyncStateContent {
     friend bool operator==(const SyncStateContent&, const SyncStateContent&) = default;
 };
 
+// What a sync changes in a state, by record id: its new entry, or nullopt when the state
+// forgets the record.
+using SyncStateChanges = std::map<RecordId, std::optional<SyncedRecord>>;
+
 // The file's bytes; every record's texts are stored as exactly ten.
 QByteArray serializeSyncState(const SyncStateContent& content);
 // The content of the file's bytes; nothing when the bytes are not such a file (or a damaged
@@ -70,6 +74,10 @@ public:
     // Writes `content` in place of the state; false, and the state as it was, when the file
     // could not be written.
     bool save(SyncStateContent content);
+    // Writes the state with the cookie and the changes in place of what it held for those
+    // records, without copying the rest; false, and the state as it was, when the file could
+    // not be written.
+    bool update(std::string cookie, const SyncStateChanges& changes);
 
 private:
     QString m_path;

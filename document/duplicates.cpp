@@ -1,9 +1,10 @@
 #include "duplicates.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 
 #include "core/ansi_text.h"
 
@@ -109,6 +110,74 @@ std::vector<DuplicateReason> duplicateReasons(const PersonRecord& a, const Perso
 
 namespace {
 
+// Hashes of the keys above, for grouping: equal keys give equal hashes, and 0 stands for no
+// key. Records of equal hashes are only candidates that duplicateReasons() decides, so that a
+// collision costs one comparison, never a wrong pair. One buffer serves every key, so that no
+// key is allocated.
+class KeyHashes {
+public:
+    // The hash of nameKey(); `named` tells whether that key is not empty.
+    uint64_t name(const PersonRecord& r, bool& named) {
+        m_buffer.clear();
+        appendFolded(r.text(FieldId::LastName));
+        m_buffer.push_back('\0');
+        appendFolded(r.text(FieldId::FirstName));
+        named = m_buffer.size() > 1;
+        return hashed();
+    }
+    uint64_t eMail(const PersonRecord& r) {
+        m_buffer.assign(trimmed(r.text(FieldId::EMail)));
+        for (char& c : m_buffer) c = foldAZ(c);
+        return m_buffer.empty() ? 0 : hashed();
+    }
+    uint64_t number(const PersonRecord& r, FieldId field) {
+        m_buffer.clear();
+        for (const char c : r.text(field)) {
+            if (c >= '0' && c <= '9') m_buffer.push_back(c);
+        }
+        return m_buffer.size() < kLeastPhoneDigits ? 0 : hashed();
+    }
+    uint64_t date(const PersonRecord& r) {
+        const std::string_view date = trimmed(r.text(FieldId::EntryDate));
+        if (date.empty() || date == "99/99/99") return 0;
+        m_buffer.assign(date);
+        return hashed();
+    }
+    uint64_t texts(const PersonRecord& r) {
+        m_buffer.clear();
+        for (int i = 0; i < kFieldCount; ++i) {
+            m_buffer += r.text(i);
+            m_buffer.push_back('\0');
+        }
+        return hashed();
+    }
+
+private:
+    // As foldedName() appends it; a name in plain ASCII in one pass, without building it.
+    void appendFolded(std::string_view name) {
+        name = trimmed(name);
+        const size_t start = m_buffer.size();
+        m_buffer.resize(start + name.size());
+        char* out = m_buffer.data() + start;
+        unsigned char high = 0;
+        for (size_t i = 0; i < name.size(); ++i) {
+            const char c = name[i];
+            high |= static_cast<unsigned char>(c);
+            out[i] = foldAZ(c);
+        }
+        if (high & 0x80) {
+            m_buffer.resize(start);
+            m_buffer += foldedName(name);
+        }
+    }
+    uint64_t hashed() const {
+        const uint64_t h = std::hash<std::string_view>{}(m_buffer);
+        return h == 0 ? 1 : h;
+    }
+
+    std::string m_buffer;
+};
+
 // The pairs of records (by place, the lesser first, each once) that share a folded name and a
 // value the rule looks at: the candidates that duplicateReasons() decides. Only pairs whose
 // second record stands at `firstNew` or after it are wanted, and only names that such a record
@@ -116,33 +185,38 @@ namespace {
 std::vector<std::pair<int, int>> candidatePairs(const std::vector<const PersonRecord*>& records,
                                                 int firstNew) {
     const int n = static_cast<int>(records.size());
-    // Records of the same folded name, chained: the first of each name in `heads`, the next
-    // of the same name in `next`.
-    std::vector<std::string> names(static_cast<size_t>(n));
-    std::vector<int> next(static_cast<size_t>(n), -1);
-    std::vector<int> last(static_cast<size_t>(n), -1);  // per head: the last of its name
-    std::unordered_map<std::string_view, int> heads;
-    heads.reserve(static_cast<size_t>(n));
+    const auto at = [](int i) { return static_cast<size_t>(i); };
+    KeyHashes hashes;
+    // Records of the same folded name (hash), chained in their order: the first of each name
+    // in an open-addressed table of heads, the next of the same name in `next`.
+    std::vector<char> named(at(n), 0);
+    std::vector<int> next(at(n), -1);
+    std::vector<int> last(at(n), -1);  // per head: the last of its name
+    size_t tableSize = 16;
+    while (tableSize < 2 * at(n)) tableSize *= 2;
+    std::vector<std::pair<uint64_t, int>> heads(tableSize, {0, -1});
     std::vector<int> shared;  // the head of each name two or more records carry
     for (int i = n - 1; i >= 0; --i) {
-        names[static_cast<size_t>(i)] = nameKey(*records[static_cast<size_t>(i)]);
-        const auto [at, added] = heads.try_emplace(names[static_cast<size_t>(i)], i);
-        if (added) {
-            last[static_cast<size_t>(i)] = i;
+        bool hasName = false;
+        const uint64_t name = hashes.name(*records[at(i)], hasName);
+        named[at(i)] = hasName;
+        size_t slot = name & (tableSize - 1);
+        while (heads[slot].second >= 0 && heads[slot].first != name)
+            slot = (slot + 1) & (tableSize - 1);
+        auto& [hash, head] = heads[slot];
+        if (head < 0) {
+            hash = name;
+            last[at(i)] = i;
         } else {
-            next[static_cast<size_t>(i)] = at->second;
-            last[static_cast<size_t>(i)] = last[static_cast<size_t>(at->second)];
-            at->second = i;
+            next[at(i)] = head;
+            last[at(i)] = last[at(head)];
+            if (next[at(head)] < 0) shared.push_back(static_cast<int>(slot));
         }
-    }
-    for (const auto& [name, head] : heads) {
-        if (next[static_cast<size_t>(head)] >= 0 && last[static_cast<size_t>(head)] >= firstNew) {
-            shared.push_back(head);
-        }
+        head = i;
     }
 
     std::vector<std::pair<int, int>> candidates;
-    std::vector<std::pair<std::string, int>> keyed;
+    std::vector<std::pair<uint64_t, int>> keyed;
     const auto addRuns = [&] {
         std::sort(keyed.begin(), keyed.end());
         for (size_t from = 0; from < keyed.size();) {
@@ -161,17 +235,22 @@ std::vector<std::pair<int, int>> candidatePairs(const std::vector<const PersonRe
         }
         keyed.clear();
     };
-    for (const int head : shared) {
-        using KeyOf = std::string (*)(const PersonRecord&);
-        static const KeyOf kKeys[] = {
-            eMailKey, [](const PersonRecord& r) { return numberKey(r, FieldId::Phone); },
-            [](const PersonRecord& r) { return numberKey(r, FieldId::Fax); }, dateKey, textsKey};
-        const bool named = !names[static_cast<size_t>(head)].empty();
-        for (const KeyOf keyOf : kKeys) {
-            if (!named && keyOf != textsKey) continue;
-            for (int i = head; i >= 0; i = next[static_cast<size_t>(i)]) {
-                std::string key = keyOf(*records[static_cast<size_t>(i)]);
-                if (!key.empty()) keyed.emplace_back(std::move(key), i);
+    enum class Key { EMail, Phone, Fax, Date, Texts };
+    for (const int slot : shared) {
+        const int head = heads[at(slot)].second;
+        // A name of none that is wanted gives no pair.
+        if (last[at(head)] < firstNew) continue;
+        for (const Key key : {Key::EMail, Key::Phone, Key::Fax, Key::Date, Key::Texts}) {
+            for (int i = head; i >= 0; i = next[at(i)]) {
+                // A record without a name matches only by all its texts.
+                if (key != Key::Texts && !named[at(i)]) continue;
+                const PersonRecord& r = *records[at(i)];
+                const uint64_t h = key == Key::EMail   ? hashes.eMail(r)
+                                   : key == Key::Phone ? hashes.number(r, FieldId::Phone)
+                                   : key == Key::Fax   ? hashes.number(r, FieldId::Fax)
+                                   : key == Key::Date  ? hashes.date(r)
+                                                       : hashes.texts(r);
+                if (h != 0) keyed.emplace_back(h, i);
             }
             addRuns();
         }

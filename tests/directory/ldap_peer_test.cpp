@@ -562,8 +562,8 @@ TEST_F(LdapPlainServerTest, ChangesAreFoundByTheirTimestamp) {
     EXPECT_TRUE(cookie.starts_with("time:")) << cookie;
     EXPECT_TRUE(changesOf(first).complete);
 
-    // Timestamps count in seconds: the next change is a second later.
-    QThread::msleep(1100);
+    // Timestamps count in seconds, so this change may fall in the second of the entries' making;
+    // their entryCSNs, named in the cookie, tell the unchanged ones apart.
     modify("dn: " + dnOf(2) + "\nchangetype: modify\nreplace: title\ntitle: Manager\n");
     const auto changed = peer->fetch(cookie);
     EXPECT_FALSE(changesOf(changed).complete);

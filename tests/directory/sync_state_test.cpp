@@ -133,6 +133,23 @@ TEST_F(SyncStateTest, ADamagedFileIsKeptAsideAndTheSyncStartsAfresh) {
     EXPECT_EQ(readFile(path("DATA.sync.refused-20261231-093005")), expectedTwoRecords().left(40));
 }
 
+TEST_F(SyncStateTest, AnUpdateChangesOnlyTheRecordsItNames) {
+    SyncState state;
+    state.open(path("DATA.dat"), "ldap://h\nb\n(f)");
+    ASSERT_TRUE(state.save(twoRecords()));
+    const SyncedRecord cy{"k5", "s5", Texts{"Cy", "", "", "", "", "", "", "", "", ""}};
+    const SyncedRecord bo{"k9", "s9", Texts{"Bo", "Ek", "", "", "", "", "", "", "", ""}};
+    // Record 2 forgotten, 5 new (between the others), 9 changed, 11 forgotten though unknown.
+    ASSERT_TRUE(state.update("newer", {{2, std::nullopt}, {5, cy}, {9, bo}, {11, std::nullopt}}));
+    SyncStateContent expected{"ldap://h\nb\n(f)", "newer", {{5, cy}, {9, bo}}};
+    EXPECT_EQ(state.content(), expected);
+    EXPECT_EQ(readFile(path("DATA.sync")), serializeSyncState(expected));
+    // An update with no changes writes the cookie alone.
+    ASSERT_TRUE(state.update("newest", {}));
+    expected.cookie = "newest";
+    EXPECT_EQ(readFile(path("DATA.sync")), serializeSyncState(expected));
+}
+
 TEST_F(SyncStateTest, AFailedSaveKeepsTheStateAsItWas) {
     SyncState state;
     state.open(path("DATA.dat"), "ldap://h\nb\n(f)");
@@ -143,6 +160,8 @@ TEST_F(SyncStateTest, AFailedSaveKeepsTheStateAsItWas) {
     SyncStateContent next = twoRecords();
     next.cookie = "newer";
     EXPECT_FALSE(state.save(next));
+    EXPECT_EQ(state.content(), twoRecords());
+    EXPECT_FALSE(state.update("newer", {{2, std::nullopt}}));
     EXPECT_EQ(state.content(), twoRecords());
 }
 
