@@ -367,10 +367,14 @@ void BookWindow::openChartViewer() {
 
 void BookWindow::setFilters() {
     const Options& options = m_context.options;
-    if (!runFiltersDialog(this, m_document.lists(), m_document.filter(),
-                          [&options] { return options.dateFormat(); })) {
-        return;
-    }
+    CategoryLists chosen = m_document.lists();
+    FilterSettings settings = m_document.filter();
+    const bool accepted =
+        runFiltersDialog(this, chosen, settings, [&options] { return options.dateFormat(); });
+    // What OK took stays taken when an incomplete date kept the dialog open and it was
+    // cancelled then; only OK filters the records.
+    m_document.chooseFilter(chosen, settings);
+    if (!accepted) return;
     m_topIndex = 0;
     m_document.applyFilter();
 }

@@ -406,8 +406,7 @@ void ApplyFilter(benchmark::State& state) {
     BookDocument document;
     document.inspect(fullBook().filePath());
     const HalfFilter& filter = halfFilter();
-    document.lists() = filter.lists;
-    document.filter() = filter.settings;
+    document.chooseFilter(filter.lists, filter.settings);
     for (auto _ : state) {
         state.PauseTiming();
         document.apply(edits::Restore{});

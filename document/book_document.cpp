@@ -177,6 +177,22 @@ void BookDocument::learnPendingValues() const {
     m_lists.addMissingValues(m_book);
 }
 
+void BookDocument::loadLists(const QString& folder) {
+    m_lists.loadLists(folder);
+    learnListValues();
+}
+
+void BookDocument::chooseFilter(const CategoryLists& chosen, const FilterSettings& settings) {
+    for (int n = 1; n <= CategoryLists::kListCount; ++n) {
+        const ItemSet& selection = chosen.list(n).selectedItems();
+        if (selection == lists().list(n).selectedItems()) continue;
+        CategoryList list = m_lists.list(n);
+        list.selectedItems() = selection;
+        apply(edits::ListEdit{std::move(list), false});
+    }
+    m_filter = settings;
+}
+
 void BookDocument::deliver(ChangeSet change) {
     if (m_deferring > 0) {
         m_deferred.push_back(std::move(change));

@@ -37,15 +37,10 @@ public:
     const Book& book() const { return m_book; }
     // The category lists, which have learned the values of the book just read (see
     // learnPendingValues).
-    CategoryLists& lists() {
-        learnPendingValues();
-        return m_lists;
-    }
     const CategoryLists& lists() const {
         learnPendingValues();
         return m_lists;
     }
-    FilterSettings& filter() { return m_filter; }
     const FilterSettings& filter() const { return m_filter; }
     const QString& filePath() const { return m_book.filePath(); }
     const QString& workingDirectory() const { return m_directory; }
@@ -83,6 +78,13 @@ public:
     // can show the window before the learning, and everything else sees the lists as if they
     // had learned at the load.
     void learnPendingValues() const;
+    // The category lists of that folder in the place of these, read as open() reads them,
+    // having learned the values of the book's records (a book read by inspect()).
+    void loadLists(const QString& folder);
+    // The filter chosen: each list's selection as `chosen` has it (a list edit that is no step
+    // of the undo history, for each list whose selection changed) and the settings. The
+    // records are filtered by applyFilter().
+    void chooseFilter(const CategoryLists& chosen, const FilterSettings& settings);
 
     // Carries out the edit. A change to the book (records or category lists; not the filter
     // or the order) is one step of the undo history, or part of the HistoryStep that lives.

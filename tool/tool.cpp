@@ -144,8 +144,7 @@ bool lockFolder(Run& run, BookDocument& document, const QString& path, const QSt
 // The lists as the program holds them for the book: the folder's files, "Unknown", and every
 // value of the book's records.
 const CategoryLists& listsFor(BookDocument& document) {
-    document.lists().loadLists(folderOf(document.filePath()));
-    document.learnListValues();
+    document.loadLists(folderOf(document.filePath()));
     return document.lists();
 }
 
@@ -383,12 +382,11 @@ int runExport(Run& run) {
                                                  "filter-position", "from", "to"};
     if (std::any_of(std::begin(kFilterOptions), std::end(kFilterOptions),
                     [&](const char* name) { return run.args.has(QLatin1String(name)); })) {
-        listsFor(document);
+        CategoryLists chosen = listsFor(document);
+        FilterSettings settings = document.filter();
         bool filtered = false;
-        if (const int status =
-                chooseFilters(run, book, document.lists(), document.filter(), filtered)) {
-            return status;
-        }
+        if (const int status = chooseFilters(run, book, chosen, settings, filtered)) return status;
+        document.chooseFilter(chosen, settings);
         if (filtered) document.applyFilter();
     }
     const std::vector<const PersonRecord*> records = recordsInScope(book).visible;

@@ -205,7 +205,7 @@ TEST_F(DesktopKeysTest, AnUndoneRecordTheFilterHidesStaysHiddenAndTheUserIsTold)
     document.apply(edits::Delete{{ann}});
     // Every other record is hidden, and Ann would be.
     testing::hideFailing(document, [](const PersonRecord&) { return false; });
-    for (int n = 1; n <= 3; ++n) document.lists().list(n).selectedItems() = {"Nowhere"};
+    for (int n = 1; n <= 3; ++n) testing::selectForFilter(document, n, {"Nowhere"});
 
     key(book().tocButton(0), Qt::Key_Z);
     EXPECT_EQ(book().book().count(), 0);

@@ -455,9 +455,9 @@ TEST_F(SyncEngineTest, RecordsTheFilterHidesAreNeverTakenForDeleted) {
     ASSERT_EQ(counts(sync(*book)), "book +0 ~0 -0, server +2 ~0 -0, kept both 0");
     book->learnListValues();
     // Only Ann's division, department and position are shown.
-    book->lists().list(1).selectedItems() = {"Sales"};
-    book->lists().list(2).selectedItems() = {"North"};
-    book->lists().list(3).selectedItems() = {"Clerk"};
+    testing::selectForFilter(*book, 1, {"Sales"});
+    testing::selectForFilter(*book, 2, {"North"});
+    testing::selectForFilter(*book, 3, {"Clerk"});
     book->applyFilter();
     ASSERT_EQ(book->book().count(), 1);
     ldap("ldapmodify", {},

@@ -483,9 +483,8 @@ TEST_F(BookDocumentTest, ClosingRestoresHiddenRecordsThenSavesListsBookAndIds) {
 
 TEST(ApplyFilterTest, HidesFailingRecordsInKeyOrderAndStartsFromAllRecordsEachTime) {
     BookDocument document;
-    CategoryLists& lists = document.lists();
-    for (int n = 1; n <= 3; ++n) lists.list(n).selectedItems() = {"Unknown"};
-    lists.list(1).selectedItems().insert("North");
+    for (int n = 2; n <= 3; ++n) testing::selectForFilter(document, n, {"Unknown"});
+    testing::selectForFilter(document, 1, {"North", "Unknown"});
     std::vector<Texts> records;
     for (const char* name : {"Ann", "Bob", "Cy", "Di", "Ed", "Fay"}) {
         const bool north = name[0] == 'A' || name[0] == 'C' || name[0] == 'E';
@@ -505,7 +504,7 @@ TEST(ApplyFilterTest, HidesFailingRecordsInKeyOrderAndStartsFromAllRecordsEachTi
     EXPECT_EQ(hidden[0].get(), bob);  // moved aside, not copied
 
     // Applying another filter starts from every record.
-    lists.list(1).selectedItems() = {"South"};
+    testing::selectForFilter(document, 1, {"South"});
     document.applyFilter();
     EXPECT_EQ(firstNames(book), "Bob Di Fay ");
     EXPECT_EQ(book.totalCount(), 6);

@@ -145,8 +145,8 @@ TEST_F(PullEditTest, NothingLeavesTheBookThatCouldNotBeKeptFirst) {
 
 TEST_F(PullEditTest, RecordsTheFilterHidesAreReachedAndStayHidden) {
     // Only North is shown: Bob is hidden.
-    for (int n = 1; n <= 3; ++n) document.lists().list(n).selectedItems() = {"Unknown"};
-    document.lists().list(1).selectedItems() = {"North"};
+    for (int n = 2; n <= 3; ++n) testing::selectForFilter(document, n, {"Unknown"});
+    testing::selectForFilter(document, 1, {"North"});
     document.applyFilter();
     ASSERT_EQ(firstNames(document.book()), "Ann Cid ");
     const Texts bobMoved = {"Bob", "Two", "", "East", "", "", "", "", "", "moved"};

@@ -197,8 +197,8 @@ TEST_F(UndoHistoryTest, ARecordTheFilterFailsComesBackHiddenWhereverTheOrderMove
     document.apply(edits::Delete{{cy}});
     document.apply(edits::Resort{SortKeyRange{1, 1}});  // last names: High, Mid
     // Only South: Ann (no division) and Cy (North) fail.
-    for (int n = 1; n <= 3; ++n) document.lists().list(n).selectedItems() = {"Unknown"};
-    document.lists().list(1).selectedItems() = {"South"};
+    for (int n = 2; n <= 3; ++n) testing::selectForFilter(document, n, {"Unknown"});
+    testing::selectForFilter(document, 1, {"South"});
     document.applyFilter();
     ASSERT_EQ(firstNames(document.book()), "Bob ");
 

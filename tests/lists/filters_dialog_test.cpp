@@ -31,7 +31,10 @@ protected:
         for (const char* d : {"North", "south", "East"}) m_lists.list(1).insertItem(d);
         for (const char* d : {"Sales Support", "Accounts", "Sales"}) m_lists.list(2).insertItem(d);
         m_lists.list(3).insertItem("Clerk");
-        for (int n = 1; n <= 3; ++n) m_lists.list(n).selectedItems() = m_lists.list(n).items();
+        for (int n = 1; n <= 3; ++n) {
+            m_lists.list(n).selectedItems() = m_lists.list(n).items();
+            m_document.apply(edits::ListEdit{m_lists.list(n)});
+        }
         testing::addRecords(m_document, {{"Ann", "A", "95/01/01", "North", "Sales", "Clerk"},
                                          {"Bob", "B", "95/12/31", "south", "Accounts", "Clerk"},
                                          {"Cy", "C", "94/12/31", "East", "Sales Support"},
@@ -40,10 +43,16 @@ protected:
                                          {"Fay", "F", "95/06/15", "North", "Sales", "Clerk"}});
     }
 
-    // Runs the dialog with the script; on OK applies the filter as the book window does.
+    // Runs the dialog with the script on the lists and settings here, which the document then
+    // takes; on OK applies the filter, as the book window does.
     bool run(std::function<void(FiltersDialog&)> steps) {
         script().onNextModal([steps](QDialog& d) { steps(static_cast<FiltersDialog&>(d)); });
         const bool ok = runFiltersDialog(nullptr, m_lists, m_settings, [this] { return m_format; });
+        m_document.chooseFilter(m_lists, m_settings);
+        for (int n = 1; n <= 3; ++n) {
+            EXPECT_EQ(m_document.lists().list(n).selectedItems(), m_lists.list(n).selectedItems());
+        }
+        EXPECT_EQ(m_document.filter(), m_settings);
         if (ok) m_document.applyFilter();
         return ok;
     }
@@ -84,8 +93,8 @@ protected:
     }
 
     BookDocument m_document;
-    CategoryLists& m_lists = m_document.lists();
-    FilterSettings& m_settings = m_document.filter();
+    CategoryLists m_lists;
+    FilterSettings m_settings;
     const Book& m_book = m_document.book();
     int m_format = 1;
 };

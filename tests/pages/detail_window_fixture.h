@@ -92,7 +92,7 @@ protected:
 
     BookDocument document;
     const Book& book = document.book();
-    CategoryLists& lists = document.lists();
+    const CategoryLists& lists = document.lists();
     SearchState search;
     ColorScheme colours;
     Options options;

@@ -252,8 +252,7 @@ TEST_F(DetailWindowTest, TodayAndTheCalendarFillTheDateInStoredOrder) {
 }
 
 TEST_F(DetailWindowTest, DropDownsOfferTheListsAndTakeTypedValues) {
-    lists.addTypedValue(2, "Accounts");
-    lists.addTypedValue(2, "Sales");
+    testing::learnValues(document, 2, {"Accounts", "Sales"});
     fillNumbered(2);
     open(0);
     auto* left = qobject_cast<QComboBox*>(window->field(4));
@@ -305,7 +304,7 @@ TEST_F(DetailWindowTest, TypedValuesReachTheListsAsOneChangeOfEachListAndNoStepO
 }
 
 TEST_F(DetailWindowTest, ADeleteInTheListsDialogBeforeCancelTakesTheValueOutOfTheFilterOnly) {
-    lists.addTypedValue(1, "Legal");
+    testing::learnValues(document, 1, {"Legal"});
     fillNumbered(1);
     open(0);
     const ItemSet items = lists.list(1).items();

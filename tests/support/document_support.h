@@ -33,4 +33,19 @@ inline ApplyResult hideFailing(BookDocument& document,
         edits::Hide{idsWhere(document.book(), [&](const PersonRecord& r) { return !passes(r); })});
 }
 
+// A list's selection for the filter set as the Filters dialog sets it; the filter's settings
+// stay.
+inline void selectForFilter(BookDocument& document, int list, ItemSet selection) {
+    CategoryLists chosen = document.lists();
+    chosen.list(list).selectedItems() = std::move(selection);
+    document.chooseFilter(chosen, document.filter());
+}
+
+// Values a list learns, as it learns those typed on a record page.
+inline void learnValues(BookDocument& document, int list, const std::vector<std::string>& values) {
+    CategoryList learned = document.lists().list(list);
+    for (const std::string& value : values) learned.addValue(value);
+    document.apply(edits::ListEdit{std::move(learned), false});
+}
+
 }  // namespace quillary::testing

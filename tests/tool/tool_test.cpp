@@ -23,6 +23,7 @@
 #include "lists/category_lists.h"
 #include "lists/filter.h"
 #include "reports/report_template.h"
+#include "support/document_support.h"
 #include "support/test_support.h"
 
 namespace quillary {
@@ -299,7 +300,7 @@ TEST_F(ToolTest, ExportEqualsTheProgramsExportWithTheSameChoices) {
     // The Filters dialog with Sales alone, then the Export button with commas and quotes.
     BookDocument document;
     ASSERT_TRUE(document.open(dirPath()).empty());
-    document.lists().list(1).selectedItems() = {"Sales"};
+    testing::selectForFilter(document, 1, {"Sales"});
     document.applyFilter();
     const Book& program = document.book();
     ExchangeSettings settings;
