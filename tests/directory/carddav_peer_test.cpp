@@ -401,3 +401,47 @@ TEST(CardDavFailures, AWrongPasswordOrUserIsSaidSo) {
 
 }  // namespace
 }  // namespace quillary
+
+namespace quillary {
+namespace {
+
+// Radicale over TLS with a certificate for 127.0.0.1 signed by a CA of the test's own: trusted
+// only with that CA's file, and only under the name the certificate gives.
+TEST(CardDavOverTls, TheCertificateIsCheckedAndTheCaFileAddsItsCa) {
+    testing::RadicaleServer server;
+    server.addUser(QStringLiteral("alice"), QStringLiteral("secret"));
+    const QString book = server.addAddressBook(QStringLiteral("alice"), QStringLiteral("contacts"));
+    const QString ca = server.useTls();
+    ASSERT_FALSE(ca.isEmpty());
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    CardDavSettings settings;
+    settings.server.url = QUrl(server.url() + book);
+    settings.server.user = QStringLiteral("alice");
+    settings.server.password = QStringLiteral("secret");
+    const QString name = QStringLiteral("https://127.0.0.1:%1").arg(server.port());
+
+    const std::optional<PeerFailure> untrusted = CardDavPeer(settings).connect();
+    ASSERT_TRUE(untrusted.has_value());
+    EXPECT_EQ(untrusted->message, name + QStringLiteral(": the secure connection failed: The "
+                                                        "issuer certificate of a locally looked "
+                                                        "up certificate could not be found; No "
+                                                        "certificates could be verified"));
+
+    settings.server.caFile = ca;
+    CardDavPeer trusted(settings);
+    ASSERT_EQ(trusted.connect(), std::nullopt);
+    EXPECT_EQ(trusted.create(7, kAnn).outcome, PeerWrite::Outcome::Done);
+    EXPECT_EQ(std::get<PeerChanges>(trusted.fetch("")).changed.size(), 1u);
+
+    settings.server.url =
+        QUrl(QStringLiteral("https://localhost:%1%2").arg(server.port()).arg(book));
+    const std::optional<PeerFailure> otherName = CardDavPeer(settings).connect();
+    ASSERT_TRUE(otherName.has_value());
+    EXPECT_EQ(otherName->message,
+              QStringLiteral("https://localhost:%1: the secure connection failed: The host name "
+                             "did not match any of the valid hosts for this certificate")
+                  .arg(server.port()));
+}
+
+}  // namespace
+}  // namespace quillary

@@ -414,6 +414,33 @@ def import_undone(redo):
     return case
 
 
+def import_skips_duplicates(s):
+    """An import whose file holds a record the book holds already asks once, in a real message
+    box, and Skip them (its underlined letter) adds only the others."""
+    path = os.path.join(s.work, "again.txt")
+    with open(path, "wb") as f:
+        f.write(b"anna\tSMITH\t93/12/01\r\nNew\tPerson\t93/12/01\r\n")
+    s.write_file("DATA.dat", BOOK)
+    start(s, first_run=False)
+    s.wait_focus("the record's entry at start-up", entry("Anna"))
+    s.key("ctrl+i")
+    s.wait_active("Export/Import Options")
+    s.key("alt+o")
+    s.wait_active("Import From File")
+    s.type(path)
+    s.key("Return")
+    wait_for('the question "Import"', lambda: s.active_title() == "Import")
+    s.key("alt+s")
+    s.wait_active("Information")  # "Import Completed."
+    s.key("Return")
+    s.wait_focus("the record's entry after the import", entry("Anna"))
+    s.key("ctrl+q")
+    expect(s.wait_exit() == 0, f"the program did not end normally: {s.program_log()}")
+    data = s.file("DATA.dat")
+    expect(data.count(b"Person") == 1 and data.count(b"nna") == 1,
+           f"DATA.dat does not hold Anna once and the new record: {data!r}")
+
+
 def _book_with(texts):
     """A data file holding one record with these ten texts, as the program writes it."""
     record = b"".join(struct.pack("<H", len(t)) + t for t in texts)
@@ -730,6 +757,7 @@ CASES = {
     "export_asks_once": export_asks_once,
     "import_undone": import_undone(redo=False),
     "import_redone_after_undo": import_undone(redo=True),
+    "import_skips_duplicates": import_skips_duplicates,
     "logout_while_importing_commas": logout_while_importing("commas.csv", _bytes(b"," * 200000)),
     "logout_while_importing_a_million_columns":
         logout_while_importing("columns.csv", _bytes(b"," * 1000000 + b"\r\n")),

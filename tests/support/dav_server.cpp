@@ -21,7 +21,9 @@ DavServer::DavServer() { m_process.setProcessChannelMode(QProcess::MergedChannel
 
 DavServer::~DavServer() { stop(); }
 
-QString DavServer::url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString DavServer::url() const {
+    return QStringLiteral("%1://127.0.0.1:%2").arg(m_scheme).arg(m_port);
+}
 
 bool DavServer::running() const { return m_process.state() != QProcess::NotRunning; }
 

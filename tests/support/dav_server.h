@@ -28,7 +28,7 @@ public:
     bool running() const;
 
     quint16 port() const { return m_port; }
-    // "http://127.0.0.1:PORT".
+    // "http://127.0.0.1:PORT" ("https://" for a server over TLS).
     QString url() const;
     QString folder() const { return m_dir.path(); }
     // What the server wrote to its output, for failures.
@@ -50,6 +50,7 @@ public:
     void setLogin(const QByteArray& login) { m_login = login; }
 
 protected:
+    void setScheme(const QString& scheme) { m_scheme = scheme; }
     virtual QString program() const = 0;
     virtual QStringList arguments() const = 0;
 
@@ -59,6 +60,7 @@ private:
     quint16 m_port = 0;
     QString m_log;
     QByteArray m_login;
+    QString m_scheme = QStringLiteral("http");
 };
 
 }  // namespace quillary::testing

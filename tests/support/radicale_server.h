@@ -13,6 +13,10 @@ public:
 
     // Adds (or replaces) a user's password.
     void addUser(const QString& user, const QString& password);
+    // Serves over TLS from the next start, with a certificate for 127.0.0.1 (and no other name)
+    // signed by a CA made for the fixture; the CA's PEM file, empty when openssl failed.
+    QString useTls();
+
     // Makes an address book of a user's, before or while the server runs; its path on the
     // server, "/USER/NAME/".
     QString addAddressBook(const QString& user, const QString& name);
@@ -24,6 +28,7 @@ protected:
 private:
     void writeUsers() const;
     QStringList m_users;
+    bool m_tls = false;
 };
 
 }  // namespace quillary::testing
