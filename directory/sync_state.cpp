@@ -87,7 +87,7 @@ std::optional<SyncStateContent> parseSyncState(QByteArrayView bytes) {
     uint32_t count = 0;
     SyncStateContent content;
     if (!r.bytes(4, magic) || std::memcmp(magic.data(), sync_file::kMagic, 4) != 0 ||
-        !r.u16(version) || version != sync_file::kVersion || !r.u16(flags) ||
+        !r.u16(version) || version != sync_file::kVersion || !r.u16(flags) || flags != 0 ||
         !r.text(content.scope) || !r.text(content.cookie) || !r.u32(count) ||
         count > static_cast<uint32_t>(sync_file::kCapacity) ||
         static_cast<qint64>(count) * sync_file::kMinEntrySize >

@@ -15,9 +15,9 @@
 namespace quillary {
 
 namespace sync_file {
-// Magic, version and flags; the scope and the server's cookie as stored texts; the count; then
-// per record, by rising id, its id, the entry's key and stamp and the ten texts last synced,
-// each a stored text.
+// Magic, version and flags (none yet: 0); the scope and the server's cookie as stored texts; the
+// count; then per record, by rising id, its id, the entry's key and stamp and the ten texts last
+// synced, each a stored text.
 constexpr char kMagic[4] = {'Q', 'S', 'Y', 'N'};
 constexpr uint16_t kVersion = 1;
 constexpr qint64 kHeaderSize = 4 + 2 + 2;

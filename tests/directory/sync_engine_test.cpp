@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,6 +66,26 @@ RecordId idOf(const BookDocument& document, std::string_view first) {
         if (r->text(0) == first) return r->id();
     }
     return 0;
+}
+
+// One sync as the command line runs it: a new peer and the state read afresh from its file.
+// `between` runs after prepare(), before run().
+SyncReport syncOnce(BookDocument& document, const DirectorySettings& settings,
+                    const QString& password, std::optional<ConflictPolicy> policy = std::nullopt,
+                    const std::function<void(SyncEngine&)>& between = {}) {
+    SyncState state;
+    EXPECT_EQ(state.open(document.filePath(), settings.scope()), std::nullopt);
+    PeerMade made = makeSyncPeer(settings, password, Options::kMMDDYY);
+    EXPECT_TRUE(made.peer) << made.failure.toStdString();
+    SyncEngine engine(document, *made.peer, state);
+    if (policy) engine.settleConflicts(*policy);
+    SyncReport report;
+    if (auto failed = engine.prepare()) {
+        report.failure = failed;
+        return report;
+    }
+    if (between) between(engine);
+    return engine.run();
 }
 
 // One server for the suite; each test works below an ou of its own, with books in folders of
@@ -136,23 +158,9 @@ protected:
         return document;
     }
 
-    // One sync as the command line runs it: a new peer and the state read afresh from its file.
-    // `between` runs after prepare(), before run().
     SyncReport sync(BookDocument& document, std::optional<ConflictPolicy> policy = std::nullopt,
                     const std::function<void(SyncEngine&)>& between = {}) {
-        SyncState state;
-        EXPECT_EQ(state.open(document.filePath(), m_settings.scope()), std::nullopt);
-        PeerMade made = makeSyncPeer(m_settings, m_password, Options::kMMDDYY);
-        EXPECT_TRUE(made.peer) << made.failure.toStdString();
-        SyncEngine engine(document, *made.peer, state);
-        if (policy) engine.settleConflicts(*policy);
-        SyncReport report;
-        if (auto failed = engine.prepare()) {
-            report.failure = failed;
-            return report;
-        }
-        if (between) between(engine);
-        return engine.run();
+        return syncOnce(document, m_settings, m_password, policy, between);
     }
 
     static SlapdServer* s_server;
@@ -479,6 +487,68 @@ TEST_F(SyncEngineTest, TwoBooksShareADirectoryThroughIt) {
     EXPECT_EQ(counts(sync(*b)), "book +0 ~0 -0, server +0 ~1 -0, kept both 0");
     EXPECT_EQ(counts(sync(*a)), "book +0 ~1 -0, server +0 ~0 -0, kept both 0");
     EXPECT_EQ(people(*a), std::vector<std::string>{"Ann Lee, Chief"});
+}
+
+// Two providers replicating each other: book A syncs with the first, book B with the second,
+// and each sees the other's edits once the servers have passed them on.
+class SyncReplicationTest : public testing::TempDirTest {};
+
+TEST_F(SyncReplicationTest, EachBookSeesTheOthersEditsThroughItsOwnServer) {
+    auto [one, two] = SlapdServer::providerPair();
+    ASSERT_TRUE(one->error().isEmpty()) << one->error().toStdString();
+    ASSERT_TRUE(two->error().isEmpty()) << two->error().toStdString();
+    const QString base = QStringLiteral("ou=replicated,") + QLatin1String(SlapdServer::kBase);
+    // The title of the entry whose cn is given, on a server; empty while it has none.
+    const auto titleOn = [](const SlapdServer& server, const char* cn) {
+        const auto run = server.tool(QStringLiteral("/usr/bin/ldapsearch"),
+                                     {"-LLL", "-b", SlapdServer::kBase,
+                                      QStringLiteral("(cn=%1)").arg(QLatin1String(cn)), "title"});
+        for (const QByteArray& line : run.out.split('\n')) {
+            if (line.startsWith("title: ")) return line.mid(7).toStdString();
+        }
+        return std::string();
+    };
+    const auto waitFor = [&](const SlapdServer& server, const char* cn, const std::string& title) {
+        const QDeadlineTimer deadline(30000);
+        while (titleOn(server, cn) != title && !deadline.hasExpired()) QThread::msleep(50);
+        return titleOn(server, cn) == title;
+    };
+    ASSERT_EQ(
+        one->tool(QStringLiteral("/usr/bin/ldapadd"), {},
+                  "dn: " + base.toUtf8() + "\nobjectClass: organizationalUnit\nou: replicated\n")
+            .exitCode,
+        0);
+
+    DirectorySettings atOne;
+    atOne.url = one->url();
+    atOne.baseDn = base;
+    atOne.bindDn = QLatin1String(SlapdServer::kRootDn);
+    DirectorySettings atTwo = atOne;
+    atTwo.url = two->url();
+    const QString password = QLatin1String(SlapdServer::kRootPassword);
+
+    QDir().mkpath(path("a"));
+    QDir().mkpath(path("b"));
+    BookDocument a, b;
+    a.open(path("a"));
+    b.open(path("b"));
+    testing::addRecords(a, {kAnn});
+    EXPECT_EQ(counts(syncOnce(a, atOne, password)), "book +0 ~0 -0, server +1 ~0 -0, kept both 0");
+    ASSERT_TRUE(waitFor(*two, "Ann Lee", "Clerk"));
+    EXPECT_EQ(counts(syncOnce(b, atTwo, password)), "book +1 ~0 -0, server +0 ~0 -0, kept both 0");
+    EXPECT_EQ(people(b), std::vector<std::string>{"Ann Lee, Clerk"});
+
+    Texts ann = kAnn;
+    ann[5] = "Chief";
+    b.apply(edits::Replace{{{idOf(b, "Ann"), 0, ann}}});
+    testing::addRecords(b, {kBob});
+    EXPECT_EQ(counts(syncOnce(b, atTwo, password)), "book +0 ~0 -0, server +1 ~1 -0, kept both 0");
+    ASSERT_TRUE(waitFor(*one, "Ann Lee", "Chief"));
+    ASSERT_TRUE(waitFor(*one, "Bob Day", "Boss"));
+    EXPECT_EQ(counts(syncOnce(a, atOne, password)), "book +1 ~1 -0, server +0 ~0 -0, kept both 0");
+    EXPECT_EQ(people(a), (std::vector<std::string>{"Ann Lee, Chief", "Bob Day, Boss"}));
+    EXPECT_EQ(counts(syncOnce(a, atOne, password)), kAgreed);
+    EXPECT_EQ(counts(syncOnce(b, atTwo, password)), kAgreed);
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ TEST(SyncStateFile, RefusesWhatIsNoSyncState) {
         {"empty", {}},
         {"another magic", QByteArray("QSYM") + good.mid(4)},
         {"another version", QByteArray("QSYN") + bytes({2, 0}) + good.mid(6)},
+        {"flags it does not know", QByteArray("QSYN") + bytes({1, 0, 5, 0}) + good.mid(8)},
         {"cut in the header", good.left(7)},
         {"cut in a record", good.left(good.size() - 1)},
         {"bytes after the last record", good + bytes({0})},

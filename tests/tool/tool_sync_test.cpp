@@ -1,8 +1,11 @@
 // quillary-tool sync: its options, the settings it keeps beside the book and its refusals.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <csignal>
 
 #include "core/folder_lock.h"
 #include "document/book_document.h"
@@ -234,6 +237,74 @@ TEST_F(ToolSyncTest, SyncsWithACardDavAddressBook) {
     EXPECT_EQ(wrong.status, 1);
     EXPECT_EQ(wrong.err,
               "quillary-tool: sync: " + server.url().toUtf8() + ": wrong user name or password\n");
+}
+
+// The program killed (SIGKILL) half-way through publishing a book, and run again: the sync
+// ends as one that was never cut short, with every record once in the book and once on the
+// server.
+TEST_F(ToolSyncTest, KilledHalfWayAndRunAgainEndsAsOneSync) {
+    testing::SlapdServer server;
+    ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+    constexpr int kRecords = 1500;
+    {
+        BookDocument document;
+        document.open(dirPath());
+        std::vector<std::vector<std::string>> records;
+        for (int i = 0; i < kRecords; ++i) records.push_back({"Person", std::to_string(i)});
+        testing::addRecords(document, records);
+        ASSERT_EQ(document.save(), std::nullopt);
+    }
+    const QByteArray bookBytes = readFile(book());
+    const auto entries = [&] {
+        const auto run = server.tool(
+            "/usr/bin/ldapsearch",
+            {"-LLL", "-b", testing::SlapdServer::kBase, "(objectClass=inetOrgPerson)", "1.1"});
+        return static_cast<int>(run.out.count("dn: "));
+    };
+    const QStringList arguments = {"sync",
+                                   book(),
+                                   "--url",
+                                   server.url(),
+                                   "--base",
+                                   testing::SlapdServer::kBase,
+                                   "--bind-dn",
+                                   testing::SlapdServer::kRootDn,
+                                   "--password-stdin"};
+    // Killed at a third of the entries, then at two thirds (the second run starting afresh
+    // from the state the first left: none).
+    for (const int killAt : {kRecords / 3, 2 * kRecords / 3}) {
+        QProcess tool;
+        tool.start(QStringLiteral(QUILLARY_TOOL_PATH), arguments);
+        ASSERT_TRUE(tool.waitForStarted());
+        tool.write(QByteArray(testing::SlapdServer::kRootPassword) + "\n");
+        tool.closeWriteChannel();
+        const QDeadlineTimer deadline(60000);
+        while (tool.state() == QProcess::Running && entries() < killAt && !deadline.hasExpired()) {
+            tool.waitForFinished(20);
+        }
+        ASSERT_EQ(tool.state(), QProcess::Running) << "the sync ended before it could be cut short";
+        ::kill(static_cast<pid_t>(tool.processId()), SIGKILL);
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitStatus(), QProcess::CrashExit);
+        const int published = entries();
+        EXPECT_GE(published, killAt);
+        EXPECT_LT(published, kRecords);
+        EXPECT_EQ(readFile(book()), bookBytes) << "the book is as it was";
+    }
+    const Result finished = run(QStringList(arguments.mid(0, 2)) << "--password-stdin",
+                                QByteArray(testing::SlapdServer::kRootPassword));
+    EXPECT_EQ(finished.err, QByteArray());
+    EXPECT_EQ(finished.status, 0);
+    EXPECT_EQ(entries(), kRecords);
+    BookDocument reread;
+    reread.inspect(book());
+    EXPECT_EQ(reread.book().totalCount(), kRecords);
+    const Result again = run(QStringList(arguments.mid(0, 2)) << "--password-stdin",
+                             QByteArray(testing::SlapdServer::kRootPassword));
+    EXPECT_EQ(again.out, QByteArray("in the book: 0 added, 0 updated, 0 removed\n"
+                                    "on the server: 0 added, 0 updated, 0 removed\n"
+                                    "conflicts kept as both versions: 0\n"));
+    EXPECT_EQ(again.status, 0);
 }
 
 }  // namespace
