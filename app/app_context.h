@@ -8,6 +8,8 @@
 #include "core/options.h"
 #include "dialer/modem_dialer.h"
 #include "dialer/qt_serial_line.h"
+#include "directory/directory_sync.h"
+#include "directory/sync_peers.h"
 #include "document/book_document.h"
 #include "pages/search.h"
 #include "reports/report_printer.h"
@@ -31,6 +33,18 @@ struct AppContext {
     // Whether the session is to end, asked during long work (an import) that would otherwise
     // hold up the end; safe to ask from anywhere.
     std::function<bool()> endRequested;
+    // Makes the peer a sync of the book speaks to; when empty, the program's own peers.
+    PeerMaker peerMaker;
+
+    PeerMaker peers() {
+        if (peerMaker) return peerMaker;
+        return [this](const DirectorySettings& s, const QString& password)
+                   -> std::variant<std::unique_ptr<SyncPeer>, PeerFailure> {
+            PeerMade made = makeSyncPeer(s, password, options.dateFormat());
+            if (!made.peer) return PeerFailure{made.failure};
+            return std::move(made.peer);
+        };
+    }
 };
 
 }  // namespace quillary

@@ -1,5 +1,6 @@
 #include "book_window.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include "core/data_file.h"
 #include "dates/date_text.h"
 #include "deleted_records_dialog.h"
+#include "directory/directory_dialog.h"
 #include "duplicates_dialog.h"
 #include "exchange/exchange_dialog.h"
 #include "graphs/chart_viewer.h"
@@ -26,6 +28,7 @@
 #include "lists/filters_dialog.h"
 #include "options_dialog.h"
 #include "pages/search_dialog.h"
+#include "password_dialogs.h"
 #include "reports/report_runs.h"
 #include "reports/summary_dialog.h"
 #include "session.h"
@@ -103,6 +106,11 @@ BookWindow::BookWindow(AppContext& context, QWidget* parent)
     connect(duplicates, &QShortcut::activated, this, [this] {
         if (isVisible() && isEnabled()) showDuplicates();
     });
+    auto* directory = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    directory->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(directory, &QShortcut::activated, this, [this] {
+        if (isVisible() && isEnabled()) showDirectory();
+    });
     // The table of contents shows the book as it stands after every change.
     connect(&m_document, &BookDocument::changed, this, [this] {
         if (m_opened) refresh();
@@ -114,6 +122,7 @@ BookWindow::~BookWindow() = default;
 void BookWindow::setUp() {
     for (const Notice& n : openSession(m_context)) services().show(this, n);
     m_opened = true;
+    syncWithDirectoryAt(SyncMoment::Start);
 
     // Ready for showing: the spine fills the gap between the pages, the columns follow the
     // options.
@@ -305,6 +314,29 @@ void BookWindow::showDuplicates() {
         DuplicatesDialog dialog(m_document, decisions, std::move(pairs), this);
         services().runModal(dialog);
     }
+    if (from) from->setFocus(Qt::OtherFocusReason);
+}
+
+void BookWindow::syncWithDirectoryAt(SyncMoment moment) {
+    std::vector<Notice> notices;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        notices = syncWithDirectory(m_context, moment, [this](const SecretKey& account) {
+            QApplication::restoreOverrideCursor();
+            std::optional<QString> typed =
+                askDirectoryPassword(this, account.user, account.serverUrl);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            return typed;
+        });
+        QApplication::restoreOverrideCursor();
+    }
+    for (const Notice& n : notices) services().show(this, n);
+}
+
+void BookWindow::showDirectory() {
+    QPointer<QWidget> from = focusWidget();
+    DirectoryDialog dialog(m_document, m_context.peers(), m_context.endRequested, this);
+    services().runModal(dialog);
     if (from) from->setFocus(Qt::OtherFocusReason);
 }
 

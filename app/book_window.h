@@ -14,6 +14,7 @@
 #include "core/person_record.h"
 #include "pages/detail_window.h"
 #include "resources/templates/book_dlg_ids.h"
+#include "session.h"
 
 class QLabel;
 class QPushButton;
@@ -84,6 +85,11 @@ public:
     void showDeletedRecords();
     // Ctrl+U: the likely duplicate records, to merge or to tell apart.
     void showDuplicates();
+    // Ctrl+L: the Directory window, to sync the book with a directory server.
+    void showDirectory();
+    // The sync the book's directory settings ask for at that moment, with a wait cursor; what
+    // it has to say is shown.
+    void syncWithDirectoryAt(SyncMoment moment);
     // The focus goes to the first entry of the left page.
     void focusFirstEntry();
 

@@ -144,6 +144,8 @@ void MainFrame::closeEvent(QCloseEvent* event) {
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
+    // A session that ends by the desktop's signal has no time to wait for a server.
+    if (!m_endingSession) m_bookWindow->syncWithDirectoryAt(SyncMoment::Exit);
     m_bookWindow->hide();
     for (const Notice& n : closeSession(m_context)) services().show(this, n);
     m_shutDown = true;

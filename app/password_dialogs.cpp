@@ -1,12 +1,14 @@
 #include "password_dialogs.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "core/ansi_text.h"
 #include "core/options.h"
 #include "kit/character_filter.h"
 #include "kit/services.h"
+#include "resources/templates/dirpass_dlg_ids.h"
 #include "resources/templates/enterpass_dlg_ids.h"
 #include "resources/templates/password_dlg_ids.h"
 
@@ -91,6 +93,19 @@ bool changePassword(QWidget* owner, Options& options) {
     ChangePasswordDialog dialog(options, owner);
     if (!services().runModal(dialog)) options.clearPendingPassword();
     return !options.pendingPassword().empty();
+}
+
+std::optional<QString> askDirectoryPassword(QWidget* owner, const QString& user,
+                                            const QString& server) {
+    TemplateDialog dialog(QStringLiteral("DIRPASS_DLG"), owner);
+    dialog.control<QLabel>(ids::DirpassDlg::kAccount)
+        ->setText(TemplateDialog::tr("Password for %1 on %2:").arg(user, server));
+    auto* edit = dialog.control<QLineEdit>(ids::DirpassDlg::kPassword);
+    // Any Unicode text, not the book's code page.
+    edit->setValidator(nullptr);
+    edit->setFocus();
+    if (!services().runModal(dialog)) return std::nullopt;
+    return edit->text();
 }
 
 }  // namespace quillary

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
 #include "kit/template_dialog.h"
 
 class QLineEdit;
@@ -31,6 +34,11 @@ protected:
 private:
     Options& m_options;
 };
+
+// Asks for the password of a directory account (DIRPASS_DLG) when no secret store kept one;
+// nothing when cancelled.
+std::optional<QString> askDirectoryPassword(QWidget* owner, const QString& user,
+                                            const QString& server);
 
 // Lets the edit take only printable characters of the code page, at most twelve of them.
 void restrictToPasswordCharacters(QLineEdit& edit);

@@ -1,6 +1,8 @@
 #include "secret_service.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -17,6 +19,13 @@ namespace {
 
 constexpr int kStartMs = 10000;
 const char* const kSecrets = "org.freedesktop.secrets";
+
+// A daemon ends with the test's process, also when that dies without its tear-down.
+std::unique_ptr<QProcess> daemonProcess() {
+    auto process = std::make_unique<QProcess>();
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    return process;
+}
 
 void stop(std::unique_ptr<QProcess>& process) {
     if (!process) return;
@@ -123,7 +132,7 @@ private:
             return;
         }
         file.close();
-        m_bus = std::make_unique<QProcess>();
+        m_bus = daemonProcess();
         // It warns that it cannot raise its file limit, which a test's bus never needs.
         m_bus->setStandardErrorFile(QProcess::nullDevice());
         m_bus->start(QStringLiteral("dbus-daemon"),
@@ -158,7 +167,7 @@ private:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
         env.remove(QStringLiteral("GNOME_KEYRING_CONTROL"));
         env.remove(QStringLiteral("DISPLAY"));
-        m_keyring = std::make_unique<QProcess>();
+        m_keyring = daemonProcess();
         m_keyring->setProcessEnvironment(env);
         m_keyring->setStandardOutputFile(QProcess::nullDevice());
         m_keyring->setProcessChannelMode(QProcess::ForwardedErrorChannel);
