@@ -556,8 +556,7 @@ int runSync(Run& run) {
     } else if (!user.isEmpty()) {
         const SecretRead secret = SecretStore().read({settings.url, user});
         if (secret.failure) {
-            return run.fail(*secret.failure +
-                            QStringLiteral("; give the password with --password-stdin"));
+            return run.fail(*secret.failure + QStringLiteral(" Give it with --password-stdin."));
         }
         if (!secret.password) {
             return run.fail(QStringLiteral("no password is kept for %1 on %2; give it with "

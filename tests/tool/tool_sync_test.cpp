@@ -8,9 +8,11 @@
 #include <csignal>
 
 #include "core/folder_lock.h"
+#include "directory/secret_store.h"
 #include "document/book_document.h"
 #include "support/document_support.h"
 #include "support/radicale_server.h"
+#include "support/secret_service.h"
 #include "support/slapd_server.h"
 #include "support/test_support.h"
 #include "tool/tool.h"
@@ -305,6 +307,37 @@ TEST_F(ToolSyncTest, KilledHalfWayAndRunAgainEndsAsOneSync) {
                                     "on the server: 0 added, 0 updated, 0 removed\n"
                                     "conflicts kept as both versions: 0\n"));
     EXPECT_EQ(again.status, 0);
+}
+
+// Without --password-stdin the password comes from the desktop's secret store (a real
+// gnome-keyring on the test's own session bus), under the server's URL and the bind DN.
+TEST_F(ToolSyncTest, TakesThePasswordFromTheSecretStore) {
+    testing::SecretServiceFixture keyring;
+    ASSERT_TRUE(keyring.error().isEmpty()) << keyring.error().toStdString();
+    testing::SlapdServer server;
+    ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+    const QStringList arguments = {"sync",      book(),
+                                   "--url",     server.url(),
+                                   "--base",    testing::SlapdServer::kBase,
+                                   "--bind-dn", testing::SlapdServer::kRootDn};
+    const Result none = run(arguments);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "quillary-tool: sync: no password is kept for " +
+                            QByteArray(testing::SlapdServer::kRootDn) + " on " +
+                            server.url().toUtf8() + "; give it with --password-stdin\n");
+
+    const SecretKey key{server.url(), QLatin1String(testing::SlapdServer::kRootDn)};
+    ASSERT_EQ(SecretStore().write(key, QLatin1String(testing::SlapdServer::kRootPassword)),
+              std::nullopt);
+    const Result kept = run({"sync", book()});
+    EXPECT_EQ(kept.err, QByteArray());
+    EXPECT_EQ(kept.status, 0);
+    EXPECT_EQ(kept.out, QByteArray("in the book: 0 added, 0 updated, 0 removed\n"
+                                   "on the server: 0 added, 0 updated, 0 removed\n"
+                                   "conflicts kept as both versions: 0\n"));
+    EXPECT_FALSE(readFile(path("DATA.directory")).contains(testing::SlapdServer::kRootPassword));
+    EXPECT_FALSE(readFile(path("DATA.sync")).contains(testing::SlapdServer::kRootPassword));
+    SecretStore().remove(key);
 }
 
 }  // namespace
