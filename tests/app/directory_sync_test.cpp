@@ -266,6 +266,36 @@ TEST_F(DirectorySyncTest, CancellingTheConflictsChangesNothing) {
     EXPECT_EQ(testing::readFile(path("DATA.sync")), state);
 }
 
+// The desktop ends the session while the server is read: the window asks nothing more (no
+// conflicts, no result) and the sync writes nothing; the session's end then closes it.
+TEST_F(DirectorySyncTest, ASyncThatComesBackAsTheSessionEndsAsksNothing) {
+    writeDirectorySettings(path("DATA.dat"), settings());
+    ASSERT_EQ(SecretStore().write(account(), QString::fromLatin1(SlapdServer::kRootPassword)),
+              std::nullopt);
+    bool ending = false;
+    m_context.endRequested = [&ending] { return ending; };
+    openFrame();
+    openDirectory([&](QDialog& d) {
+        click(d, D::kSyncNow);
+        click(d, TemplateDialog::kCancel);
+    });
+    const QByteArray dn = ldap("ldapsearch", {"-LLL", "-b", m_base, "(cn=Bert Ray)", "1.1"});
+    ldap("ldapmodify", {}, dn.trimmed() + "\nchangetype: modify\nreplace: title\ntitle: Boss\n");
+    std::vector<std::string> bert = textsOf("Bert");
+    bert[static_cast<size_t>(FieldId::Position)] = "Clerk";
+    book().document().apply(edits::Replace{{{book().book().at(1).id(), 0, bert}}});
+    const QByteArray state = testing::readFile(path("DATA.sync"));
+    openDirectory([&](QDialog& d) {
+        ending = true;
+        click(d, D::kSyncNow);
+        EXPECT_EQ(lastResult(d), "");
+        d.reject();
+    });
+    EXPECT_EQ(textsOf("Bert")[static_cast<size_t>(FieldId::Position)], "Clerk");
+    EXPECT_EQ(people(), (QStringList{"Ann Lee |  | ", "Bert Ray | Boss | "}));
+    EXPECT_EQ(testing::readFile(path("DATA.sync")), state);
+}
+
 // At start the server's entries come in once the book is open; at exit the book's go out
 // before it is written.
 TEST_F(DirectorySyncTest, SyncAtStartAndAtExitWhenTheSettingsSaySo) {

@@ -322,6 +322,21 @@ TEST_P(OnServer, AStoppedServerIsAFailureUntilItIsBack) {
     EXPECT_EQ(fetched(*p, "").changed.size(), 1u);
 }
 
+// A server that takes the connection and then says nothing is given up on after the timeout.
+TEST_P(OnServer, AServerThatDoesNotAnswerIsGivenUpOn) {
+    CardDavSettings settings = testing::settingsFor(GetParam(), m_book);
+    settings.server.timeoutSeconds = 2;
+    CardDavPeer p(settings);
+    ASSERT_EQ(p.connect(), std::nullopt);
+    server().pause();
+    const PeerWrite write = p.create(7, kAnn);
+    server().resume();
+    EXPECT_EQ(write.outcome, PeerWrite::Outcome::Failed);
+    EXPECT_EQ(
+        write.failure.message,
+        QStringLiteral("http://127.0.0.1:%1: no answer within 2 seconds").arg(server().port()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, OnServer,
                          ::testing::Values(ServerKind{"Radicale", true},
                                            ServerKind{"Xandikos", false}),

@@ -1,8 +1,11 @@
 // Whole syncs of a book with a CardDAV address book on real servers: the engine over the CardDAV
 // peer, with another client changing the address book between syncs.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <algorithm>
 
 #include "carddav_servers.h"
@@ -199,6 +202,64 @@ TEST_P(CardDavSync, AnInterruptedSyncEndsAsOneUninterrupted) {
     EXPECT_EQ(cardsOnServer(), recordsInBook());
     EXPECT_EQ(recordsInBook(), (std::vector<Texts>{kAnn, kBo, kCy}));
     EXPECT_EQ(counts(sync()), "book +0 ~0 -0, server +0 ~0 -0, both 0");
+}
+
+// quillary-tool killed (SIGKILL) half-way through publishing a book, and run again: the sync
+// ends as one that was never cut short, every record once in the book and once on the server.
+TEST_P(CardDavSync, KilledHalfWayAndRunAgainEndsAsOneSync) {
+    constexpr int kRecords = 60;
+    std::vector<Texts> many;
+    for (int i = 0; i < kRecords; ++i) many.push_back({"Person", std::to_string(i)});
+    testing::addRecords(m_document, many);
+    ASSERT_EQ(m_document.save(), std::nullopt);
+    const QByteArray bookBytes = testing::readFile(m_document.filePath());
+    const CardDavSettings settings = testing::settingsFor(GetParam(), m_book);
+    QStringList arguments{QStringLiteral("sync"), m_document.filePath(), QStringLiteral("--url"),
+                          settings.server.url.toString(), QStringLiteral("--password-stdin")};
+    if (GetParam().isRadicale) arguments << QStringLiteral("--user") << QStringLiteral("alice");
+    const auto cards = [&] {
+        const DavServer::Answer listed = server().request(
+            "PROPFIND", m_book, {{"Depth", "1"}, {"Content-Type", "application/xml"}},
+            "<propfind xmlns=\"DAV:\"><prop><getetag/></prop></propfind>");
+        return static_cast<int>(listed.body.count(".vcf<"));
+    };
+    const auto tool = [&](QProcess& process) {
+        process.start(QStringLiteral(QUILLARY_TOOL_PATH), arguments);
+        process.write("secret\n");
+        process.closeWriteChannel();
+    };
+    const int total = kRecords + 3;
+    {
+        QProcess first;
+        tool(first);
+        ASSERT_TRUE(first.waitForStarted());
+        const QDeadlineTimer deadline(60000);
+        while (first.state() == QProcess::Running && cards() < total / 3 &&
+               !deadline.hasExpired()) {
+            first.waitForFinished(20);
+        }
+        ASSERT_EQ(first.state(), QProcess::Running) << "the sync ended before it was cut short";
+        ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+        ASSERT_TRUE(first.waitForFinished(30000));
+        EXPECT_LT(cards(), total);
+    }
+    EXPECT_EQ(testing::readFile(m_document.filePath()), bookBytes) << "the book is as it was";
+
+    QProcess second;
+    tool(second);
+    ASSERT_TRUE(second.waitForFinished(120000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(cards(), total);
+    BookDocument reread;
+    reread.inspect(m_document.filePath());
+    EXPECT_EQ(reread.book().totalCount(), total);
+    QProcess third;
+    tool(third);
+    ASSERT_TRUE(third.waitForFinished(60000));
+    EXPECT_EQ(third.readAllStandardOutput(),
+              QByteArray("in the book: 0 added, 0 updated, 0 removed\n"
+                         "on the server: 0 added, 0 updated, 0 removed\n"
+                         "conflicts kept as both versions: 0\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CardDavSync,

@@ -337,6 +337,23 @@ def help_key_returns_to_its_dialog(dialog_key, dialog, box, focus_back):
     return case
 
 
+def directory_window_returns_focus(s):
+    # Ctrl+L opens the Directory window on its first field; a setting typed there is kept on
+    # Close (Alt+C) and the book window has the keyboard back where it was.
+    s.write_file("DATA.dat", BOOK)
+    start(s, first_run=False)
+    s.wait_focus("the first entry at start-up", entry("Anna"))
+    s.key("ctrl+l")
+    s.wait_active("DIRECTORY")
+    node = s.wait_focus("the server URL", lambda node: node.name == "Server URL")
+    s.type("ldap://127.0.0.1:3890")
+    wait_for("the typed URL", lambda: s.text_of(node) == "ldap://127.0.0.1:3890", 5)
+    s.key("alt+c")
+    s.wait_focus("the first entry after the Directory window", entry("Anna"))
+    settings = s.file("DATA.directory")
+    expect(b"\nurl=ldap://127.0.0.1:3890\n" in settings, f"DATA.directory holds {settings!r}")
+
+
 def signal_with(steps, sig=signal.SIGTERM, date="120193", stored=True, in_book_window=False):
     """steps: (key, caption of the dialog it opens), the last one open when the signal comes."""
 
@@ -736,6 +753,9 @@ CASES = {
     "signal_with_field_help_open": signal_with([(open_field_help, field_help_shown)]),
     "signal_with_help_over_lists": signal_with([("alt+t", "LISTS"), ("alt+h", "LISTS - HELP")]),
     "signal_with_first_run_message": signal_with_first_run_message,
+    "signal_with_directory_window_open":
+        signal_with([("ctrl+l", "DIRECTORY")], in_book_window=True),
+    "directory_window_returns_focus": directory_window_returns_focus,
     "accessibility_tree": accessibility_tree.run,
     "colours_and_charts": colours_and_charts.run,
     "help_boxes": help_boxes.run,

@@ -207,7 +207,7 @@ TEST(HelpTable, TheWindowsHelpNamesTheDesktopKeysWithoutUnderlinedLetters) {
         int box;
         std::vector<QString> keys;
     } cases[] = {
-        {134, {"Ctrl+P", "Ctrl+E", "Ctrl+I", "Ctrl+G", "Ctrl+Z", "Ctrl+Y", "Ctrl+D"}},
+        {134, {"Ctrl+P", "Ctrl+E", "Ctrl+I", "Ctrl+G", "Ctrl+Z", "Ctrl+Y", "Ctrl+D", "Ctrl+L"}},
         {133, {"Ctrl+Z", "Ctrl+Y"}},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,7 @@
 #include "dav_server.h"
 
+#include <signal.h>
+
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -107,8 +109,17 @@ DavServer::Answer DavServer::request(const QByteArray& method, const QString& pa
     return answer;
 }
 
+void DavServer::pause() {
+    if (running()) ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
+}
+
+void DavServer::resume() {
+    if (running()) ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
+}
+
 void DavServer::stop() {
     if (!running()) return;
+    resume();
     m_process.terminate();  // SIGTERM to its pid
     if (!m_process.waitForFinished(10000)) {
         m_process.kill();

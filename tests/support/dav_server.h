@@ -26,6 +26,10 @@ public:
     // Ends the server's process (SIGTERM, then SIGKILL) and waits for it.
     void stop();
     bool running() const;
+    // Stops the server's process where it is (SIGSTOP) and lets it go on (SIGCONT): a server
+    // that takes connections and does not answer.
+    void pause();
+    void resume();
 
     quint16 port() const { return m_port; }
     // "http://127.0.0.1:PORT" ("https://" for a server over TLS).
