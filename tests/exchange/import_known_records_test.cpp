@@ -222,6 +222,21 @@ TEST_F(ImportOwnCardsTest, WithoutUpdateTheCardsAreNotAddedAgain) {
     EXPECT_EQ(document.find(annId)->text(FieldId::Phone), "555-0101");
 }
 
+TEST_F(ImportOwnCardsTest, ACardTwiceInTheFileIsNeverAdded) {
+    const QByteArray cards = readFile(path("out.vcf"));
+    QByteArray twice = cards;
+    twice.append(QByteArray(cards).replace("555-0199", "555-0777"));
+    writeFile(path("out.vcf"), twice);
+    const ImportOutcome outcome = importRecords(document, path("out.vcf"), ExchangeSettings{},
+                                                vCardFormat(), {}, ImportChoices{false, true});
+    EXPECT_EQ(outcome.matched, 4);
+    EXPECT_EQ(outcome.added, 0);
+    // The first card of a record speaks for it.
+    EXPECT_EQ(outcome.updated, 1);
+    EXPECT_EQ(book.count(), 2);
+    EXPECT_EQ(document.find(annId)->text(FieldId::Phone), "555-0199");
+}
+
 TEST_F(ImportOwnCardsTest, AFieldNotImportedKeepsTheRecordsText) {
     ExchangeSettings noPhone;
     noPhone.included[toIndex(FieldId::Phone)] = false;
