@@ -355,7 +355,21 @@ TEST_F(SyncEngineTest, ADeleteMeetsAChangeOnTheOtherSide) {
     EXPECT_EQ(counts(sync(*book)), kAgreed);
 }
 
-TEST_F(SyncEngineTest, AnEntryChangedBetweenTheFetchAndTheWriteIsNeverWrittenOver) {
+struct MeanwhileRow {
+    std::optional<ConflictPolicy> policy;
+    std::string report;
+    std::vector<std::string> book;
+    std::vector<std::string> server;
+};
+
+class SyncMeanwhileTest : public SyncEngineTest,
+                          public ::testing::WithParamInterface<MeanwhileRow> {};
+
+// Ann's position changes to Chief in the book; after the sync read the server, another program
+// changes it there to Manager. The write meets the change: it is never written over unless the
+// book's side is to win, and then only over what the sync has now seen.
+TEST_P(SyncMeanwhileTest, AnEntryChangedBetweenTheFetchAndTheWriteIsSettledByThePolicy) {
+    const MeanwhileRow& row = GetParam();
     auto book = openBook("a", {kAnn});
     ASSERT_EQ(counts(sync(*book)), "book +0 ~0 -0, server +1 ~0 -0, kept both 0");
     Texts ann = kAnn;
@@ -365,13 +379,54 @@ TEST_F(SyncEngineTest, AnEntryChangedBetweenTheFetchAndTheWriteIsNeverWrittenOve
         ldap("ldapmodify", {},
              "dn: " + dnOf("Ann Lee") + "\nchangetype: modify\nreplace: title\ntitle: Manager\n");
     };
-    EXPECT_EQ(counts(sync(*book, std::nullopt, meanwhile)),
-              "book +0 ~0 -0, server +0 ~0 -0, kept both 1");
-    EXPECT_EQ(people(*book), std::vector<std::string>{"Ann Lee, Chief"});
-    EXPECT_EQ(entries(), std::vector<std::string>{"Ann Lee, Manager"});
-    // The next sync sees the conflict and keeps both.
+    EXPECT_EQ(counts(sync(*book, row.policy, meanwhile)), row.report);
+    EXPECT_EQ(people(*book), row.book);
+    EXPECT_EQ(entries(), row.server);
+}
+
+INSTANTIATE_TEST_SUITE_P(Policies, SyncMeanwhileTest,
+                         ::testing::Values(
+                             // Both stay as they are; the next sync sees the conflict.
+                             MeanwhileRow{std::nullopt,
+                                          "book +0 ~0 -0, server +0 ~0 -0, kept both 1",
+                                          {"Ann Lee, Chief"},
+                                          {"Ann Lee, Manager"}},
+                             MeanwhileRow{ConflictPolicy::Local,
+                                          "book +0 ~0 -0, server +0 ~1 -0, kept both 0",
+                                          {"Ann Lee, Chief"},
+                                          {"Ann Lee, Chief"}},
+                             MeanwhileRow{ConflictPolicy::Remote,
+                                          "book +0 ~1 -0, server +0 ~0 -0, kept both 0",
+                                          {"Ann Lee, Manager"},
+                                          {"Ann Lee, Manager"}}),
+                         [](const auto& info) {
+                             return std::string(info.param.policy == ConflictPolicy::Local ? "Local"
+                                                : info.param.policy == ConflictPolicy::Remote
+                                                    ? "Remote"
+                                                    : "Unsettled");
+                         });
+
+TEST_F(SyncEngineTest, AConflictMetInWritingIsKeptAsBothAtTheNextSync) {
+    auto book = openBook("a", {kAnn});
+    ASSERT_EQ(counts(sync(*book)), "book +0 ~0 -0, server +1 ~0 -0, kept both 0");
+    Texts ann = kAnn;
+    ann[5] = "Chief";
+    book->apply(edits::Replace{{{idOf(*book, "Ann"), 0, ann}}});
+    const auto meanwhile = [&](SyncEngine&) {
+        ldap("ldapmodify", {},
+             "dn: " + dnOf("Ann Lee") + "\nchangetype: modify\nreplace: title\ntitle: Manager\n");
+    };
+    const SyncReport met = sync(*book, std::nullopt, meanwhile);
+    EXPECT_EQ(counts(met), "book +0 ~0 -0, server +0 ~0 -0, kept both 1");
+    ASSERT_EQ(met.notices.size(), 1u);
+    EXPECT_EQ(met.notices[0].text,
+              "1 of the entries changed on " + s_server->url() +
+                  " while the book was written to it; the book's records and the server's "
+                  "entries are both kept as they are, for the next sync.");
     EXPECT_EQ(counts(sync(*book)), "book +1 ~0 -0, server +0 ~1 -0, kept both 1");
     EXPECT_EQ(people(*book), (std::vector<std::string>{"Ann Lee, Chief", "Ann Lee, Manager"}));
+    EXPECT_EQ(counts(sync(*book)), "book +0 ~0 -0, server +1 ~0 -0, kept both 0");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"Ann Lee, Chief", "Ann Lee, Manager"}));
 }
 
 // A sync cut short after the server took its writes (the state file cannot be written, as
@@ -429,6 +484,57 @@ TEST_F(SyncEngineTest, AServerStoppedBeforeTheWritesLeavesTheBookAndTheStateAsTh
 
     EXPECT_EQ(counts(sync(*book)), "book +1 ~0 -0, server +0 ~1 -0, kept both 0");
     EXPECT_EQ(counts(sync(*book)), kAgreed);
+}
+
+TEST_F(SyncEngineTest, ARecordThatCannotBeKeptFirstStaysInTheBook) {
+    auto book = openBook("a", {kAnn, kBob});
+    ASSERT_EQ(counts(sync(*book)), "book +0 ~0 -0, server +2 ~0 -0, kept both 0");
+    ldap("ldapdelete", {QString::fromStdString(dnOf("Bob Day"))});
+    const QByteArray stateBytes = readFile(path("a/DATA.sync"));
+    QDir().mkdir(path("a/DATA.del"));  // in the way of the deleted-records book's rename
+    EXPECT_EQ(counts(sync(*book)), "failed: " + s_server->url().toStdString() +
+                                       ": The record could not be kept in DATA.del, the book of "
+                                       "deleted records, so it was not deleted.");
+    EXPECT_EQ(people(*book), (std::vector<std::string>{"Ann Lee, Clerk", "Bob Day, Boss"}));
+    EXPECT_EQ(readFile(path("a/DATA.sync")), stateBytes);
+    QDir().rmdir(path("a/DATA.del"));
+    EXPECT_EQ(counts(sync(*book)), "book +0 ~0 -1, server +0 ~0 -0, kept both 0");
+    EXPECT_EQ(book->deletedRecords().records().size(), 1u);
+}
+
+TEST_F(SyncEngineTest, CharactersTheBookCannotHoldAreTransliteratedAndTold) {
+    // "Łukasz Dvořák" in UTF-8.
+    ldap("ldapadd", {},
+         "dn: cn=Lukasz," + m_base +
+             "\nobjectClass: inetOrgPerson\ncn: Lukasz\ngivenName:: xYF1a2Fzeg==\n"
+             "sn:: RHZvxZnDoWs=\n");
+    auto book = openBook("a");
+    SyncReport report = sync(*book);
+    EXPECT_EQ(counts(report), "book +1 ~0 -0, server +0 ~0 -0, kept both 0");
+    ASSERT_EQ(report.notices.size(), 1u);
+    EXPECT_EQ(report.notices[0],
+              (Notice{"1 of the records from " + s_server->url() +
+                          " held characters the book cannot hold; they were given their "
+                          "nearest letters.",
+                      "INFORMATION", MessageIcon::Information}));
+    EXPECT_EQ(people(*book), std::vector<std::string>{"Lukasz Dvor\xE1k, "});
+    // The server keeps its own spelling; the next sync has nothing to do.
+    EXPECT_EQ(counts(sync(*book)), kAgreed);
+}
+
+TEST_F(SyncEngineTest, RunsOnlyWhatWasPreparedAndOnlyOnce) {
+    auto book = openBook("a", {kAnn});
+    SyncState state;
+    state.open(book->filePath(), m_settings.scope());
+    PeerMade made = makeSyncPeer(m_settings, m_password, Options::kMMDDYY);
+    SyncEngine engine(*book, *made.peer, state);
+    const std::string refused =
+        "failed: " + s_server->url().toStdString() + ": there is no sync prepared to run.";
+    EXPECT_EQ(counts(engine.run()), refused);
+    ASSERT_EQ(engine.prepare(), std::nullopt);
+    EXPECT_EQ(counts(engine.run()), "book +0 ~0 -0, server +1 ~0 -0, kept both 0");
+    EXPECT_EQ(counts(engine.run()), refused);
+    EXPECT_EQ(entries().size(), 1u);
 }
 
 TEST_F(SyncEngineTest, AWrongPasswordIsNamedAndChangesNothing) {
