@@ -66,6 +66,9 @@ std::optional<Notice> BookDocument::save() {
     m_deleted.sync();
     std::optional<Notice> notice = saveBook(m_book);
     if (m_book.state() != BookState::Idle) return notice;  // not saved
+    // The records that came back are in the book's file now: the deleted-records book lets
+    // them go.
+    m_deleted.bookSaved();
     // After the book: a save cut short between the two leaves the new book with the ids of the
     // previous one, which the next load matches again by content. A failure here costs only
     // that matching, so it is not told.

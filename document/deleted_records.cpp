@@ -126,12 +126,14 @@ void DeletedRecords::close() {
     sync();
     m_path.clear();
     m_records.clear();
+    m_leaving.clear();
 }
 
 std::optional<Notice> DeletedRecords::read(const QString& bookPath, const QDateTime* keepAt) {
     sync();  // what this one wrote goes to the disk before another is read
     m_path = deletedBookPathFor(bookPath);
     m_records.clear();
+    m_leaving.clear();
     const FileContent file = readRegularFile(m_path, data_file::kMaxFileSize, Excess::Fail);
     if (file.status == FileRead::NotOpened && !QFileInfo(m_path).isFile()) return std::nullopt;
     DataFileContent content;
@@ -172,37 +174,52 @@ std::vector<int> DeletedRecords::placesOf(const std::vector<RecordId>& ids) cons
     return places;
 }
 
-bool DeletedRecords::write(const std::vector<const DeletedRecord*>& records) {
+bool DeletedRecords::write(const std::vector<const DeletedRecord*>& records,
+                           const std::vector<DeletedRecord>& leaving, bool synced) {
+    std::vector<const DeletedRecord*> all;
+    all.reserve(leaving.size() + records.size());
+    for (const DeletedRecord& r : leaving) all.push_back(&r);
+    all.insert(all.end(), records.begin(), records.end());
     std::vector<const PersonRecord*> inOrder;
-    inOrder.reserve(records.size());
-    for (const DeletedRecord* r : records) inOrder.push_back(r->record.get());
+    inOrder.reserve(all.size());
+    for (const DeletedRecord* r : all) inOrder.push_back(r->record.get());
+    const auto save = synced ? [](const QString& path,
+                                  QByteArrayView bytes) { return saveFileAtomically(path, bytes); }
+                             : saveFileUnsynced;
     // No "$$$" backup: it would be the book's own. The book first: a write cut short before the
     // companion leaves records whose times are matched again by content.
-    if (!saveFileUnsynced(m_path, serializeRecords(inOrder, SortKeyRange{}, 1, {}))) return false;
-    m_unsynced = true;
-    saveFileUnsynced(deletedTimesPathFor(m_path), serializeDeletedTimes(records));
+    if (!save(m_path, serializeRecords(inOrder, SortKeyRange{}, 1, {}))) return false;
+    m_unsynced = !synced;
+    save(deletedTimesPathFor(m_path), serializeDeletedTimes(all));
     return true;
+}
+
+bool DeletedRecords::writeAll(bool synced) {
+    std::vector<const DeletedRecord*> rest;
+    rest.reserve(m_records.size());
+    for (const DeletedRecord& r : m_records) rest.push_back(&r);
+    return write(rest, m_leaving, synced);
+}
+
+void DeletedRecords::bookSaved() {
+    for (DeletedRecord& r : m_records) r.inBookFile = false;
+    if (m_leaving.empty()) return;
+    std::vector<DeletedRecord> leaving = std::move(m_leaving);
+    m_leaving.clear();
+    // Not written: they stay until the next save of the book.
+    if (!writeAll()) m_leaving = std::move(leaving);
 }
 
 bool DeletedRecords::sync() {
     if (!m_unsynced) return true;
     const QString timesPath = deletedTimesPathFor(m_path);
-    bool ok = syncToDisk(m_path);
-    if (!ok) {
-        // The system lost what it held: written again, now waiting for the disk.
-        std::vector<const PersonRecord*> inOrder;
-        std::vector<const DeletedRecord*> all;
-        for (const DeletedRecord& r : m_records) {
-            inOrder.push_back(r.record.get());
-            all.push_back(&r);
-        }
-        ok = saveFileAtomically(m_path, serializeRecords(inOrder, SortKeyRange{}, 1, {}));
-        if (ok) saveFileAtomically(timesPath, serializeDeletedTimes(all));
-    } else {
+    if (syncToDisk(m_path)) {
         syncToDisk(timesPath);
+        m_unsynced = false;
+        return true;
     }
-    m_unsynced = !ok;
-    return ok;
+    // The system lost what it held: written again, now waiting for the disk.
+    return writeAll(true);
 }
 
 bool DeletedRecords::keep(const std::vector<const PersonRecord*>& records, const QDateTime& when) {
@@ -210,25 +227,41 @@ bool DeletedRecords::keep(const std::vector<const PersonRecord*>& records, const
     std::vector<DeletedRecord> added;
     added.reserve(records.size());
     for (const PersonRecord* r : records) {
-        added.push_back({r->id(), when, std::make_unique<PersonRecord>(*r)});
+        added.push_back({r->id(), when, std::make_unique<PersonRecord>(*r), true});
     }
-    // Full: the oldest go first.
-    const size_t total = m_records.size() + added.size();
+    // Deleted again, a record taken out since the book was saved is in the files once.
+    std::unordered_set<RecordId> again;
+    for (const PersonRecord* r : records) again.insert(r->id());
+    std::vector<DeletedRecord> leaving;
+    for (const DeletedRecord& r : m_leaving) {
+        if (!again.count(r.id)) {
+            leaving.push_back({r.id, r.deletedAt, std::make_unique<PersonRecord>(*r.record)});
+        }
+    }
+    // Full: the oldest go first, those the book holds again only when the rest are gone.
     const size_t cap = static_cast<size_t>(deleted_file::kCapacity);
-    const size_t over = total > cap ? total - cap : 0;
+    const size_t forLeaving = cap - std::min(added.size(), cap);
+    if (leaving.size() > forLeaving) {
+        leaving.erase(leaving.begin(),
+                      leaving.begin() + static_cast<ptrdiff_t>(leaving.size() - forLeaving));
+    }
+    const size_t room = cap - leaving.size();
+    const size_t total = m_records.size() + added.size();
+    const size_t over = total > room ? total - room : 0;
     std::vector<const DeletedRecord*> kept;
     kept.reserve(total - over);
     for (size_t i = over; i < total; ++i) {
         kept.push_back(i < m_records.size() ? &m_records[i] : &added[i - m_records.size()]);
     }
-    if (!write(kept)) return false;
+    if (!write(kept, leaving)) return false;
+    m_leaving = std::move(leaving);
     const size_t fromOld = std::min(over, m_records.size());
     m_records.erase(m_records.begin(), m_records.begin() + static_cast<ptrdiff_t>(fromOld));
     for (size_t i = over - fromOld; i < added.size(); ++i) m_records.push_back(std::move(added[i]));
     return true;
 }
 
-std::optional<std::vector<DeletedRecord>> DeletedRecords::take(const std::vector<int>& places) {
+std::vector<DeletedRecord> DeletedRecords::take(const std::vector<int>& places) {
     std::vector<bool> chosen(m_records.size(), false);
     std::vector<int> order;
     for (int p : places) {
@@ -238,15 +271,25 @@ std::optional<std::vector<DeletedRecord>> DeletedRecords::take(const std::vector
     }
     std::vector<DeletedRecord> taken;
     if (order.empty()) return taken;
-    std::vector<const DeletedRecord*> rest;
-    rest.reserve(m_records.size() - order.size());
-    for (size_t i = 0; i < m_records.size(); ++i) {
-        if (!chosen[i]) rest.push_back(&m_records[i]);
-    }
-    if (!write(rest)) return std::nullopt;
     taken.reserve(order.size());
-    for (int p : order) taken.push_back(std::move(m_records[static_cast<size_t>(p)]));
+    for (int p : order) {
+        DeletedRecord& r = m_records[static_cast<size_t>(p)];
+        taken.push_back({r.id, r.deletedAt, std::make_unique<PersonRecord>(*r.record)});
+    }
+    // Those the book's file holds leave the files at once; the others stay, in the files' order.
+    bool gone = false;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        if (!chosen[i]) continue;
+        if (m_records[i].inBookFile) {
+            m_records[i].record.reset();
+            gone = true;
+        } else {
+            m_leaving.push_back(std::move(m_records[i]));
+        }
+    }
     std::erase_if(m_records, [](const DeletedRecord& r) { return !r.record; });
+    // Files that cannot be written keep records the book holds too, which costs nothing.
+    if (gone) writeAll();
     return taken;
 }
 

@@ -34,6 +34,8 @@ struct DeletedRecord {
     RecordId id = 0;      // the id the record had in the book; 0 when it is not known
     QDateTime deletedAt;  // invalid when it is not known
     RecordPtr record;
+    // Deleted since the book was last saved, so that the book's file on the disk still holds it.
+    bool inBookFile = false;
 };
 
 // The companion's bytes for the records in the order the deleted-records book holds them.
@@ -72,21 +74,27 @@ public:
     // Adds copies of the records, deleted at `when`, and writes the file; false when it could
     // not be written (nothing is then added).
     bool keep(const std::vector<const PersonRecord*>& records, const QDateTime& when);
-    // Takes the records at those places of records() out, in the order asked, and writes the
-    // file; a place out of range or asked twice is skipped. Nothing is taken when the file
-    // cannot be written.
-    std::optional<std::vector<DeletedRecord>> take(const std::vector<int>& places);
+    // Takes the records at those places of records() out (they are back in the book), in the
+    // order asked; a place out of range or asked twice is skipped. The files keep those that
+    // the book's file on the disk does not hold until bookSaved().
+    std::vector<DeletedRecord> take(const std::vector<int>& places);
+    // The book's file holds what the book holds: the records taken out leave the files too.
+    void bookSaved();
     // Puts the files on the disk, written there again where what the system held was lost;
     // false when that failed.
     bool sync();
 
 private:
     std::optional<Notice> read(const QString& bookPath, const QDateTime* keepAt);
-    bool write(const std::vector<const DeletedRecord*>& records);
+    // Writes the records taken out since the book was saved, then these.
+    bool write(const std::vector<const DeletedRecord*>& records,
+               const std::vector<DeletedRecord>& leaving, bool synced = false);
+    bool writeAll(bool synced = false);
 
     QString m_path;
     std::vector<DeletedRecord> m_records;
-    bool m_unsynced = false;  // written since the files were last on the disk
+    std::vector<DeletedRecord> m_leaving;  // taken out, in the files until the book is saved
+    bool m_unsynced = false;               // written since the files were last on the disk
 };
 
 }  // namespace quillary

@@ -19,6 +19,7 @@
 #include "resources/templates/conflicts_dlg_ids.h"
 #include "resources/templates/directory_dlg_ids.h"
 #include "support/grab.h"
+#include "support/radicale_server.h"
 #include "support/secret_service.h"
 #include "support/test_support.h"
 
@@ -295,6 +296,34 @@ TEST_F(DirectoryWindowTest, ThePictureShowsTheFieldsAndTheResult) {
         EXPECT_EQ(grab.pixelColor(url.left() - 3, url.center().y()), paper);
         click(d, TemplateDialog::kCancel);
     });
+}
+
+// A CardDAV address book on a real Radicale: the name field is the user who signs in.
+TEST_F(DirectoryWindowTest, ACardDavAddressBookIsTestedAndSyncedWithItsUser) {
+    testing::RadicaleServer radicale;
+    radicale.addUser(QStringLiteral("ann"), QStringLiteral("ann's password"));
+    const QString addressBook =
+        radicale.addAddressBook(QStringLiteral("ann"), QStringLiteral("staff"));
+    ASSERT_TRUE(radicale.start()) << radicale.log().toStdString();
+    m_context.peerMaker = {};  // the program's own peers
+    openDirectory([&](QDialog& d) {
+        type(d, D::kUrl, radicale.url() + addressBook);
+        type(d, D::kBindDn, QStringLiteral("ann"));
+        type(d, D::kPassword, QStringLiteral("not hers"));
+        click(d, D::kTestConnection);
+        EXPECT_EQ(lastResult(d), radicale.url() + ": wrong user name or password");
+        type(d, D::kPassword, QStringLiteral("ann's password"));
+        click(d, D::kTestConnection);
+        EXPECT_EQ(lastResult(d),
+                  "The server " + radicale.url() + addressBook + " takes these settings.");
+        click(d, D::kSyncNow);
+        EXPECT_EQ(lastResult(d),
+                  "In the book: 0 added, 0 updated, 0 removed.\n"
+                  "On the server: 2 added, 0 updated, 0 removed.");
+        click(d, TemplateDialog::kCancel);
+    });
+    EXPECT_EQ(SecretStore().read({radicale.url() + addressBook, QStringLiteral("ann")}).password,
+              QStringLiteral("ann's password"));
 }
 
 // A bus with no secret service: the password typed serves while the window is open, and the

@@ -92,23 +92,44 @@ TEST_F(DeletedRecordsTest, KeptRecordsAreADataFileInTheirOrderWithTheirIdsAndTim
     EXPECT_EQ(again.indexOf(8), -1);
 }
 
-TEST_F(DeletedRecordsTest, TakeRemovesTheChosenInTheOrderAskedAndRewritesTheFiles) {
+TEST_F(DeletedRecordsTest,
+       TakeRemovesTheChosenInTheOrderAskedAndTheFilesLetThemGoWithTheBooksSave) {
     DeletedRecords deleted;
     deleted.open(path("DATA.dat"));
     const PersonRecord a = recordOf(1, {"A"}), b = recordOf(2, {"B"}), c = recordOf(3, {"C"});
     ASSERT_TRUE(deleted.keep({&a, &b, &c}, at("2026-12-31T06:00:00Z")));
+    deleted.bookSaved();  // the book's file no longer holds them
+    const QByteArray all = readFile(path("DATA.del"));
 
-    const auto taken = deleted.take({2, 0, 2, 9, -1});
-    ASSERT_TRUE(taken.has_value());
-    ASSERT_EQ(taken->size(), 2u);
-    EXPECT_EQ((*taken)[0].id, 3u);
-    EXPECT_EQ((*taken)[1].record->text(0), "A");
+    const std::vector<DeletedRecord> taken = deleted.take({2, 0, 2, 9, -1});
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].id, 3u);
+    EXPECT_EQ(taken[1].record->text(0), "A");
     EXPECT_EQ(names(deleted), "B ");
+    // Until the book's file holds them again, the files do.
+    EXPECT_EQ(readFile(path("DATA.del")), all);
+    const PersonRecord d = recordOf(4, {"D"});
+    ASSERT_TRUE(deleted.keep({&d}, at("2026-12-31T06:05:00Z")));
+    EXPECT_EQ(names(deleted), "B D ");
+    DeletedRecords before;
+    before.open(path("DATA.dat"));
+    EXPECT_EQ(names(before), "A C B D ");
 
+    deleted.bookSaved();
     DeletedRecords again;
     again.open(path("DATA.dat"));
-    EXPECT_EQ(names(again), "B ");
+    EXPECT_EQ(names(again), "B D ");
     EXPECT_EQ(again.records()[0].id, 2u);
+    EXPECT_EQ(again.records()[1].deletedAt, at("2026-12-31T06:05:00Z"));
+
+    // One deleted since the save, which the book's file still holds, leaves the files at once.
+    const PersonRecord e = recordOf(5, {"E"});
+    ASSERT_TRUE(deleted.keep({&e}, at("2026-12-31T06:10:00Z")));
+    deleted.take({2});
+    EXPECT_EQ(names(deleted), "B D ");
+    DeletedRecords last;
+    last.open(path("DATA.dat"));
+    EXPECT_EQ(names(last), "B D ");
 }
 
 TEST_F(DeletedRecordsTest, WhenFullTheOldestGoFirst) {
@@ -222,8 +243,6 @@ TEST_F(DeletedRecordsTest, NothingChangesWhenTheFileCannotBeWritten) {
     QFile::remove(path("DATA.del"));
     QDir().mkdir(path("DATA.del"));
     EXPECT_FALSE(deleted.keep({&b}, at("2026-12-31T06:05:00Z")));
-    EXPECT_EQ(names(deleted), "A ");
-    EXPECT_EQ(deleted.take({0}), std::nullopt);
     EXPECT_EQ(names(deleted), "A ");
 }
 

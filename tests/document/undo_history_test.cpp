@@ -93,6 +93,20 @@ TEST_F(UndoHistoryTest, UndoOfADeleteGivesBackTheSameFileAndIdsAndRedoDeletesAga
     EXPECT_EQ(written(), saved);
 }
 
+TEST_F(UndoHistoryTest, ARecordUndoneBackAfterASaveStaysAmongTheDeletedUntilTheNextSave) {
+    document.apply(edits::Delete{{idOf(document, "Cy")}});
+    ASSERT_EQ(document.save(), std::nullopt);
+    const QByteArray kept = readFile(path("DATA.del"));
+    document.undo();
+    EXPECT_TRUE(document.deletedRecords().records().empty());
+    // The book's file on the disk does not hold Cy yet: a kill now must not lose it.
+    EXPECT_EQ(readFile(path("DATA.del")), kept);
+    EXPECT_EQ(written(), saved);
+    DeletedRecords after;
+    after.open(path("DATA.dat"));
+    EXPECT_TRUE(after.records().empty());
+}
+
 TEST_F(UndoHistoryTest, TheBooksSavePutsTheDeletedRecordsOnTheDiskFirst) {
     document.apply(edits::Delete{{idOf(document, "Cy")}});
     const QByteArray kept = readFile(path("DATA.del"));
