@@ -5,30 +5,6 @@
 
 namespace quillary {
 
-bool ByteReader::u8(uint8_t& out) {
-    if (remaining() < 1) return false;
-    out = static_cast<uint8_t>(m_data[m_pos]);
-    m_pos += 1;
-    return true;
-}
-
-bool ByteReader::u16(uint16_t& out) {
-    if (remaining() < 2) return false;
-    auto b = [&](size_t i) {
-        return static_cast<uint16_t>(static_cast<uint8_t>(m_data[m_pos + i]));
-    };
-    out = static_cast<uint16_t>(b(0) | (b(1) << 8));
-    m_pos += 2;
-    return true;
-}
-
-bool ByteReader::i16(int16_t& out) {
-    uint16_t v;
-    if (!u16(v)) return false;
-    out = static_cast<int16_t>(v);
-    return true;
-}
-
 bool ByteReader::u32(uint32_t& out) {
     if (remaining() < 4) return false;
     auto b = [&](size_t i) {
@@ -69,17 +45,6 @@ bool ByteReader::text(std::string& out) {
         m_pos = start;
         return false;
     }
-    return true;
-}
-
-bool ByteReader::textView(std::string_view& out) {
-    uint16_t n;
-    if (remaining() < 2) return false;
-    const auto* p = reinterpret_cast<const uint8_t*>(m_data.data() + m_pos);
-    n = static_cast<uint16_t>(p[0] | (p[1] << 8));
-    if (remaining() - 2 < n) return false;
-    out = std::string_view(m_data.data() + m_pos + 2, n);
-    m_pos += 2 + size_t(n);
     return true;
 }
 

@@ -16,9 +16,26 @@ class ByteReader {
 public:
     explicit ByteReader(QByteArrayView data) : m_data(data) {}
 
-    bool u8(uint8_t& out);
-    bool u16(uint16_t& out);
-    bool i16(int16_t& out);
+    // The reads a book's 160,000 texts go through are inline.
+    bool u8(uint8_t& out) {
+        if (remaining() < 1) return false;
+        out = static_cast<uint8_t>(m_data[m_pos]);
+        m_pos += 1;
+        return true;
+    }
+    bool u16(uint16_t& out) {
+        if (remaining() < 2) return false;
+        const auto* p = reinterpret_cast<const uint8_t*>(m_data.data() + m_pos);
+        out = static_cast<uint16_t>(p[0] | (p[1] << 8));
+        m_pos += 2;
+        return true;
+    }
+    bool i16(int16_t& out) {
+        uint16_t v;
+        if (!u16(v)) return false;
+        out = static_cast<int16_t>(v);
+        return true;
+    }
     bool u32(uint32_t& out);
     bool u64(uint64_t& out);
     bool bytes(size_t n, std::string& out);
@@ -26,7 +43,15 @@ public:
     // A stored text: 16-bit length, then that many bytes.
     bool text(std::string& out);
     // The same, as a view into the buffer (valid while the buffer lives).
-    bool textView(std::string_view& out);
+    bool textView(std::string_view& out) {
+        if (remaining() < 2) return false;
+        const auto* p = reinterpret_cast<const uint8_t*>(m_data.data() + m_pos);
+        const auto n = static_cast<uint16_t>(p[0] | (p[1] << 8));
+        if (remaining() - 2 < n) return false;
+        out = std::string_view(m_data.data() + m_pos + 2, n);
+        m_pos += 2 + size_t(n);
+        return true;
+    }
 
     size_t position() const { return m_pos; }
     size_t remaining() const { return static_cast<size_t>(m_data.size()) - m_pos; }

@@ -35,27 +35,21 @@ Notice corruptedNotice(MessageIcon icon) {
             QStringLiteral("ERROR"), icon};
 }
 
-bool readRecord(ByteReader& reader, std::vector<RecordPtr>& out) {
+// `texts` is room for a record's texts, kept from one record to the next.
+bool readRecord(ByteReader& reader, std::vector<RecordPtr>& out,
+                std::vector<std::string_view>& texts) {
     uint16_t type;
     if (!reader.u16(type) || type != kPersonRecordTypeId) return false;
     int16_t count, limit, delta;
     if (!reader.i16(count) || !reader.i16(limit) || !reader.i16(delta) || count < 0) return false;
     // Every text needs at least its length word.
     if (reader.remaining() < static_cast<size_t>(count) * 2) return false;
-    // The texts' total size first, so that the record's buffer is allocated once.
-    ByteReader scan = reader;
-    size_t total = 0;
-    std::string_view text;
-    for (int i = 0; i < count; ++i) {
-        if (!scan.textView(text)) return false;
-        total += text.size();
+    texts.resize(static_cast<size_t>(count));
+    for (std::string_view& text : texts) {
+        if (!reader.textView(text)) return false;
     }
     auto record = std::make_unique<PersonRecord>();
-    record->reserve(total, static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        reader.textView(text);
-        record->appendText(text);
-    }
+    record->assignTexts(texts);
     out.push_back(std::move(record));
     return true;
 }
@@ -104,8 +98,9 @@ DataFileContent parseDataFile(QByteArrayView bytes) {
     }
     std::vector<RecordPtr> records;
     records.reserve(static_cast<size_t>(std::max<int16_t>(declared, 0)));
-    const CollectionReadResult result =
-        readStoredCollection(reader, [&records](ByteReader& r) { return readRecord(r, records); });
+    std::vector<std::string_view> texts;
+    const CollectionReadResult result = readStoredCollection(
+        reader, [&records, &texts](ByteReader& r) { return readRecord(r, records, texts); });
     if (!result.complete()) {
         content.outcome = ReadOutcome::Corrupted;
         return content;

@@ -1,5 +1,7 @@
 #include "person_record.h"
 
+#include <cstring>
+
 namespace quillary {
 
 std::string_view PersonRecord::text(int index) const {
@@ -23,6 +25,19 @@ void PersonRecord::setTexts(const std::vector<std::string>& texts) {
     m_ends.clear();
     m_ends.reserve(texts.size());
     for (const auto& t : texts) appendText(t);
+}
+
+void PersonRecord::assignTexts(std::span<const std::string_view> texts) {
+    size_t total = 0;
+    for (std::string_view t : texts) total += t.size();
+    m_buffer.resize(total);
+    m_ends.resize(texts.size());
+    uint32_t end = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::memcpy(m_buffer.data() + end, texts[i].data(), texts[i].size());
+        end += static_cast<uint32_t>(texts[i].size());
+        m_ends[i] = end;
+    }
 }
 
 void PersonRecord::appendText(std::string_view text) {

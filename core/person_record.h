@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,8 @@ public:
     std::vector<std::string> texts() const;
 
     void setTexts(const std::vector<std::string>& texts);
+    // The same from views (a file's texts where it was read), allocating once.
+    void assignTexts(std::span<const std::string_view> texts);
     void appendText(std::string_view text);
     // Room for `texts` texts of `bytes` bytes in all, so that appending them allocates once.
     void reserve(size_t bytes, size_t texts) {

@@ -431,6 +431,57 @@ TEST_F(SyncEngineTest, AServerStoppedBeforeTheWritesLeavesTheBookAndTheStateAsTh
     EXPECT_EQ(counts(sync(*book)), kAgreed);
 }
 
+TEST_F(SyncEngineTest, ARecordThatCannotBeKeptFirstStaysInTheBook) {
+    auto book = openBook("a", {kAnn, kBob});
+    ASSERT_EQ(counts(sync(*book)), "book +0 ~0 -0, server +2 ~0 -0, kept both 0");
+    ldap("ldapdelete", {QString::fromStdString(dnOf("Bob Day"))});
+    const QByteArray stateBytes = readFile(path("a/DATA.sync"));
+    QDir().mkdir(path("a/DATA.del"));  // in the way of the deleted-records book's rename
+    EXPECT_EQ(counts(sync(*book)), "failed: " + s_server->url().toStdString() +
+                                       ": The record could not be kept in DATA.del, the book of "
+                                       "deleted records, so it was not deleted.");
+    EXPECT_EQ(people(*book), (std::vector<std::string>{"Ann Lee, Clerk", "Bob Day, Boss"}));
+    EXPECT_EQ(readFile(path("a/DATA.sync")), stateBytes);
+    QDir().rmdir(path("a/DATA.del"));
+    EXPECT_EQ(counts(sync(*book)), "book +0 ~0 -1, server +0 ~0 -0, kept both 0");
+    EXPECT_EQ(book->deletedRecords().records().size(), 1u);
+}
+
+TEST_F(SyncEngineTest, CharactersTheBookCannotHoldAreTransliteratedAndTold) {
+    // "Łukasz Dvořák" in UTF-8.
+    ldap("ldapadd", {},
+         "dn: cn=Lukasz," + m_base +
+             "\nobjectClass: inetOrgPerson\ncn: Lukasz\ngivenName:: xYF1a2Fzeg==\n"
+             "sn:: RHZvxZnDoWs=\n");
+    auto book = openBook("a");
+    SyncReport report = sync(*book);
+    EXPECT_EQ(counts(report), "book +1 ~0 -0, server +0 ~0 -0, kept both 0");
+    ASSERT_EQ(report.notices.size(), 1u);
+    EXPECT_EQ(report.notices[0],
+              (Notice{"1 of the records from " + s_server->url() +
+                          " held characters the book cannot hold; they were given their "
+                          "nearest letters.",
+                      "INFORMATION", MessageIcon::Information}));
+    EXPECT_EQ(people(*book), std::vector<std::string>{"Lukasz Dvor\xE1k, "});
+    // The server keeps its own spelling; the next sync has nothing to do.
+    EXPECT_EQ(counts(sync(*book)), kAgreed);
+}
+
+TEST_F(SyncEngineTest, RunsOnlyWhatWasPreparedAndOnlyOnce) {
+    auto book = openBook("a", {kAnn});
+    SyncState state;
+    state.open(book->filePath(), m_settings.scope());
+    PeerMade made = makeSyncPeer(m_settings, m_password, Options::kMMDDYY);
+    SyncEngine engine(*book, *made.peer, state);
+    const std::string refused =
+        "failed: " + s_server->url().toStdString() + ": there is no sync prepared to run.";
+    EXPECT_EQ(counts(engine.run()), refused);
+    ASSERT_EQ(engine.prepare(), std::nullopt);
+    EXPECT_EQ(counts(engine.run()), "book +0 ~0 -0, server +1 ~0 -0, kept both 0");
+    EXPECT_EQ(counts(engine.run()), refused);
+    EXPECT_EQ(entries().size(), 1u);
+}
+
 TEST_F(SyncEngineTest, AWrongPasswordIsNamedAndChangesNothing) {
     auto book = openBook("a", {kAnn});
     m_password = QStringLiteral("wrong");
