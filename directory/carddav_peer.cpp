@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "core/book.h"
 #include "directory/carddav_card.h"
 #include "directory/webdav_multistatus.h"
 #include "exchange/record_uid.h"
@@ -205,6 +206,12 @@ std::variant<PeerChanges, PeerFailure> CardDavPeer::fetchBySyncReport(const std:
         if (!cutShort || token.empty()) break;
     }
     Listing listing(changed.begin(), changed.end());
+    if (changes.complete && listing.size() > size_t(Book::kCapacity)) {
+        // More than a book holds: the count alone, for the sync to refuse, no card read.
+        changes.inScope = static_cast<int>(listing.size());
+        changes.cookie = token;
+        return changes;
+    }
     std::vector<std::string> gone;
     if (std::optional<PeerFailure> f = loadCards(listing, gone)) return *f;
     for (const auto& [key, etag] : listing) {
@@ -243,9 +250,14 @@ std::variant<PeerChanges, PeerFailure> CardDavPeer::fetchByEtags() {
         }
     }
     std::sort(listing.begin(), listing.end());
+    PeerChanges changes;
+    if (listing.size() > size_t(Book::kCapacity)) {
+        changes.complete = true;
+        changes.inScope = static_cast<int>(listing.size());
+        return changes;
+    }
     std::vector<std::string> gone;
     if (std::optional<PeerFailure> f = loadCards(listing, gone)) return *f;
-    PeerChanges changes;
     changes.complete = true;
     for (const auto& [key, etag] : listing) {
         const auto card = m_cards.find(key);

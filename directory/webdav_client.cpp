@@ -87,9 +87,9 @@ std::optional<PeerFailure> WebDavClient::check() const {
 std::variant<DavReply, PeerFailure> WebDavClient::send(const QByteArray& method,
                                                        const QString& path, const Headers& headers,
                                                        const QByteArray& body) {
-    if (!m_sslReady) {
+    if (!m_checked) {
         if (std::optional<PeerFailure> refusal = check()) return *refusal;
-        m_sslReady = true;
+        m_checked = true;
     }
     QUrl url = m_base;
     url.setPath(path, QUrl::DecodedMode);

@@ -80,7 +80,7 @@ private:
     WebDavSettings m_settings;
     QUrl m_base;  // scheme, host and port only
     std::unique_ptr<QNetworkAccessManager> m_network;
-    bool m_sslReady = false;
+    bool m_checked = false;
 };
 
 // The most bytes one answer may hold: far more than a full book's cards.

@@ -355,7 +355,21 @@ TEST_F(SyncEngineTest, ADeleteMeetsAChangeOnTheOtherSide) {
     EXPECT_EQ(counts(sync(*book)), kAgreed);
 }
 
-TEST_F(SyncEngineTest, AnEntryChangedBetweenTheFetchAndTheWriteIsNeverWrittenOver) {
+struct MeanwhileRow {
+    std::optional<ConflictPolicy> policy;
+    std::string report;
+    std::vector<std::string> book;
+    std::vector<std::string> server;
+};
+
+class SyncMeanwhileTest : public SyncEngineTest,
+                          public ::testing::WithParamInterface<MeanwhileRow> {};
+
+// Ann's position changes to Chief in the book; after the sync read the server, another program
+// changes it there to Manager. The write meets the change: it is never written over unless the
+// book's side is to win, and then only over what the sync has now seen.
+TEST_P(SyncMeanwhileTest, AnEntryChangedBetweenTheFetchAndTheWriteIsSettledByThePolicy) {
+    const MeanwhileRow& row = GetParam();
     auto book = openBook("a", {kAnn});
     ASSERT_EQ(counts(sync(*book)), "book +0 ~0 -0, server +1 ~0 -0, kept both 0");
     Texts ann = kAnn;
@@ -365,13 +379,54 @@ TEST_F(SyncEngineTest, AnEntryChangedBetweenTheFetchAndTheWriteIsNeverWrittenOve
         ldap("ldapmodify", {},
              "dn: " + dnOf("Ann Lee") + "\nchangetype: modify\nreplace: title\ntitle: Manager\n");
     };
-    EXPECT_EQ(counts(sync(*book, std::nullopt, meanwhile)),
-              "book +0 ~0 -0, server +0 ~0 -0, kept both 1");
-    EXPECT_EQ(people(*book), std::vector<std::string>{"Ann Lee, Chief"});
-    EXPECT_EQ(entries(), std::vector<std::string>{"Ann Lee, Manager"});
-    // The next sync sees the conflict and keeps both.
+    EXPECT_EQ(counts(sync(*book, row.policy, meanwhile)), row.report);
+    EXPECT_EQ(people(*book), row.book);
+    EXPECT_EQ(entries(), row.server);
+}
+
+INSTANTIATE_TEST_SUITE_P(Policies, SyncMeanwhileTest,
+                         ::testing::Values(
+                             // Both stay as they are; the next sync sees the conflict.
+                             MeanwhileRow{std::nullopt,
+                                          "book +0 ~0 -0, server +0 ~0 -0, kept both 1",
+                                          {"Ann Lee, Chief"},
+                                          {"Ann Lee, Manager"}},
+                             MeanwhileRow{ConflictPolicy::Local,
+                                          "book +0 ~0 -0, server +0 ~1 -0, kept both 0",
+                                          {"Ann Lee, Chief"},
+                                          {"Ann Lee, Chief"}},
+                             MeanwhileRow{ConflictPolicy::Remote,
+                                          "book +0 ~1 -0, server +0 ~0 -0, kept both 0",
+                                          {"Ann Lee, Manager"},
+                                          {"Ann Lee, Manager"}}),
+                         [](const auto& info) {
+                             return std::string(info.param.policy == ConflictPolicy::Local ? "Local"
+                                                : info.param.policy == ConflictPolicy::Remote
+                                                    ? "Remote"
+                                                    : "Unsettled");
+                         });
+
+TEST_F(SyncEngineTest, AConflictMetInWritingIsKeptAsBothAtTheNextSync) {
+    auto book = openBook("a", {kAnn});
+    ASSERT_EQ(counts(sync(*book)), "book +0 ~0 -0, server +1 ~0 -0, kept both 0");
+    Texts ann = kAnn;
+    ann[5] = "Chief";
+    book->apply(edits::Replace{{{idOf(*book, "Ann"), 0, ann}}});
+    const auto meanwhile = [&](SyncEngine&) {
+        ldap("ldapmodify", {},
+             "dn: " + dnOf("Ann Lee") + "\nchangetype: modify\nreplace: title\ntitle: Manager\n");
+    };
+    const SyncReport met = sync(*book, std::nullopt, meanwhile);
+    EXPECT_EQ(counts(met), "book +0 ~0 -0, server +0 ~0 -0, kept both 1");
+    ASSERT_EQ(met.notices.size(), 1u);
+    EXPECT_EQ(met.notices[0].text,
+              "1 of the entries changed on " + s_server->url() +
+                  " while the book was written to it; the book's records and the server's "
+                  "entries are both kept as they are, for the next sync.");
     EXPECT_EQ(counts(sync(*book)), "book +1 ~0 -0, server +0 ~1 -0, kept both 1");
     EXPECT_EQ(people(*book), (std::vector<std::string>{"Ann Lee, Chief", "Ann Lee, Manager"}));
+    EXPECT_EQ(counts(sync(*book)), "book +0 ~0 -0, server +1 ~0 -0, kept both 0");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"Ann Lee, Chief", "Ann Lee, Manager"}));
 }
 
 // A sync cut short after the server took its writes (the state file cannot be written, as
