@@ -220,6 +220,15 @@ SYNC_STATE = {
                                 [b'Bo', b'Berg'] + [b''] * 8)]),
 }
 
+CARDDAV_CARD = {
+    'phone-3': b'BEGIN:VCARD\r\nVERSION:3.0\r\nUID:urn:uuid:0f0e\r\nN:Lee;Ann;;Dr.;\r\nFN:Ann Lee\r\n'
+               b'TEL;TYPE=CELL:1\r\nTEL;TYPE=WORK,FAX:2\r\nitem1.EMAIL;TYPE=WORK:a@x\r\n'
+               b'ADR;TYPE=HOME:;;1 Elm St;Town;;;\r\nPHOTO;ENCODING=b;TYPE=PNG:iVBORw0KGgo=\r\n'
+               b'NOTE:long\r\n  folded\r\nEND:VCARD\r\n',
+    'book-4': b'BEGIN:VCARD\nVERSION:4.0\nUID:urn:uuid:e995\nFN:Bo Ek\nN:Ek;Bo;;;\nORG:;S;N\n'
+              b'TITLE:Clerk\nX-QUILLARY-DATE:93/01/02\nANNIVERSARY:19930102\nEND:VCARD\n',
+}
+
 
 def write(target, files):
     folder = os.path.join(HERE, 'seeds', target)
@@ -241,3 +250,4 @@ write('csv_fuzzer', CSV)
 write('vcard_fuzzer', VCARD)
 write('sync_state_fuzzer', SYNC_STATE)
 write('webdav_multistatus_fuzzer', MULTISTATUS)
+write('carddav_card_fuzzer', CARDDAV_CARD)
