@@ -54,6 +54,12 @@ QString DirectorySettings::invalidity() const {
             }
         }
     }
+    // A password written in the address would reach this file, messages and the secret
+    // store's key.
+    if (!QUrl(url).password().isEmpty()) {
+        return QStringLiteral(
+            "the url must not hold a password; it is kept in the desktop's secret store");
+    }
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QHostAddress>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -67,10 +68,20 @@ std::string_view textOf(const std::vector<std::string>& texts, FieldId f) {
     return i < texts.size() ? std::string_view(texts[i]) : std::string_view();
 }
 
-bool loopbackHost(const char* host) {
-    if (host == nullptr) return false;
-    const std::string_view h(host);
-    return h == "localhost" || h == "::1" || h == "[::1]" || h.starts_with("127.");
+// This computer by its name or a loopback address; a name such as 127.example.org is another
+// machine's.
+bool loopbackHost(const std::string& host) {
+    if (host == "localhost") return true;
+    const QHostAddress address(QString::fromStdString(host));
+    return !address.isNull() && address.isLoopback();
+}
+
+// A host name or address and nothing else: libldap reads spaces and commas as a list of servers.
+bool plainHost(const std::string& host) {
+    return std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '-' || c == '_' || c == ':';
+    });
 }
 
 std::string stringOf(const berval& v) { return std::string(v.bv_val, v.bv_len); }
@@ -417,14 +428,20 @@ std::optional<PeerFailure> LdapPeer::connect() {
     const bool plain = std::strcmp(parsed->lud_scheme, "ldap") == 0;
     m_host = parsed->lud_host ? parsed->lud_host : "";
     m_port = parsed->lud_port != 0 ? parsed->lud_port : (plain ? LDAP_PORT : LDAPS_PORT);
-    const bool loopback = loopbackHost(parsed->lud_host);
     ldap_free_urldesc(parsed);
-    if (plain && !loopback && !m_settings.startTls) {
+    if (!plainHost(m_host)) {
+        return PeerFailure{server + QStringLiteral(": not a server address")};
+    }
+    if (plain && !loopbackHost(m_host) && !m_settings.startTls) {
         return PeerFailure{server +
                            QStringLiteral(": a connection without encryption to another machine is "
                                           "refused; use ldaps:// or turn StartTLS on")};
     }
-    if (ldap_initialize(&m_ld, url.constData()) != LDAP_SUCCESS || !m_ld) {
+    // Only the server checked above: libldap would also try any listed after it.
+    const std::string host = m_host.find(':') != std::string::npos ? "[" + m_host + "]" : m_host;
+    const std::string one =
+        std::string(plain ? "ldap://" : "ldaps://") + host + ":" + std::to_string(m_port);
+    if (ldap_initialize(&m_ld, one.c_str()) != LDAP_SUCCESS || !m_ld) {
         m_ld = nullptr;
         return PeerFailure{server + QStringLiteral(": not a server address")};
     }

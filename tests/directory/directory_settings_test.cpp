@@ -124,6 +124,19 @@ TEST_F(DirectorySettingsTest, AValueOfMoreThanOneLineIsNeverWritten) {
     EXPECT_EQ(ldapSettings().invalidity(), "");
 }
 
+TEST_F(DirectorySettingsTest, AnAddressHoldingAPasswordIsNeverWritten) {
+    for (const char* url : {"https://ann:hunter2@dav.example.org/", "ldap://ann:hunter2@127.0.0.1",
+                            "http://:hunter2@127.0.0.1:5232/"}) {
+        DirectorySettings s = ldapSettings();
+        s.url = QString::fromLatin1(url);
+        EXPECT_EQ(s.invalidity(),
+                  "the url must not hold a password; it is kept in the desktop's secret store")
+            << url;
+        EXPECT_FALSE(writeDirectorySettings(path("DATA.dat"), s)) << url;
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("DATA.directory")));
+}
+
 TEST_F(DirectorySettingsTest, AFileThatCannotBeReadIsKeptAside) {
     const QDateTime now(QDate(2026, 12, 31), QTime(9, 30, 5));
     struct Case {

@@ -464,11 +464,17 @@ TEST_F(LdapPeerTest, FailuresNameTheServerAndTheReason) {
         {"ldap://10.0.0.1:389", false,
          "ldap://10.0.0.1:389: a connection without encryption to another machine is refused; "
          "use ldaps:// or turn StartTLS on"},
+        // A name is not an address, whatever it begins with.
+        {"ldap://127.example.org", false,
+         "ldap://127.example.org: a connection without encryption to another machine is "
+         "refused; use ldaps:// or turn StartTLS on"},
         {"http://127.0.0.1:389", false,
          "http://127.0.0.1:389: not a server address; it begins with ldap:// or ldaps://, then "
          "the server's name"},
         {"ldap://127.0.0.1:1", false,
          "ldap://127.0.0.1:1: the server does not answer (Can't contact LDAP server)"},
+        {"ldap://[::1]:1", false,
+         "ldap://[::1]:1: the server does not answer (Can't contact LDAP server)"},
     };
     for (const auto& r : refused) {
         LdapSettings s = rootSettings(*s_server, m_base);
@@ -478,6 +484,17 @@ TEST_F(LdapPeerTest, FailuresNameTheServerAndTheReason) {
         const auto failure = peer.connect();
         ASSERT_TRUE(failure) << r.url;
         EXPECT_EQ(failure->message, QString::fromUtf8(r.message));
+    }
+    {
+        // Only the one server the address names is ever tried, never one listed after it.
+        LdapSettings s = rootSettings(*s_server, m_base);
+        s.url = QStringLiteral("ldap://127.0.0.1:1/,") + server();
+        LdapPeer peer(s);
+        const auto failure = peer.connect();
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(
+            failure->message,
+            s.url + QStringLiteral(": the server does not answer (Can't contact LDAP server)"));
     }
     {
         LdapSettings s = rootSettings(*s_server, m_base);

@@ -71,6 +71,10 @@ TEST_F(ToolSyncTest, WrongUsageIsOneLineAndExitStatusTwo) {
         {{"sync", "DATA.dat", "--url", kNowhere, "--filter", "(ou=a)\nurl=ldap://elsewhere"},
          {},
          "quillary-tool: sync: the filter must be one line"},
+        {{"sync", "DATA.dat", "--url", "https://ann:hunter2@dav.example.org/"},
+         {},
+         "quillary-tool: sync: the url must not hold a password; it is kept in the desktop's "
+         "secret store"},
         {{"sync", "DATA.dat", "--url", kNowhere, "--password-stdin"},
          std::nullopt,
          "quillary-tool: sync: --password-stdin: standard input holds no password"},
