@@ -112,6 +112,9 @@ void BookDocument::startEmpty(const QString& path) {
     m_book.clear();
     m_book.setFilePath(path);
     m_book.setState(BookState::Idle);
+    // A new book's ids start where no other book's are likely to be, as a book read without
+    // its id file does: its records' UIDs are its own wherever its cards and entries go.
+    m_nextId = std::max(m_nextId, freshIdStart({}));
     m_undo.clear();
     m_redo.clear();
     m_deleted.open(path);

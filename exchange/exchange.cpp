@@ -194,16 +194,6 @@ void findKnownRecords(const BookDocument& document, ImportRead& read,
             if (it == byUid.end()) continue;
             const PersonRecord& record = *it->second;
             const PersonRecord& card = *read.records[at];
-            // Ids are numbered alike in every book: a card of another book's export can carry
-            // the UID of a record here, and is not that record when the names differ.
-            bool sameNames = true;
-            for (const FieldId f : {FieldId::FirstName, FieldId::LastName}) {
-                if (settings.isIncluded(f) &&
-                    foldedName(card.text(f)) != foldedName(record.text(f))) {
-                    sameNames = false;
-                }
-            }
-            if (!sameNames) continue;
             read.matched[at] = record.id();
             ++read.matchedCount;
             // The first card of a record speaks for it.

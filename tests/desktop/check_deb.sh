@@ -24,7 +24,7 @@ fail() {
     status=1
 }
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in qt6-qpa-plugins qt6-wayland libqt6widgets6 libcups2 fonts-dejavu-core fonts-liberation; do
+for needed in qt6-qpa-plugins qt6-wayland libqt6widgets6 libcups2 libldap-2.5-0 fonts-dejavu-core fonts-liberation; do
     grep -q "$needed" <<<"$depends" || fail "the package does not depend on $needed: $depends"
 done
 contents=$(dpkg-deb -c "$deb")

@@ -445,6 +445,17 @@ TEST_F(BookDocumentTest, LoadOtherSavesThisBookFirstAndKeepsTheNameAsChosen) {
     EXPECT_EQ(firstNames(saved.book()), "Ann Bob Cy Di Eve ");
 }
 
+TEST_F(BookDocumentTest, NewBooksGiveTheirRecordsIdsApart) {
+    // Their cards' UIDs and directory entries never take one book's record for another's.
+    BookDocument first, second;
+    first.startEmpty(path("a/DATA.dat"));
+    second.startEmpty(path("b/DATA.dat"));
+    const RecordId a = first.newRecordEntry().id, b = second.newRecordEntry().id;
+    EXPECT_NE(a, b);
+    EXPECT_GE(a, RecordId(1) << 32);
+    EXPECT_GE(b, RecordId(1) << 32);
+}
+
 TEST_F(BookDocumentTest, LoadOtherStaysWhenThisBookCannotBeSaved) {
     document.startEmpty(path("missing/DATA.dat"));
     testing::addRecords(document, {{"Unsaved", "Edit"}});

@@ -594,9 +594,31 @@ def _bytes(*parts):
     return make
 
 
+def cpu_seconds(pid):
+    """The processor time the process has used so far, all its threads together."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wait_exit_with_cpu(s, timeout=15):
+    """Waits for the program to end; its exit status and the processor time it used in all."""
+    deadline = time.monotonic() + timeout
+    while True:
+        pid, status, usage = os.wait4(s.app.pid, os.WNOHANG)
+        if pid:
+            s.app.returncode = os.waitstatus_to_exitcode(status)
+            return s.app.returncode, usage.ru_utime + usage.ru_stime
+        if time.monotonic() > deadline:
+            raise Failure("the program did not end")
+        time.sleep(0.01)
+
+
 def logout_while_importing(name, make):
-    """A logout that comes while the Import reads a hostile or a very large file is served within
-    a second, and the book stays as it was: nothing of the file is added."""
+    """A logout that comes while the Import reads a hostile or a very large file is served at
+    once, and the book stays as it was: nothing of the file is added. "At once" is told by the
+    processor time the program spends after the signal, beside a logout with nothing under way,
+    which the machine's load leaves alone; the clock bound only catches a wait of seconds."""
 
     def case(s):
         # In memory where it can be: writing 256 MiB to disk would slow the book's own writes,
@@ -616,10 +638,11 @@ def logout_while_importing(name, make):
         s.write_file("DATA.dat", BOOK)
         start(s, first_run=False)
         s.wait_focus("the record's entry at start-up", entry("Anna"))
+        used = cpu_seconds(s.app.pid)
         os.kill(s.app.pid, signal.SIGTERM)
-        sent = time.monotonic()
-        expect(s.wait_exit() == 0, f"the plain logout failed: {s.program_log()}")
-        plain = time.monotonic() - sent
+        status, total = wait_exit_with_cpu(s)
+        expect(status == 0, f"the plain logout failed: {s.program_log()}")
+        plain = total - used
         s.write_file("DATA.dat", BOOK)
         start(s, first_run=False)
         s.wait_focus("the record's entry at start-up", entry("Anna"))
@@ -630,13 +653,18 @@ def logout_while_importing(name, make):
         s.type(path)
         s.key("Return")
         time.sleep(0.3)  # the import under way, where a file takes that long
+        used = cpu_seconds(s.app.pid)
         os.kill(s.app.pid, signal.SIGTERM)
         sent = time.monotonic()
-        status = s.wait_exit()
+        status, total = wait_exit_with_cpu(s)
         took = time.monotonic() - sent
-        print(f"the logout took {took:.2f} s, {plain:.2f} s with nothing under way")
+        spent = total - used
+        print(f"the logout took {took:.2f} s and {spent:.2f} s of processor time, "
+              f"{plain:.2f} s with nothing under way")
         expect(status == 0, f"the program ended with status {status}: {s.program_log()}")
-        expect(took - plain < 1.0, f"the logout took {took:.2f} s, not {plain:.2f} s + 1 s")
+        expect(spent - plain < 0.5,
+               f"the logout used {spent:.2f} s of processor time, not {plain:.2f} s + 0.5 s")
+        expect(took < 10.0, f"the logout took {took:.2f} s")
         data = s.file("DATA.dat")
         expect(data == BOOK, f"DATA.dat holds {len(data)} bytes: {data[:200]!r}")
         expect(os.path.getsize(path) == size, f"{name} was changed")

@@ -247,19 +247,20 @@ TEST_F(ImportOwnCardsTest, AFieldNotImportedKeepsTheRecordsText) {
     EXPECT_TRUE(read.updates.empty());
 }
 
-TEST_F(ImportOwnCardsTest, ACardOfAnotherNameIsAnotherPerson) {
-    // Another book numbers its records alike: its card of id 1 is not this book's record 1.
+TEST_F(ImportOwnCardsTest, ACardRenamedElsewhereIsStillItsRecord) {
+    // The UID speaks for the record whatever its names became: no second record for it.
     QByteArray cards = readFile(path("out.vcf"));
     cards.replace("N:Lee;Ann;;;", "N:Kim;Jo;;;").replace("FN:Ann Lee", "FN:Jo Kim");
     writeFile(path("out.vcf"), cards);
     const ImportOutcome outcome = importRecords(document, path("out.vcf"), ExchangeSettings{},
                                                 vCardFormat(), {}, ImportChoices{false, true});
-    EXPECT_EQ(outcome.matched, 1);
-    EXPECT_EQ(outcome.added, 1);
-    EXPECT_EQ(document.find(annId)->text(FieldId::Phone), "555-0101");
+    EXPECT_EQ(outcome.matched, 2);
+    EXPECT_EQ(outcome.added, 0);
+    EXPECT_EQ(outcome.updated, 1);
+    ASSERT_NE(document.find(annId), nullptr);
+    EXPECT_EQ(document.find(annId)->text(FieldId::Phone), "555-0199");
     EXPECT_EQ(summaryOf(book),
-              (std::vector<std::string>{"Ann Lee ann@example.com", "Bob Ray bob@example.com",
-                                        "Jo Kim ann@example.com"}));
+              (std::vector<std::string>{"Bob Ray bob@example.com", "Jo Kim ann@example.com"}));
 }
 
 TEST_F(ImportOwnCardsTest, AHiddenRecordIsUpdatedAndStaysHidden) {
