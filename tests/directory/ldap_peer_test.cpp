@@ -8,7 +8,9 @@
 #include <ldap.h>
 
 #include <QDeadlineTimer>
+#include <QTcpSocket>
 #include <QThread>
+#include <QUrl>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -672,6 +674,27 @@ TEST_F(LdapTlsTest, CertificateIsVerifiedAgainstTheCaFile) {
                 << c.name;
         }
     }
+}
+
+// The same server under an address its certificate does not name is refused, even with its CA.
+TEST_F(LdapTlsTest, AnAddressTheCertificateDoesNotNameIsRefused) {
+    LdapSettings s = rootSettings(*s_server, SlapdServer::kBase);
+    const QUrl ldaps(s_server->ldapsUrl());
+    QTcpSocket mapped;
+    mapped.connectToHost(QStringLiteral("::ffff:127.0.0.1"), static_cast<quint16>(ldaps.port()));
+    if (!mapped.waitForConnected(3000)) GTEST_SKIP() << "no IPv6 on this machine";
+    mapped.abort();
+    s.url = s_server->ldapsUrl().replace(QStringLiteral("127.0.0.1"),
+                                         QStringLiteral("[::ffff:127.0.0.1]"));
+    s.caFile = s_server->caFile();
+    LdapPeer peer(s);
+    const auto failure = peer.connect();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(
+        failure->message,
+        s.url +
+            QStringLiteral(
+                ": the secure connection was refused (the server's certificate was not accepted)"));
 }
 
 // Book A writes to provider 1, book B to provider 2; each sees the other's edits once the
