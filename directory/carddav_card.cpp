@@ -1,5 +1,6 @@
 #include "carddav_card.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -129,8 +130,8 @@ std::vector<CardLine> splitLines(std::string_view card) {
 }
 
 // The groups of properties the book owns, each holding the fields it shows.
-enum class Owned { Names, Org, Title, Phone, Fax, Email, Note, Date, None };
-constexpr int kOwnedCount = 8;
+enum class Owned { Names, Org, Title, Phone, Fax, Email, Note, Date, Categories, None };
+constexpr int kOwnedCount = 9;
 
 std::vector<FieldId> fieldsOf(Owned group) {
     switch (group) {
@@ -150,6 +151,8 @@ std::vector<FieldId> fieldsOf(Owned group) {
             return {FieldId::Description};
         case Owned::Date:
             return {FieldId::EntryDate};
+        case Owned::Categories:
+            return {FieldId::Division, FieldId::Department, FieldId::Position};
         case Owned::None:
             break;
     }
@@ -229,6 +232,7 @@ Owned groupOfWritten(const LineHead& head) {
     if (head.name == "EMAIL") return Owned::Email;
     if (head.name == "NOTE") return Owned::Note;
     if (head.name == "X-QUILLARY-DATE" || head.name == "ANNIVERSARY") return Owned::Date;
+    if (head.name == "CATEGORIES") return Owned::Categories;
     return Owned::None;
 }
 
@@ -297,13 +301,30 @@ QByteArray cardOfRecord(RecordId id, const std::vector<std::string>& texts) {
 QByteArray mergeCard(QByteArrayView server, const std::vector<std::string>& texts, int dateFormat) {
     const std::string_view bytes(server.data(), static_cast<size_t>(server.size()));
     const std::vector<CardLine> lines = splitLines(bytes);
-    const OwnedLines owned = ownedLinesOf(lines);
+    OwnedLines owned = ownedLinesOf(lines);
     if (!owned.end) return cardOfRecord(0, texts);  // no card to keep anything of
 
-    // The groups whose texts the book changed.
     const CardContent now = readCard(server, dateFormat);
+    // Categories are the book's only where its writer made them of the fields as they stand;
+    // categories given elsewhere are never the book's to change.
+    const auto categories = static_cast<size_t>(Owned::Categories);
+    const QByteArray was = cardOfRecord(0, now.texts);
+    for (const CardLine& line : splitLines(std::string_view(was.data(), was.size()))) {
+        if (groupOfWritten(headOf(line.unfolded)) != Owned::Categories) continue;
+        for (size_t i = 0; i < *owned.end; ++i) {
+            if (lines[i].unfolded == line.unfolded && owned.ofLine[i] == Owned::None) {
+                owned.ofLine[i] = Owned::Categories;
+                break;
+            }
+        }
+    }
+    const bool ownCategories = std::find(owned.ofLine.begin(), owned.ofLine.end(),
+                                         Owned::Categories) != owned.ofLine.end();
+
+    // The groups whose texts the book changed.
     std::array<bool, kOwnedCount> changed{};
     for (int g = 0; g < kOwnedCount; ++g) {
+        if (static_cast<size_t>(g) == categories && !ownCategories) continue;
         for (FieldId field : fieldsOf(static_cast<Owned>(g))) {
             changed[static_cast<size_t>(g)] =
                 changed[static_cast<size_t>(g)] || textAt(texts, field) != textAt(now.texts, field);

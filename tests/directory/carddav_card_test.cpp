@@ -164,6 +164,44 @@ TEST(MergeCardEdges, AFoldedLineIsReplacedWhole) {
                          "END:VCARD\r\n"));
 }
 
+// The categories the book's writer made of division, department and position follow them;
+// categories someone else gave the card stay as they are.
+TEST(MergeCardEdges, TheBooksOwnCategoriesFollowTheirFields) {
+    const Texts before{"Ann", "Lee", "", "Sales", "North", "Clerk"};
+    const QByteArray card =
+        cardOfRecord(7, before).replace("END:VCARD", "ADR:;;1 Main St;;;;\r\nEND:VCARD");
+    Texts after = before;
+    after[5] = "Lead";
+    EXPECT_EQ(mergeCard(card, after, 1),
+              QByteArray("BEGIN:VCARD\r\n"
+                         "VERSION:4.0\r\n"
+                         "PRODID:-//Quillary//Quillary 1.0//EN\r\n"
+                         "UID:urn:uuid:e99571e8-647f-563a-a281-d85f281bd1dc\r\n"
+                         "FN:Ann Lee\r\n"
+                         "N:Lee;Ann;;;\r\n"
+                         "ORG:;Sales;North\r\n"
+                         "TITLE:Lead\r\n"
+                         "CATEGORIES:Sales,North,Lead\r\n"
+                         "ADR:;;1 Main St;;;;\r\n"
+                         "END:VCARD\r\n"));
+    after = {"Ann", "Lee"};
+    EXPECT_EQ(mergeCard(card, after, 1),
+              QByteArray("BEGIN:VCARD\r\n"
+                         "VERSION:4.0\r\n"
+                         "PRODID:-//Quillary//Quillary 1.0//EN\r\n"
+                         "UID:urn:uuid:e99571e8-647f-563a-a281-d85f281bd1dc\r\n"
+                         "FN:Ann Lee\r\n"
+                         "N:Lee;Ann;;;\r\n"
+                         "ADR:;;1 Main St;;;;\r\n"
+                         "END:VCARD\r\n"));
+    const QByteArray family =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo Ek\r\nN:Ek;Bo;;;\r\nTITLE:Clerk\r\n"
+        "CATEGORIES:Family\r\nEND:VCARD\r\n";
+    EXPECT_EQ(mergeCard(family, {"Bo", "Ek", "", "", "", "Lead"}, 1),
+              QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bo Ek\r\nN:Ek;Bo;;;\r\n"
+                         "TITLE:Lead\r\nCATEGORIES:Family\r\nEND:VCARD\r\n"));
+}
+
 TEST(MergeCardEdges, BytesWithoutACardBecomeTheBooksCard) {
     const Texts texts{"Bo", "Ek", ""};
     EXPECT_EQ(mergeCard("not a card", texts, 1), cardOfRecord(0, texts));
