@@ -1,7 +1,8 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <QString>
-#include <future>
 #include <optional>
 
 #include "document/book_document.h"
@@ -19,12 +20,17 @@ public:
     BookReading& operator=(const BookReading&) = delete;
 
     // What was read for `path`, once the reading has ended; nothing when the reading was of
-    // another path or has been taken already.
+    // another path, could not be started or has been taken already.
     std::optional<DocumentReadAhead> take(const QString& path);
 
 private:
-    QString m_path;
-    std::future<DocumentReadAhead> m_result;
+    static void* run(void* reading);
+    void join();
+
+    const QString m_path;
+    pthread_t m_thread{};
+    bool m_running = false;
+    std::optional<DocumentReadAhead> m_read;  // written by the thread, read once it has ended
 };
 
 }  // namespace quillary

@@ -76,6 +76,21 @@ TEST_F(SessionTest, OpeningReadsTheListsThenTheBookWhoseValuesTheyLearn) {
     EXPECT_EQ(m_context.search.text, "");
 }
 
+// The book read on a thread of its own while the window is made is the session's book; it is
+// handed over once, and only for the path it was read from.
+TEST_F(SessionTest, OpeningTakesTheBookReadAheadOnceAndForItsOwnPathOnly) {
+    writeFile(path("DATA.dat"),
+              Bytes().dataHeader().u16(1).u16(1).u16(1).record({"Ann", "Lee", "", "North"}).u8(1));
+    const QString data = QDir(dirPath()).absoluteFilePath("DATA.dat");
+    BookReading elsewhere(QDir(dirPath()).absoluteFilePath("OTHER.dat"));
+    EXPECT_FALSE(elsewhere.take(data));
+    BookReading reading(data);
+    m_context.bookReading = &reading;
+    EXPECT_TRUE(openSession(m_context).empty());
+    EXPECT_EQ(m_context.document.book().count(), 1);
+    EXPECT_FALSE(reading.take(data));  // taken by the session
+}
+
 TEST_F(SessionTest, OpeningWithoutADataFileSaysANewOneWillBeCreated) {
     EXPECT_EQ(openSession(m_context),
               (std::vector<Notice>{{"Cannot open the data file!\rA new file will be created.",
