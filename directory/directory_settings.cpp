@@ -27,6 +27,12 @@ QString directorySettingsPathFor(const QString& bookPath) {
     return besideBookPath(bookPath, QStringLiteral(".directory"));
 }
 
+QString DirectorySettings::urlForMessages() const {
+    const QUrl parsed(url);
+    if (parsed.password().isEmpty()) return url;
+    return parsed.toDisplayString(QUrl::RemovePassword);
+}
+
 bool DirectorySettings::isLdap() const {
     const QString scheme = schemeOf(url);
     return scheme == QLatin1String("ldap") || scheme == QLatin1String("ldaps");

@@ -38,6 +38,8 @@ struct DirectorySettings {
     friend bool operator==(const DirectorySettings&, const DirectorySettings&) = default;
 
     bool isLdap() const;
+    // The URL as messages show it: a password written in it left out.
+    QString urlForMessages() const;
     bool isCardDav() const;
     // The server and the part of it the book holds, as the sync state names it: the URL, and
     // for LDAP the base DN and the filter.

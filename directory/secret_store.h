@@ -26,6 +26,13 @@ class SecretStore {
 public:
     static constexpr const char* kService = "quillary";
 
+    // How long the store may take to answer, a prompt of its own (to unlock or make a
+    // keyring) included: a prompt nobody answers must not hold the program for good.
+    static constexpr int kAnswerWithinMs = 60 * 1000;
+
+    SecretStore() = default;
+    explicit SecretStore(int answerWithinMs) : m_answerWithinMs(answerWithinMs) {}
+
     SecretRead read(const SecretKey& key) const;
     // nullopt when stored; otherwise why not, for the user.
     std::optional<QString> write(const SecretKey& key, const QString& password) const;
@@ -35,6 +42,9 @@ public:
     // The name of the entry in the store: the URL, a space, then the user. A URL holds no
     // space, so no two accounts share a name.
     static QString entryName(const SecretKey& key);
+
+private:
+    int m_answerWithinMs = kAnswerWithinMs;
 };
 
 }  // namespace quillary

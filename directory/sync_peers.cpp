@@ -30,7 +30,7 @@ PeerMade makeSyncPeer(const DirectorySettings& settings, const QString& password
     }
     return {nullptr, QStringLiteral("%1: the server's URL must start with ldap://, ldaps://, "
                                     "http:// or https://")
-                         .arg(settings.url)};
+                         .arg(settings.urlForMessages())};
 }
 
 }  // namespace quillary

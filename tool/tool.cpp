@@ -512,7 +512,7 @@ int runSync(Run& run) {
         if (!given.isLdap() && !given.isCardDav()) {
             return run.usage(
                 QStringLiteral("--url takes ldap://, ldaps://, http:// or https://, not %1")
-                    .arg(*url));
+                    .arg(given.urlForMessages()));
         }
     }
     BookDocument document;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "support/secret_service.h"
 #include "support/test_support.h"
@@ -89,6 +90,30 @@ TEST_F(SecretStoreTest, ThePasswordIsInNoFileInTheClear) {
     EXPECT_EQ(filesHolding(SecretServiceFixture::keyringFolder(), "plain-to-see-4711"),
               QStringList());
     EXPECT_EQ(filesHolding(home.path(), "plain-to-see-4711"), QStringList());
+}
+
+// A store that takes no call (as when it waits for a prompt nobody answers) holds the program
+// no longer than its time: each call then fails with a clear message.
+TEST_F(SecretStoreTest, AStoreThatDoesNotAnswerFailsInItsTime) {
+    const qint64 keyring = SecretServiceFixture::keyringPid();
+    ASSERT_GT(keyring, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(keyring), SIGSTOP), 0);
+    const SecretStore store(300);
+    const SecretRead read = store.read(m_admin);
+    const std::optional<QString> written = store.write(m_admin, QStringLiteral("never-kept"));
+    ASSERT_EQ(::kill(static_cast<pid_t>(keyring), SIGCONT), 0);
+    const QString expected =
+        QStringLiteral(
+            "The desktop's secret store did not answer for the password of "
+            "cn=admin,dc=example,dc=org on %1. The password is asked for each time "
+            "instead.")
+            .arg(m_admin.serverUrl);
+    EXPECT_EQ(read.password, std::nullopt);
+    EXPECT_EQ(read.failure, expected);
+    EXPECT_EQ(written, expected);
+    // Answering again, the store serves the next calls as ever.
+    EXPECT_EQ(m_store.write(m_admin, QStringLiteral("kept")), std::nullopt);
+    EXPECT_EQ(m_store.read(m_admin).password, QStringLiteral("kept"));
 }
 
 // A bus with no secret service on it: every call says so, and nothing is kept anywhere else.

@@ -112,6 +112,7 @@ public:
     }
     const QString& address() const { return m_address; }
     QString keyringFolder() const { return m_dir.filePath(QStringLiteral("home")); }
+    qint64 keyringPid() const { return m_keyring ? m_keyring->processId() : 0; }
 
     void TearDown() override {
         stop(m_keyring);
@@ -206,6 +207,8 @@ QString SecretServiceFixture::busAddress() {
     service.ensureBus();
     return service.address();
 }
+
+qint64 SecretServiceFixture::keyringPid() { return PrivateSecretService::instance().keyringPid(); }
 
 QString SecretServiceFixture::keyringFolder() {
     return PrivateSecretService::instance().keyringFolder();

@@ -23,6 +23,8 @@ public:
     static QString busAddress();
     // The folder the keyring keeps its files in.
     static QString keyringFolder();
+    // The keyring's process id (0 when none was started), for a test to make it stop answering.
+    static qint64 keyringPid();
 
 private:
     QString m_error;

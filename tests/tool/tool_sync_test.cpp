@@ -64,6 +64,11 @@ TEST_F(ToolSyncTest, WrongUsageIsOneLineAndExitStatusTwo) {
         {{"sync", "DATA.dat", "--url", "ftp://h"},
          {},
          "quillary-tool: sync: --url takes ldap://, ldaps://, http:// or https://, not ftp://h"},
+        // A password written in the address is never echoed.
+        {{"sync", "DATA.dat", "--url", "ftp://ann:hunter2@h/"},
+         {},
+         "quillary-tool: sync: --url takes ldap://, ldaps://, http:// or https://, not "
+         "ftp://ann@h/"},
         {{"sync", "DATA.dat"},
          {},
          "quillary-tool: sync: no server: --url names one (the book has no directory settings "
