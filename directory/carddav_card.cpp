@@ -8,6 +8,7 @@
 #include "core/ansi_text.h"
 #include "exchange/exchange_format.h"
 #include "exchange/vcard_format.h"
+#include "exchange/vcard_text.h"
 
 namespace quillary {
 namespace {
@@ -27,30 +28,9 @@ struct LineHead {
     bool fax = false, work = false, binary = false, quotedPrintable = false;
 };
 
-std::string_view trimmed(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return t;
-}
-
-std::string_view unquoted(std::string_view v) {
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-    return v;
-}
-
-template <typename Take>
-void forEachOutsideQuotes(std::string_view t, char sep, Take take) {
-    bool quoted = false;
-    size_t from = 0;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '"') quoted = !quoted;
-        if (t[i] == sep && !quoted) {
-            take(t.substr(from, i - from));
-            from = i + 1;
-        }
-    }
-    take(t.substr(from));
-}
+using vcard::forEachOutsideQuotes;
+using vcard::trimmed;
+using vcard::unquoted;
 
 void takeType(std::string_view type, LineHead& head) {
     if (equalsFoldedAZ(type, "FAX")) head.fax = true;

@@ -13,6 +13,7 @@
 #include "dates/date_text.h"
 #include "exchange/exchange_text.h"
 #include "exchange/record_uid.h"
+#include "exchange/vcard_text.h"
 
 namespace quillary {
 namespace {
@@ -231,32 +232,9 @@ struct Property {
     std::string decoded;       // room for a quoted-printable value
 };
 
-std::string_view unquoted(std::string_view v) {
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-    return v;
-}
-
-std::string_view trimmed(std::string_view t) {
-    auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!t.empty() && blank(t.front())) t.remove_prefix(1);
-    while (!t.empty() && blank(t.back())) t.remove_suffix(1);
-    return t;
-}
-
-// Calls `take` with each piece of `t` between the `sep`s outside double quotes.
-template <typename Take>
-void forEachOutsideQuotes(std::string_view t, char sep, Take take) {
-    bool quoted = false;
-    size_t from = 0;
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '"') quoted = !quoted;
-        if (t[i] == sep && !quoted) {
-            take(t.substr(from, i - from));
-            from = i + 1;
-        }
-    }
-    take(t.substr(from));
-}
+using vcard::forEachOutsideQuotes;
+using vcard::trimmed;
+using vcard::unquoted;
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
