@@ -85,8 +85,8 @@ std::optional<PeerFailure> SyncEngine::prepare() {
                            : changes.complete   ? static_cast<qint64>(changes.changed.size())
                                                 : -1;
     if (inScope > Book::kCapacity) {
-        return failureOn(m_peer, QStringLiteral("the filter matches %1 entries, more than a book "
-                                                "holds (%2), so none were taken.")
+        return failureOn(m_peer, QStringLiteral("the server holds %1 entries for this book, more "
+                                                "than a book holds (%2), so none were taken.")
                                      .arg(counted(inScope), counted(Book::kCapacity)));
     }
     auto plan = std::make_unique<Plan>();

@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
@@ -17,6 +18,9 @@
 #include <vector>
 
 #include "directory/ldap_escape.h"
+#include "directory/sync_engine.h"
+#include "directory/sync_state.h"
+#include "document/book_document.h"
 #include "exchange/record_uid.h"
 #include "support/slapd_server.h"
 #include "support/test_support.h"
@@ -436,6 +440,21 @@ TEST(LdapCapacityTest, MoreEntriesThanABookHoldsAreCountedNotKept) {
     EXPECT_EQ(changes.inScope, 16381);
     EXPECT_FALSE(changes.complete);
     EXPECT_TRUE(changes.changed.empty());
+
+    // A sync of an empty book with that scope takes none and says how many there are.
+    QTemporaryDir folder;
+    BookDocument document;
+    document.startEmpty(folder.filePath(QStringLiteral("DATA.dat")));
+    SyncState state;
+    ASSERT_EQ(state.open(document.filePath(), "scope"), std::nullopt);
+    SyncEngine engine(document, peer, state);
+    const std::optional<PeerFailure> failed = engine.prepare();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->message,
+              server.url() + QStringLiteral(": the server holds 16,381 entries for this "
+                                            "book, more than a book holds (16,380), so "
+                                            "none were taken."));
+    EXPECT_EQ(document.book().totalCount(), 0);
 }
 
 TEST_F(LdapPeerTest, FailuresNameTheServerAndTheReason) {
