@@ -5,10 +5,6 @@
 // sync cookie. Each iteration of the publish goes into a fresh ou of its own, so every add makes
 // a new entry.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <memory>
@@ -20,9 +16,8 @@
 #include "exchange/exchange_text.h"
 #include "exchange/record_uid.h"
 #include "ratio_reporter.h"
+#include "run_process.h"
 #include "support/slapd_server.h"
-
-extern char** environ;
 
 namespace quillary {
 namespace {
@@ -32,22 +27,7 @@ using testing::SlapdServer;
 constexpr uint32_t kSeed = 20261231;
 constexpr int kRecords = Book::kCapacity;
 
-// Runs a program with its output to /dev/null; true when it exited with 0.
-bool runProcess(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using bench::runProcess;
 
 struct Fixture {
     SlapdServer server;

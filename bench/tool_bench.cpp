@@ -5,10 +5,6 @@
 // sqlite3. Each iteration starts a new process and waits for it. The files live in a temporary
 // folder that is removed at the end of the run.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -21,8 +17,7 @@
 #include "book_generator.h"
 #include "core/ansi_text.h"
 #include "ratio_reporter.h"
-
-extern char** environ;
+#include "run_process.h"
 
 namespace quillary {
 namespace {
@@ -30,22 +25,7 @@ namespace {
 constexpr uint32_t kSeed = 20240611;
 constexpr int kRows = 16380;
 
-// Runs a program with its output to /dev/null; true when it exited with 0.
-bool runProcess(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using bench::runProcess;
 
 std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 

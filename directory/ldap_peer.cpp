@@ -125,6 +125,22 @@ struct ControlFree {
     void operator()(LDAPControl* c) const { ldap_control_free(c); }
 };
 using Control = std::unique_ptr<LDAPControl, ControlFree>;
+
+// The answer to the operation `msgid` and its result code; none (and LDAP_SERVER_DOWN) when
+// the server gave none in time.
+Message awaitResult(LDAP* ld, int msgid, int& code) {
+    timeval wait{kOperationTimeoutSeconds, 0};
+    LDAPMessage* raw = nullptr;
+    if (ldap_result(ld, msgid, LDAP_MSG_ALL, &wait, &raw) <= 0) {
+        ldap_msgfree(raw);
+        code = LDAP_SERVER_DOWN;
+        return nullptr;
+    }
+    Message result(raw);
+    code = LDAP_SUCCESS;
+    ldap_parse_result(ld, result.get(), &code, nullptr, nullptr, nullptr, nullptr, 0);
+    return result;
+}
 struct BerFree {
     void operator()(BerElement* b) const { ber_free(b, 1); }
 };
@@ -938,23 +954,9 @@ PeerWrite LdapPeer::create(RecordId id, const std::vector<std::string>& texts) {
     int msgid = 0;
     int rc = ldap_add_ext(m_ld, dn.c_str(), mods.build(true), controls, nullptr, &msgid);
     if (rc != LDAP_SUCCESS) return writeFailed(rc, dn);
-    timeval wait{kOperationTimeoutSeconds, 0};
-    LDAPMessage* raw = nullptr;
-    if (ldap_result(m_ld, msgid, LDAP_MSG_ALL, &wait, &raw) <= 0) {
-        ldap_msgfree(raw);
-        return writeFailed(LDAP_SERVER_DOWN, dn);
-    }
-    Message result(raw);
     int code = LDAP_SUCCESS;
-    ldap_parse_result(m_ld, result.get(), &code, nullptr, nullptr, nullptr, nullptr, 0);
-    if (code == LDAP_ALREADY_EXISTS) {
-        PeerWrite w;
-        w.outcome = PeerWrite::Outcome::Conflict;
-        w.key = dn;
-        w.current = readEntry(dn);
-        if (w.current) w.stamp = w.current->stamp;
-        return w;
-    }
+    const Message result = awaitResult(m_ld, msgid, code);
+    if (code == LDAP_ALREADY_EXISTS) return conflictAt(dn, true);
     if (code != LDAP_SUCCESS) return writeFailed(code, dn);
     return written(dn, result.get());
 }
@@ -990,23 +992,10 @@ PeerWrite LdapPeer::update(const std::string& key, const std::string& stamp,
     int msgid = 0;
     int rc = ldap_modify_ext(m_ld, key.c_str(), mods.build(false), controls, nullptr, &msgid);
     if (rc != LDAP_SUCCESS) return writeFailed(rc, key);
-    timeval wait{kOperationTimeoutSeconds, 0};
-    LDAPMessage* raw = nullptr;
-    if (ldap_result(m_ld, msgid, LDAP_MSG_ALL, &wait, &raw) <= 0) {
-        ldap_msgfree(raw);
-        return writeFailed(LDAP_SERVER_DOWN, key);
-    }
-    Message result(raw);
     int code = LDAP_SUCCESS;
-    ldap_parse_result(m_ld, result.get(), &code, nullptr, nullptr, nullptr, nullptr, 0);
-    if (code == LDAP_ASSERTION_FAILED || code == LDAP_NO_SUCH_OBJECT) {
-        PeerWrite w;
-        w.outcome = PeerWrite::Outcome::Conflict;
-        w.key = key;
-        if (code == LDAP_ASSERTION_FAILED) w.current = readEntry(key);
-        if (w.current) w.stamp = w.current->stamp;
-        return w;
-    }
+    const Message result = awaitResult(m_ld, msgid, code);
+    if (code == LDAP_ASSERTION_FAILED) return conflictAt(key, true);
+    if (code == LDAP_NO_SUCH_OBJECT) return conflictAt(key, false);
     if (code != LDAP_SUCCESS) return writeFailed(code, key);
     return written(key, result.get());
 }
@@ -1024,13 +1013,17 @@ PeerWrite LdapPeer::remove(const std::string& key, const std::string& stamp) {
         m_withClass.erase(key);
         return w;
     }
-    if (code == LDAP_ASSERTION_FAILED) {
-        w.outcome = PeerWrite::Outcome::Conflict;
-        w.current = readEntry(key);
-        if (w.current) w.stamp = w.current->stamp;
-        return w;
-    }
+    if (code == LDAP_ASSERTION_FAILED) return conflictAt(key, true);
     return writeFailed(code, key);
+}
+
+PeerWrite LdapPeer::conflictAt(const std::string& dn, bool readCurrent) {
+    PeerWrite w;
+    w.outcome = PeerWrite::Outcome::Conflict;
+    w.key = dn;
+    if (readCurrent) w.current = readEntry(dn);
+    if (w.current) w.stamp = w.current->stamp;
+    return w;
 }
 
 }  // namespace quillary

@@ -72,6 +72,9 @@ private:
     std::string scopeFilter(const char* extra = nullptr) const;
     void addNotices(PeerChanges& changes);
     PeerWrite written(const std::string& dn, void* result);
+    // The write to `dn` met an entry changed (or made, or gone) since: the entry as it stands,
+    // when `readCurrent`.
+    PeerWrite conflictAt(const std::string& dn, bool readCurrent);
 
     LdapSettings m_settings;
     ldap* m_ld = nullptr;
