@@ -63,10 +63,11 @@ std::optional<std::string> importedDate(std::string_view text, int dateFormat) {
 }
 
 void keepUnreadDate(std::string_view text, std::string& description) {
-    const std::string note = (description.empty() ? "Date: " : "\r\nDate: ") +
-                             std::string(text.substr(0, importLimit(toIndex(FieldId::EntryDate))));
-    const size_t room = importLimit(toIndex(FieldId::Description)) - note.size();
-    if (description.size() > room) description.resize(room);
+    const std::string note =
+        (description.empty() ? "Date: " : "\r\nDate: ") +
+        std::string(text.substr(0, cutLength(text, importLimit(toIndex(FieldId::EntryDate)))));
+    description.resize(
+        cutLength(description, importLimit(toIndex(FieldId::Description)) - note.size()));
     description += note;
 }
 

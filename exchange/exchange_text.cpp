@@ -221,12 +221,20 @@ bool isValidUtf8(QByteArrayView bytes) {
     return true;
 }
 
+size_t cutLength(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return text.size();
+    // A line break is kept whole or not at all: a CR left alone would read back as a break
+    // of its own.
+    if (limit > 0 && text[limit - 1] == '\r' && text[limit] == '\n') return limit - 1;
+    return limit;
+}
+
 void cutToFieldLimit(std::string& text, int field) {
-    text.resize(std::min(text.size(), importLimit(field)));
+    text.resize(cutLength(text, importLimit(field)));
 }
 
 void cutToFieldLimit(std::string_view& text, int field) {
-    text = text.substr(0, importLimit(field));
+    text = text.substr(0, cutLength(text, importLimit(field)));
 }
 
 }  // namespace quillary

@@ -27,8 +27,12 @@ bool appendAnsiOfWellFormedUtf8(std::string& out, std::string_view utf8, bool* c
 bool isAscii(std::string_view bytes);
 bool isValidUtf8(QByteArrayView bytes);
 
+// How much of `text` is kept when it may hold at most `limit` bytes: all of it, `limit`, or one
+// less where the cut would fall inside a CR LF.
+size_t cutLength(std::string_view text, size_t limit);
+
 // Cuts a text read from a file to what its field keeps (75 characters, 2,051 for the
-// description).
+// description), never inside a CR LF.
 void cutToFieldLimit(std::string& text, int field);
 void cutToFieldLimit(std::string_view& text, int field);
 

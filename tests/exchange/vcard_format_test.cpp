@@ -153,6 +153,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "a;;;\r\nNOTE:" + std::string(2100, 'n') + "\r\nEND:VCARD\r\n",
                  {fields({"?a", std::string(75, 'l'), "99/99/99", "", "", "", "", "", "",
                           std::string(2051, 'n')})}},
+        // A cut that would fall inside a line break's CR LF is made before it, so that the
+        // text reads back the same from the book's own export.
+        ReadCase{
+            "NotesAreNeverCutInsideALineBreak",
+            "BEGIN:VCARD\r\nFN:Al\r\nNOTE:" + std::string(2050, 'n') +
+                "\\nmore\r\nEND:VCARD\r\n"
+                "BEGIN:VCARD\r\nFN:Bo\r\nNOTE:" +
+                std::string(2038, 'n') + "\\nmore\r\nANNIVERSARY:soon\r\nEND:VCARD\r\n",
+            {fields({"Al", "Unknown", "99/99/99", "", "", "", "", "", "", std::string(2050, 'n')}),
+             fields({"Bo", "Unknown", "99/99/99", "", "", "", "", "", "",
+                     std::string(2038, 'n') + "\r\nDate: soon"})},
+            0,
+            1},
         ReadCase{"AgentCardsInsideAreNotCardsOfTheirOwn",
                  "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nAGENT:\r\nBEGIN:VCARD\r\nN:Spy;Sam\r\n"
                  "END:VCARD\r\nTITLE:Boss\r\nEND:VCARD\r\nEND:VCARD\r\nN:Stray;Line\r\n",
