@@ -11,6 +11,7 @@
 #include "directory/directory_sync.h"
 #include "directory/sync_peers.h"
 #include "document/book_document.h"
+#include "kit/services.h"
 #include "pages/search.h"
 #include "reports/report_printer.h"
 
@@ -20,6 +21,11 @@ namespace quillary {
 // windows read and change. The application creates it before any window and writes it out at
 // shutdown.
 struct AppContext {
+    explicit AppContext(Services& runServices) : services(runServices) {}
+
+    // How every window of the run reaches the user.
+    Services& services;
+
     QString workingDirectory;
     Options options;
     ColorScheme colours;

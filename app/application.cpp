@@ -16,7 +16,8 @@
 
 namespace quillary {
 
-Application::Application(const QString& workingDirectory) {
+Application::Application(Services& services, const QString& workingDirectory)
+    : m_context(services) {
     m_context.workingDirectory = QDir(workingDirectory).absolutePath();
 }
 
@@ -26,11 +27,14 @@ bool Application::start() {
     // One copy per working directory, and none at all where that cannot be made sure of.
     const FolderLock::Outcome locked = m_context.document.lock(m_context.workingDirectory);
     if (const auto notice = FolderLock::noticeFor(locked, m_context.workingDirectory)) {
-        services().show(nullptr, *notice);
+        m_context.services.show(nullptr, *notice);
         return false;
     }
     removeLeftovers();
-    if (!readSettings(m_context, askStartupPassword)) {
+    const auto askPassword = [this](const Options& options) {
+        return askStartupPassword(m_context.services, options);
+    };
+    if (!readSettings(m_context, askPassword)) {
         // Refused: no window opens and no file is written.
         m_context.document.unlock();
         return false;

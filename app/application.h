@@ -12,7 +12,9 @@ class MainFrame;
 // Starts the program in its fixed order and owns the main frame.
 class Application {
 public:
-    explicit Application(const QString& workingDirectory);
+    // `services` outlives the application.
+    Application(Services& services, const QString& workingDirectory);
+
     ~Application();
 
     // Runs the start-up order up to the shown main frame. False when the program must end

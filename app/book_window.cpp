@@ -94,7 +94,7 @@ BookWindow::BookWindow(AppContext& context, QWidget* parent)
             connect(button, &QPushButton::clicked, this, [this, id] { command(id); });
         }
     }
-    enableRightClickHelp(*this, QStringLiteral("BOOK_DLG"));
+    enableRightClickHelp(m_context.services, *this, QStringLiteral("BOOK_DLG"));
     installHistoryKeys(*this, [this](bool redo) { stepHistory(redo); });
     auto* deleted = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
     deleted->setContext(Qt::WidgetWithChildrenShortcut);
@@ -120,7 +120,7 @@ BookWindow::BookWindow(AppContext& context, QWidget* parent)
 BookWindow::~BookWindow() = default;
 
 void BookWindow::setUp() {
-    for (const Notice& n : openSession(m_context)) services().show(this, n);
+    for (const Notice& n : openSession(m_context)) m_context.services.show(this, n);
     m_opened = true;
     syncWithDirectoryAt(SyncMoment::Start);
 
@@ -143,7 +143,8 @@ void BookWindow::applyColumnChoices() {
 }
 
 void BookWindow::showOptions() {
-    const OptionsDialogOutcome outcome = showOptionsDialog(this, m_context.options, m_document);
+    const OptionsDialogOutcome outcome =
+        showOptionsDialog(m_context.services, this, m_context.options, m_document);
     if (outcome.columnsChanged) applyColumnChoices();
     if (outcome.refreshNeeded) {
         m_topIndex = 0;
@@ -283,36 +284,41 @@ void BookWindow::focusFirstEntry() {
     if (m_toc[0] && isEnabled()) m_toc[0]->setFocus(Qt::OtherFocusReason);
 }
 
-void BookWindow::print() { printBookReport(this, m_context.printing, book(), m_document.lists()); }
+void BookWindow::print() {
+    printBookReport(m_context.services, this, m_context.printing, book(), m_document.lists());
+}
 
-void BookWindow::summary() { openSummary(this, m_document, m_context.printing); }
+void BookWindow::summary() {
+    openSummary(m_context.services, this, m_document, m_context.printing);
+}
 
 void BookWindow::stepHistory(bool redo) {
     const BookDocument::HistoryOutcome outcome = redo ? m_document.redo() : m_document.undo();
     if (!outcome.done) {
-        services().beep();  // nothing to undo or redo
+        m_context.services.beep();  // nothing to undo or redo
         return;
     }
     showOutcome(outcome);
 }
 
 void BookWindow::showDeletedRecords() {
-    DeletedRecordsDialog dialog(m_document, this);
-    services().runModal(dialog);
+    DeletedRecordsDialog dialog(m_context.services, m_document, this);
+    m_context.services.runModal(dialog);
     if (dialog.outcome().done) showOutcome(dialog.outcome());
 }
 
 void BookWindow::showDuplicates() {
     QPointer<QWidget> from = focusWidget();
     DuplicateDecisions decisions;
-    if (std::optional<Notice> n = decisions.open(m_document.filePath())) services().show(this, *n);
+    if (std::optional<Notice> n = decisions.open(m_document.filePath()))
+        m_context.services.show(this, *n);
     std::vector<DuplicatePair> pairs = offeredDuplicates(book(), decisions);
     if (pairs.empty()) {
-        services().show(
+        m_context.services.show(
             this, Notice{tr("The book has no likely duplicates."), QStringLiteral("DUPLICATES")});
     } else {
-        DuplicatesDialog dialog(m_document, decisions, std::move(pairs), this);
-        services().runModal(dialog);
+        DuplicatesDialog dialog(m_context.services, m_document, decisions, std::move(pairs), this);
+        m_context.services.runModal(dialog);
     }
     if (from) from->setFocus(Qt::OtherFocusReason);
 }
@@ -324,24 +330,25 @@ void BookWindow::syncWithDirectoryAt(SyncMoment moment) {
         notices = syncWithDirectory(m_context, moment, [this](const SecretKey& account) {
             QApplication::restoreOverrideCursor();
             std::optional<QString> typed =
-                askDirectoryPassword(this, account.user, account.serverUrl);
+                askDirectoryPassword(m_context.services, this, account.user, account.serverUrl);
             QApplication::setOverrideCursor(Qt::WaitCursor);
             return typed;
         });
         QApplication::restoreOverrideCursor();
     }
-    for (const Notice& n : notices) services().show(this, n);
+    for (const Notice& n : notices) m_context.services.show(this, n);
 }
 
 void BookWindow::showDirectory() {
     QPointer<QWidget> from = focusWidget();
-    DirectoryDialog dialog(m_document, m_context.peers(), m_context.endRequested, this);
-    services().runModal(dialog);
+    DirectoryDialog dialog(m_context.services, m_document, m_context.peers(),
+                           m_context.endRequested, this);
+    m_context.services.runModal(dialog);
     if (from) from->setFocus(Qt::OtherFocusReason);
 }
 
 void BookWindow::showOutcome(const BookDocument::HistoryOutcome& outcome) {
-    for (const Notice& n : outcome.notices) services().show(this, n);
+    for (const Notice& n : outcome.notices) m_context.services.show(this, n);
     for (RecordId id : outcome.touched) {
         const PersonRecord* r = m_document.find(id);
         if (!r) continue;
@@ -354,7 +361,7 @@ void BookWindow::showOutcome(const BookDocument::HistoryOutcome& outcome) {
         break;
     }
     if (!outcome.hidden.empty()) {
-        services().show(this, BookDocument::hiddenByFilterNotice(outcome.hidden.size()));
+        m_context.services.show(this, BookDocument::hiddenByFilterNotice(outcome.hidden.size()));
     }
 }
 
@@ -389,20 +396,20 @@ void BookWindow::pageDown() {
 void BookWindow::editColours() {
     // The record pages take the scheme from the context when they next open.
     ColorScheme scheme = m_context.colours;
-    if (runColorsDialog(this, scheme)) applyColours(scheme);
+    if (runColorsDialog(m_context.services, this, scheme)) applyColours(scheme);
 }
 
 void BookWindow::openChartViewer() {
     // Owned by the frame, which stays enabled while the record pages take this window's place.
-    ChartViewer::open(window());
+    ChartViewer::open(m_context.services, window());
 }
 
 void BookWindow::setFilters() {
     const Options& options = m_context.options;
     CategoryLists chosen = m_document.lists();
     FilterSettings settings = m_document.filter();
-    const bool accepted =
-        runFiltersDialog(this, chosen, settings, [&options] { return options.dateFormat(); });
+    const bool accepted = runFiltersDialog(m_context.services, this, chosen, settings,
+                                           [&options] { return options.dateFormat(); });
     // What OK took stays taken when an incomplete date kept the dialog open and it was
     // cancelled then; only OK filters the records.
     m_document.chooseFilter(chosen, settings);
@@ -415,11 +422,11 @@ void BookWindow::loadAnotherFile() {
     // The filter ends: every record is listed again, and saved with the book.
     if (book().hasHiddenRecords()) m_document.apply(edits::Restore{});
     if (const auto path =
-            services().openFile(this, QStringLiteral("Load"), QStringLiteral("*.dat"))) {
+            m_context.services.openFile(this, QStringLiteral("Load"), QStringLiteral("*.dat"))) {
         // The table of contents shows the book read, from its first page pair, once its
         // messages were seen.
         BookDocument::DeferredChanges held(m_document);
-        for (const Notice& n : m_document.loadOther(*path)) services().show(this, n);
+        for (const Notice& n : m_document.loadOther(*path)) m_context.services.show(this, n);
         m_topIndex = 0;
         held.release();
     } else {
@@ -428,26 +435,27 @@ void BookWindow::loadAnotherFile() {
     }
 }
 
-void BookWindow::exportFile() { runExport(this, book()); }
+void BookWindow::exportFile() { runExport(m_context.services, this, book()); }
 
 void BookWindow::importFile() {
-    runImport(this, m_document, m_context.options.dateFormat(), m_context.endRequested);
+    runImport(m_context.services, this, m_document, m_context.options.dateFormat(),
+              m_context.endRequested);
 }
 
 void BookWindow::about() {
     TemplateDialog box(QStringLiteral("ABOUT_DLG"), this);
-    services().runModal(box);
+    m_context.services.runModal(box);
 }
 
 void BookWindow::help() {
     TemplateDialog box(QStringLiteral("HELP_DLG"), this);
-    services().runModal(box);
+    m_context.services.runModal(box);
 }
 
 void BookWindow::search() {
     SearchState& state = m_context.search;
     const SearchOutcome outcome =
-        searchFromDialog(this, state, [&](const std::string& typed, int scope) {
+        searchFromDialog(m_context.services, this, state, [&](const std::string& typed, int scope) {
             return searchFromBook(state, book(), typed, scope);
         });
     if (outcome == SearchOutcome::Found) {

@@ -9,8 +9,11 @@
 
 namespace quillary {
 
-DeletedRecordsDialog::DeletedRecordsDialog(BookDocument& document, QWidget* parent)
-    : TemplateDialog(QStringLiteral("DELETED_DLG"), parent), m_document(document) {
+DeletedRecordsDialog::DeletedRecordsDialog(Services& services, BookDocument& document,
+                                           QWidget* parent)
+    : TemplateDialog(QStringLiteral("DELETED_DLG"), parent),
+      m_services(services),
+      m_document(document) {
     auto* list = control<QListWidget>(ids::DeletedDlg::kList);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     const auto& records = document.deletedRecords().records();
@@ -40,7 +43,7 @@ void DeletedRecordsDialog::restore() {
             places.push_back(list->item(row)->data(Qt::UserRole).toInt());
     }
     if (places.empty()) {
-        services().beep();
+        m_services.beep();
         return;
     }
     m_outcome = m_document.restoreDeleted(places);

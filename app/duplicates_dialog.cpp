@@ -18,9 +18,11 @@ std::vector<DuplicatePair> offeredDuplicates(const Book& book,
     return decisions.undecided(findDuplicates(records));
 }
 
-DuplicatesDialog::DuplicatesDialog(BookDocument& document, DuplicateDecisions& decisions,
-                                   std::vector<DuplicatePair> pairs, QWidget* parent)
+DuplicatesDialog::DuplicatesDialog(Services& services, BookDocument& document,
+                                   DuplicateDecisions& decisions, std::vector<DuplicatePair> pairs,
+                                   QWidget* parent)
     : TemplateDialog(QStringLiteral("DUPLICATES_DLG"), parent),
+      m_services(services),
       m_document(document),
       m_decisions(decisions),
       m_pairs(std::move(pairs)) {
@@ -44,7 +46,7 @@ void DuplicatesDialog::onCommand(int id) {
         case ids::DuplicatesDlg::kPrevious:
             if (id == ids::DuplicatesDlg::kNext ? m_current + 1 >= m_pairs.size()
                                                 : m_current == 0) {
-                services().beep();
+                m_services.beep();
                 return;
             }
             m_current = id == ids::DuplicatesDlg::kNext ? m_current + 1 : m_current - 1;
@@ -108,7 +110,7 @@ void DuplicatesDialog::merge() {
     const ApplyResult result =
         m_document.apply(edits::Merge{{pair.first, 0, texts}, {pair.second, 0, {}}});
     if (result.change.ids.empty()) {
-        services().beep();  // the chosen values do not make a record the book takes
+        m_services.beep();  // the chosen values do not make a record the book takes
         return;
     }
     m_lastKept = pair.first;
@@ -119,7 +121,7 @@ void DuplicatesDialog::notSame() {
     if (m_current >= m_pairs.size()) return;
     const DuplicatePair& pair = m_pairs[m_current];
     if (!m_decisions.markDistinct(pair.first, pair.second)) {
-        services().show(
+        m_services.show(
             this, Notice{tr("The decision could not be written to %1.").arg(m_decisions.path()),
                          QStringLiteral("ERROR"), MessageIcon::Stop});
         return;

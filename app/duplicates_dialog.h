@@ -8,6 +8,8 @@
 
 namespace quillary {
 
+class Services;
+
 // DUPLICATES_DLG: the likely pairs of the book one after the other, the two records side by
 // side with the fields that differ marked. For each field the value kept is chosen (the first
 // record's by default) or typed; Merge makes the first record from the choices and removes the
@@ -15,7 +17,7 @@ namespace quillary {
 class DuplicatesDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    DuplicatesDialog(BookDocument& document, DuplicateDecisions& decisions,
+    DuplicatesDialog(Services& services, BookDocument& document, DuplicateDecisions& decisions,
                      std::vector<DuplicatePair> pairs, QWidget* parent = nullptr);
 
     // The record the last Merge kept; 0 when nothing was merged.
@@ -31,7 +33,9 @@ private:
     // The pairs still offered after the book or the decisions changed, the place kept.
     void refind();
 
+    Services& m_services;
     BookDocument& m_document;
+
     DuplicateDecisions& m_decisions;
     std::vector<DuplicatePair> m_pairs;
     size_t m_current = 0;

@@ -91,9 +91,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     quillary::QtServices services;
-    quillary::Services::install(&services);
+    quillary::Application quillaryApp(services, QDir::currentPath());
 
-    quillary::Application quillaryApp(QDir::currentPath());
     quillaryApp.context().bookReading = reading ? &*reading : nullptr;
     quillaryApp.context().endRequested = [] {
         return g_endRequested.load(std::memory_order_relaxed);

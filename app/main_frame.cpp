@@ -43,8 +43,8 @@ MainFrame::MainFrame(AppContext& context, QWidget* parent) : QWidget(parent), m_
 
 void MainFrame::openRecordPages(int index, std::optional<SearchHandOver> handOver) {
     if (m_pages) return;
-    RecordPagesContext context{m_context.search, m_context.colours, m_context.options,
-                               m_context.printing, m_context.dialer};
+    RecordPagesContext context{m_context.services, m_context.search,   m_context.colours,
+                               m_context.options,  m_context.printing, m_context.dialer};
     auto* pages =
         new DetailWindow(m_bookWindow->document(), index, context, std::move(handOver), this);
     m_pages = pages;
@@ -147,7 +147,7 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     // A session that ends by the desktop's signal has no time to wait for a server.
     if (!m_endingSession) m_bookWindow->syncWithDirectoryAt(SyncMoment::Exit);
     m_bookWindow->hide();
-    for (const Notice& n : closeSession(m_context)) services().show(this, n);
+    for (const Notice& n : closeSession(m_context)) m_context.services.show(this, n);
     m_shutDown = true;
     event->accept();
 }

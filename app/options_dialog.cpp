@@ -41,8 +41,10 @@ constexpr std::array<int, Options::kWordCount> kWordControls = {
 
 }  // namespace
 
-OptionsDialog::OptionsDialog(Options& options, QWidget* parent)
-    : TemplateDialog(QStringLiteral("OPTIONS_DLG"), parent), m_options(options) {
+OptionsDialog::OptionsDialog(Services& services, Options& options, QWidget* parent)
+    : TemplateDialog(QStringLiteral("OPTIONS_DLG"), parent),
+      m_services(services),
+      m_options(options) {
     for (int w = 0; w < Options::kWordCount; ++w) {
         button(kWordControls[static_cast<size_t>(w)])->setChecked(options.word(w) == 1);
     }
@@ -62,18 +64,19 @@ Options::Words OptionsDialog::words() const {
 
 void OptionsDialog::onCommand(int id) {
     if (id == ids::OptionsDlg::kSetPassword) {
-        changePassword(this, m_options);
+        changePassword(m_services, this, m_options);
         return;
     }
     TemplateDialog::onCommand(id);
 }
 
-OptionsDialogOutcome showOptionsDialog(QWidget* owner, Options& options, BookDocument& document) {
+OptionsDialogOutcome showOptionsDialog(Services& services, QWidget* owner, Options& options,
+                                       BookDocument& document) {
     // A password set in an earlier, cancelled run of the dialog must not slip in now.
     options.clearPendingPassword();
-    OptionsDialog dialog(options, owner);
+    OptionsDialog dialog(services, options, owner);
     OptionsDialogOutcome outcome;
-    if (services().runModal(dialog)) {
+    if (services.runModal(dialog)) {
         const OptionsChange change = applyOptionWords(options, dialog.words());
         if (change.sortChanged) {
             document.apply(edits::Resort{sortKeyRangeForChoice(options.sortChoice())});

@@ -6,13 +6,14 @@
 namespace quillary {
 
 class BookDocument;
+class Services;
 
 // OPTIONS_DLG: shows a copy of the option words as the states of their radio buttons and check
 // box; the copy is read back from the controls.
 class OptionsDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    OptionsDialog(Options& options, QWidget* parent = nullptr);
+    OptionsDialog(Services& services, Options& options, QWidget* parent = nullptr);
 
     // The words as the controls now show them.
     Options::Words words() const;
@@ -21,6 +22,7 @@ protected:
     void onCommand(int id) override;
 
 private:
+    Services& m_services;
     Options& m_options;
 };
 
@@ -33,6 +35,7 @@ struct OptionsDialogOutcome {
 // Runs the Options dialog. On OK its words become the options, a new password takes effect, and
 // the book is re-sorted when the sort field changed; Cancel changes nothing. Nothing is written
 // to disk here.
-OptionsDialogOutcome showOptionsDialog(QWidget* owner, Options& options, BookDocument& document);
+OptionsDialogOutcome showOptionsDialog(Services& services, QWidget* owner, Options& options,
+                                       BookDocument& document);
 
 }  // namespace quillary

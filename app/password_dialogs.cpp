@@ -43,17 +43,19 @@ StartupPasswordDialog::StartupPasswordDialog(QWidget* parent)
 
 void StartupPasswordDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
 
-bool askStartupPassword(const Options& options) {
+bool askStartupPassword(Services& services, const Options& options) {
     if (!options.passwordEnabled() || options.password().empty()) return true;
     StartupPasswordDialog dialog;
-    if (!services().runModal(dialog)) return false;
+    if (!services.runModal(dialog)) return false;
     if (textOf(dialog, ids::EnterpassDlg::kPassword) == options.password()) return true;
-    services().show(nullptr, wrongPasswordNotice());
+    services.show(nullptr, wrongPasswordNotice());
     return false;
 }
 
-ChangePasswordDialog::ChangePasswordDialog(Options& options, QWidget* parent)
-    : TemplateDialog(QStringLiteral("PASSWORD_DLG"), parent), m_options(options) {
+ChangePasswordDialog::ChangePasswordDialog(Services& services, Options& options, QWidget* parent)
+    : TemplateDialog(QStringLiteral("PASSWORD_DLG"), parent),
+      m_services(services),
+      m_options(options) {
     QLineEdit* old = passwordEdit(*this, ids::PasswordDlg::kOldPassword);
     passwordEdit(*this, ids::PasswordDlg::kNewPassword);
     passwordEdit(*this, ids::PasswordDlg::kConfirmPassword);
@@ -78,7 +80,7 @@ void ChangePasswordDialog::onCommand(int id) {
         accept();
         return;
     }
-    services().show(this, passwordChangeRefusedNotice());
+    m_services.show(this, passwordChangeRefusedNotice());
     m_options.clearPendingPassword();
     for (int edit : {ids::PasswordDlg::kOldPassword, ids::PasswordDlg::kNewPassword,
                      ids::PasswordDlg::kConfirmPassword})
@@ -88,14 +90,14 @@ void ChangePasswordDialog::onCommand(int id) {
         ->setFocus();
 }
 
-bool changePassword(QWidget* owner, Options& options) {
+bool changePassword(Services& services, QWidget* owner, Options& options) {
     options.clearPendingPassword();
-    ChangePasswordDialog dialog(options, owner);
-    if (!services().runModal(dialog)) options.clearPendingPassword();
+    ChangePasswordDialog dialog(services, options, owner);
+    if (!services.runModal(dialog)) options.clearPendingPassword();
     return !options.pendingPassword().empty();
 }
 
-std::optional<QString> askDirectoryPassword(QWidget* owner, const QString& user,
+std::optional<QString> askDirectoryPassword(Services& services, QWidget* owner, const QString& user,
                                             const QString& server) {
     TemplateDialog dialog(QStringLiteral("DIRPASS_DLG"), owner);
     dialog.control<QLabel>(ids::DirpassDlg::kAccount)
@@ -104,7 +106,7 @@ std::optional<QString> askDirectoryPassword(QWidget* owner, const QString& user,
     // Any Unicode text, not the book's code page.
     edit->setValidator(nullptr);
     edit->setFocus();
-    if (!services().runModal(dialog)) return std::nullopt;
+    if (!services.runModal(dialog)) return std::nullopt;
     return edit->text();
 }
 

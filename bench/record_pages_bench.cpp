@@ -32,8 +32,9 @@ struct Run {
         }
         document.apply(edits::ImportBatch{std::move(records)});
     }
-    RecordPagesContext context() { return {search, colours, options, printing, dialer}; }
+    RecordPagesContext context() { return {services, search, colours, options, printing, dialer}; }
 
+    QtServices services;
     BookDocument document;
     const Book& book = document.book();
     SearchState search;
@@ -95,8 +96,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    quillary::QtServices services;
-    quillary::Services::install(&services);
+
     return quillary::runBenchmarksWithGoals(
         argc, argv, {std::begin(quillary::kGoals), std::end(quillary::kGoals)});
 }

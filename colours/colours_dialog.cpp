@@ -20,8 +20,10 @@ QWidget* makeControl(const ControlTemplate& c, QWidget* parent) {
 
 }  // namespace
 
-ColorsDialog::ColorsDialog(const ColorScheme& scheme, QWidget* parent)
-    : TemplateDialog(QStringLiteral("COLORS_DLG"), parent, &makeControl), m_working(scheme) {
+ColorsDialog::ColorsDialog(Services& services, const ColorScheme& scheme, QWidget* parent)
+    : TemplateDialog(QStringLiteral("COLORS_DLG"), parent, &makeControl),
+      m_services(services),
+      m_working(scheme) {
     m_elements = control<QListWidget>(ids::ColorsDlg::kElements);
     m_colours = control<QListWidget>(ids::ColorsDlg::kColors);
     for (int slot = 0; slot < ColorScheme::kSlotCount; ++slot) {
@@ -75,13 +77,15 @@ void ColorsDialog::selectColour(int number) {
 }
 
 void ColorsDialog::saveTemplate() {
-    saveTemplateAs<ColorTemplate>(this, colorTemplateFile(), [this](const std::string& name) {
-        return ColorTemplate{name, m_working.values()};
-    });
+    saveTemplateAs<ColorTemplate>(m_services, this, colorTemplateFile(),
+                                  [this](const std::string& name) {
+                                      return ColorTemplate{name, m_working.values()};
+                                  });
 }
 
 void ColorsDialog::loadTemplate() {
-    const std::optional<ColorTemplate> chosen = quillary::loadTemplate(this, colorTemplateFile());
+    const std::optional<ColorTemplate> chosen =
+        quillary::loadTemplate(m_services, this, colorTemplateFile());
     if (!chosen) return;
     for (int slot = 0; slot < ColorScheme::kSlotCount; ++slot) {
         m_working.setValue(slot, chosen->values[static_cast<size_t>(slot)]);
@@ -107,9 +111,10 @@ TemplateFile<ColorTemplate> colorTemplateFile(const QString& path) {
     return {path, read, write, notices};
 }
 
-bool runColorsDialog(QWidget* owner, ColorScheme& scheme) {
-    ColorsDialog dialog(scheme, owner);
-    if (!services().runModal(dialog)) return false;
+bool runColorsDialog(Services& services, QWidget* owner, ColorScheme& scheme) {
+    ColorsDialog dialog(services, scheme, owner);
+    if (!services.runModal(dialog)) return false;
+
     scheme = dialog.working();
     return true;
 }

@@ -9,13 +9,15 @@ class QListWidget;
 
 namespace quillary {
 
+class Services;
+
 // The Colors dialog (COLORS_DLG): edits a working copy of the colour scheme, element by element,
 // and saves, loads and deletes colour templates in color_t.lst. Loading a template changes the
 // working copy only; the scheme itself changes when the caller takes working() after OK.
 class ColorsDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    explicit ColorsDialog(const ColorScheme& scheme, QWidget* parent = nullptr);
+    ColorsDialog(Services& services, const ColorScheme& scheme, QWidget* parent = nullptr);
 
     const ColorScheme& working() const { return m_working; }
 
@@ -31,6 +33,7 @@ private:
     void saveTemplate();
     void loadTemplate();
 
+    Services& m_services;
     ColorScheme m_working;
     QListWidget* m_elements = nullptr;
     QListWidget* m_colours = nullptr;
@@ -42,6 +45,6 @@ TemplateFile<ColorTemplate> colorTemplateFile(const QString& path = kColorTempla
 
 // Runs the Colors dialog on `scheme`; on OK the scheme takes the dialog's values and true is
 // returned.
-bool runColorsDialog(QWidget* owner, ColorScheme& scheme);
+bool runColorsDialog(Services& services, QWidget* owner, ColorScheme& scheme);
 
 }  // namespace quillary

@@ -25,8 +25,8 @@ const QColor kBlack(0, 0, 0);
 const QColor kYellow(255, 255, 0);
 constexpr int kFramePen = 3;
 
-CalendarMonth openingMonth() {
-    const QDate today = services().today();
+CalendarMonth openingMonth(Services& services) {
+    const QDate today = services.today();
     return CalendarMonth(today.year(), today.month(), today.day());
 }
 
@@ -145,8 +145,11 @@ void CalendarDayCell::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-CalendarDialog::CalendarDialog(QWidget* owner, int target)
-    : TemplateDialog(QStringLiteral("CALENDAR"), owner), m_target(target), m_month(openingMonth()) {
+CalendarDialog::CalendarDialog(Services& services, QWidget* owner, int target)
+    : TemplateDialog(QStringLiteral("CALENDAR"), owner),
+      m_services(services),
+      m_target(target),
+      m_month(openingMonth(services)) {
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, kBackground);
@@ -261,7 +264,8 @@ void CalendarDialog::onCommand(int id) {
             m_month.showToday();
             break;
         case ids::Calendar::kHelp:
-            showHelpBox(this, QStringLiteral("HELP"));
+            showHelpBox(m_services, this, QStringLiteral("HELP"));
+
             return;
         case ids::Calendar::kSend:
             emit dateSent(m_target, m_month.sendText());

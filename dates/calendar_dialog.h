@@ -11,6 +11,7 @@
 namespace quillary {
 
 class CalendarGrid;
+class Services;
 
 // One day of the calendar's grid: a framed square with its two-character day. A day of the month
 // takes the focus; the arrow keys, Page Up/Down, Space and Enter are passed to the dialog.
@@ -50,7 +51,7 @@ private:
 
 // The calendar (template CALENDAR): opens on today's month with today active; "&Send" emits
 // dateSent with the active day in stored order ("YY/MM/DD") and closes accepted; "&Cancel",
-// Escape and Close send nothing. Run it with services().runModal(dialog).
+// Escape and Close send nothing. Run it with Services::runModal().
 // From the keyboard the active day takes the focus in the grid: the arrow keys move it by a day
 // or a week within the month, Page Up/Down show the previous/next month and Enter sends.
 class CalendarDialog : public TemplateDialog {
@@ -65,7 +66,8 @@ public:
     // Marks the weekday pictures, which screen readers are told are column headings.
     static constexpr const char* kHeadingProperty = "calendarHeading";
 
-    CalendarDialog(QWidget* owner, int target);
+    // Today is the services' today.
+    CalendarDialog(Services& services, QWidget* owner, int target);
 
     int target() const { return m_target; }
     const CalendarMonth& month() const { return m_month; }
@@ -85,7 +87,9 @@ private:
     void placeCells();
     void onCellKey(int index, int key);
 
+    Services& m_services;
     int m_target;
+
     CalendarMonth m_month;
     std::array<CalendarDayCell*, CalendarMonth::kCells> m_cells{};
     CalendarGrid* m_grid = nullptr;

@@ -53,8 +53,9 @@ private:
     DateEdit* m_field;
 };
 
-DateEdit::DateEdit(DateFormat dateFormat, QWidget* parent)
+DateEdit::DateEdit(Services& services, DateFormat dateFormat, QWidget* parent)
     : PageLineEdit(parent),
+      m_services(services),
       m_dateFormat(std::move(dateFormat)),
       m_validator(new PictureValidator(this)) {
     setMaxLength(kDateLength);
@@ -85,7 +86,7 @@ bool DateEdit::checkBeforeClose() {
 }
 
 void DateEdit::complain() {
-    services().show(window(), datePictureNotice());
+    m_services.show(window(), datePictureNotice());
     setFocus(Qt::OtherFocusReason);
 }
 
@@ -99,7 +100,7 @@ void DateEdit::focusOutEvent(QFocusEvent* event) {
     if (id == 1 || id == 2) return;
     // A modal message inside a focus change upsets the change; the check runs right after it,
     // unless the user came back meanwhile or another window (a calendar) took over.
-    services().singleShot(this, 0, [this] {
+    m_services.singleShot(this, 0, [this] {
         if (isVisible() && window()->isActiveWindow() && !hasFocus() && !isAcceptable()) complain();
     });
 }
@@ -128,12 +129,13 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-ControlFactory dateEditFactory(DateEdit::DateFormat dateFormat) {
-    return [dateFormat = std::move(dateFormat)](const ControlTemplate& c,
-                                                QWidget* parent) -> QWidget* {
+ControlFactory dateEditFactory(Services& services, DateEdit::DateFormat dateFormat) {
+    return [&services, dateFormat = std::move(dateFormat)](const ControlTemplate& c,
+                                                           QWidget* parent) -> QWidget* {
         if (c.kind != ControlKind::Custom || c.className != QLatin1String("DATEEDIT"))
             return nullptr;
-        auto* field = new DateEdit(dateFormat, parent);
+        auto* field = new DateEdit(services, dateFormat, parent);
+
         // A sample date in the template ("00/00/00") is in stored order.
         if (!c.text.isEmpty()) field->setStoredDate(toAnsi(c.text));
         return field;

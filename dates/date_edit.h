@@ -10,6 +10,8 @@
 
 namespace quillary {
 
+class Services;
+
 // The date field (template class "DATEEDIT"). It holds a date in stored order ("YY/MM/DD") and
 // shows it in the date format in force at the moment; typing follows the picture "##/##/##"
 // (digits only, the slashes fill themselves in). Leaving it for another control of its window
@@ -21,7 +23,7 @@ class DateEdit : public PageLineEdit {
 public:
     using DateFormat = std::function<int()>;
 
-    explicit DateEdit(DateFormat dateFormat, QWidget* parent = nullptr);
+    DateEdit(Services& services, DateFormat dateFormat, QWidget* parent = nullptr);
 
     // Set-text: takes a date in stored order and shows it in the working format.
     void setStoredDate(std::string_view stored);
@@ -42,6 +44,7 @@ private:
     class PictureValidator;
     void complain();
 
+    Services& m_services;
     DateFormat m_dateFormat;
     PictureValidator* m_validator;
     // The text the program set, honoured until the user edits the field.
@@ -50,7 +53,8 @@ private:
 };
 
 // The template builder's factory for "custom" controls of class "DATEEDIT"; windows with date
-// fields pass it to TemplateDialog or buildControls.
-ControlFactory dateEditFactory(DateEdit::DateFormat dateFormat);
+// fields pass it to TemplateDialog or buildControls, with the services their fields show
+// messages through.
+ControlFactory dateEditFactory(Services& services, DateEdit::DateFormat dateFormat);
 
 }  // namespace quillary

@@ -14,9 +14,10 @@ namespace {
 constexpr int kPickupDelayMs = 2000;
 }
 
-CallDialog::CallDialog(const std::string& phone, const Options& options, ModemDialer& dialer,
-                       QWidget* parent)
+CallDialog::CallDialog(Services& services, const std::string& phone, const Options& options,
+                       ModemDialer& dialer, QWidget* parent)
     : TemplateDialog(QStringLiteral("CALL_DLG"), parent),
+      m_services(services),
       m_dialer(dialer),
       m_comPort(options.comPort()),
       m_dialType(options.dialType()) {
@@ -39,20 +40,20 @@ void CallDialog::onCommand(int id) {
 
 void CallDialog::dial() {
     if (const auto notice = m_dialer.dial(m_comPort, m_dialType, phoneText())) {
-        services().show(this, *notice);
+        m_services.show(this, *notice);
     }
     // The prompt comes 2 seconds after Dial whatever happened on the line.
     const int dialNumber = ++m_dialCount;
     m_tickPending = true;
-    services().singleShot(this, kPickupDelayMs, [this, dialNumber] {
+    m_services.singleShot(this, kPickupDelayMs, [this, dialNumber] {
         if (dialNumber == m_dialCount && m_tickPending) pickUp();
     });
 }
 
 void CallDialog::pickUp() {
     m_tickPending = false;
-    services().show(this, pickupNotice());
-    if (const auto notice = m_dialer.hangUp()) services().show(this, *notice);
+    m_services.show(this, pickupNotice());
+    if (const auto notice = m_dialer.hangUp()) m_services.show(this, *notice);
 }
 
 CallDialog::~CallDialog() {
@@ -64,17 +65,18 @@ void CallDialog::done(int result) {
     // Closed before the prompt: the modem must not stay off-hook, holding the port.
     if (m_tickPending) {
         m_tickPending = false;
-        if (const auto notice = m_dialer.hangUp()) services().show(this, *notice);
+        if (const auto notice = m_dialer.hangUp()) m_services.show(this, *notice);
     }
     TemplateDialog::done(result);
 }
 
-void runCallDialog(QWidget* owner, const std::string& phone, const Options& options,
-                   ModemDialer& dialer) {
+void runCallDialog(Services& services, QWidget* owner, const std::string& phone,
+                   const Options& options, ModemDialer& dialer) {
     // On the heap: the owner may be deleted while the dialog is open (the program closing with
     // the dialog up), and it then deletes the dialog with its other children.
-    QPointer<CallDialog> dialog = new CallDialog(phone, options, dialer, owner);
-    services().runModal(*dialog);
+    QPointer<CallDialog> dialog = new CallDialog(services, phone, options, dialer, owner);
+    services.runModal(*dialog);
+
     delete dialog.data();
 }
 

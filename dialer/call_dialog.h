@@ -8,6 +8,7 @@
 namespace quillary {
 
 class ModemDialer;
+class Services;
 
 // CALL_DLG: has the modem dial the phone number, then, 2 seconds later, asks the user to pick up
 // the receiver and hangs the modem up. The dialog stays open for further calls.
@@ -15,8 +16,8 @@ class CallDialog : public TemplateDialog {
     Q_OBJECT
 public:
     // The port and the dial method are those of `options` when the dialog is created.
-    CallDialog(const std::string& phone, const Options& options, ModemDialer& dialer,
-               QWidget* parent = nullptr);
+    CallDialog(Services& services, const std::string& phone, const Options& options,
+               ModemDialer& dialer, QWidget* parent = nullptr);
     ~CallDialog() override;
 
     std::string phoneText() const;
@@ -29,6 +30,7 @@ private:
     void dial();
     void pickUp();
 
+    Services& m_services;
     ModemDialer& m_dialer;
     int m_comPort;
     DialType m_dialType;
@@ -38,7 +40,7 @@ private:
 };
 
 // Runs the call dialog over `owner` with the phone text, on the program's modem line.
-void runCallDialog(QWidget* owner, const std::string& phone, const Options& options,
-                   ModemDialer& dialer);
+void runCallDialog(Services& services, QWidget* owner, const std::string& phone,
+                   const Options& options, ModemDialer& dialer);
 
 }  // namespace quillary

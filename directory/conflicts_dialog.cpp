@@ -17,8 +17,11 @@ QString textOf(const std::optional<std::vector<std::string>>& texts, int field) 
 
 }  // namespace
 
-ConflictsDialog::ConflictsDialog(std::vector<SyncConflict>& conflicts, QWidget* parent)
-    : TemplateDialog(QStringLiteral("CONFLICTS_DLG"), parent), m_conflicts(conflicts) {
+ConflictsDialog::ConflictsDialog(Services& services, std::vector<SyncConflict>& conflicts,
+                                 QWidget* parent)
+    : TemplateDialog(QStringLiteral("CONFLICTS_DLG"), parent),
+      m_services(services),
+      m_conflicts(conflicts) {
     for (int f = 0; f < kFieldCount; ++f) {
         // The label's underlined letter goes to the field's choice.
         control<QLabel>(ids::ConflictsDlg::kFirstLabel + f)
@@ -37,7 +40,7 @@ void ConflictsDialog::onCommand(int id) {
         case ids::ConflictsDlg::kPrevious:
             if (id == ids::ConflictsDlg::kNext ? m_current + 1 >= m_conflicts.size()
                                                : m_current == 0) {
-                services().beep();
+                m_services.beep();
                 return;
             }
             m_current = id == ids::ConflictsDlg::kNext ? m_current + 1 : m_current - 1;

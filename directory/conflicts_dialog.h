@@ -7,6 +7,8 @@
 
 namespace quillary {
 
+class Services;
+
 // CONFLICTS_DLG: the records a sync found changed on both sides, one after the other, the
 // book's version and the server's side by side with the fields that differ marked. Each is kept
 // as both versions (the default: nothing is lost) or as one record of the values chosen or
@@ -14,7 +16,8 @@ namespace quillary {
 class ConflictsDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    ConflictsDialog(std::vector<SyncConflict>& conflicts, QWidget* parent = nullptr);
+    ConflictsDialog(Services& services, std::vector<SyncConflict>& conflicts,
+                    QWidget* parent = nullptr);
 
     size_t current() const { return m_current; }
 
@@ -26,7 +29,9 @@ private:
     // Settles the conflict shown and moves on to the next.
     void settle(bool keepBoth);
 
+    Services& m_services;
     std::vector<SyncConflict>& m_conflicts;
+
     size_t m_current = 0;
 };
 

@@ -41,9 +41,10 @@ private:
 
 }  // namespace
 
-DirectoryDialog::DirectoryDialog(BookDocument& document, PeerMaker maker,
+DirectoryDialog::DirectoryDialog(Services& services, BookDocument& document, PeerMaker maker,
                                  std::function<bool()> endRequested, QWidget* parent)
     : TemplateDialog(QStringLiteral("DIRECTORY_DLG"), parent),
+      m_services(services),
       m_document(document),
       m_maker(std::move(maker)),
       m_endRequested(std::move(endRequested)) {
@@ -57,9 +58,9 @@ DirectoryDialog::DirectoryDialog(BookDocument& document, PeerMaker maker,
         control<QLineEdit>(field)->setValidator(nullptr);
     }
     const DirectorySettingsRead read = readDirectorySettings(m_document.filePath());
-    if (read.notice) services().show(this, *read.notice);
+    if (read.notice) m_services.show(this, *read.notice);
     showSettings(read.settings);
-    enableRightClickHelp(*this, QStringLiteral("DIRECTORY_DLG"));
+    enableRightClickHelp(m_services, *this, QStringLiteral("DIRECTORY_DLG"));
     control(kUrl)->setFocus();
 }
 
@@ -113,7 +114,8 @@ void DirectoryDialog::onCommand(int id) {
             browseCaFile();
             return;
         case ids::DirectoryDlg::kHelp:
-            showHelpBox(this, kHelpBox);
+            showHelpBox(m_services, this, kHelpBox);
+
             return;
         default:
             TemplateDialog::onCommand(id);
@@ -132,7 +134,7 @@ bool DirectoryDialog::saveSettings() {
     const DirectorySettings saved = readDirectorySettings(m_document.filePath()).settings;
     if (s != saved && !writeDirectorySettings(m_document.filePath(), s)) {
         const QString why = s.invalidity();
-        services().show(
+        m_services.show(
             this, Notice{why.isEmpty() ? tr("The directory settings could not be written to %1.")
                                              .arg(QDir::toNativeSeparators(
                                                  directorySettingsPathFor(m_document.filePath())))
@@ -149,7 +151,7 @@ bool DirectoryDialog::saveSettings() {
     if (std::optional<QString> failure = m_store.write(key, typed)) {
         m_unstoredKey = key;
         m_unstoredPassword = typed;
-        services().show(this,
+        m_services.show(this,
                         Notice{*failure, QStringLiteral("DIRECTORY"), MessageIcon::Exclamation});
     } else {
         m_unstoredKey.reset();
@@ -168,10 +170,10 @@ std::optional<QString> DirectoryDialog::password(const DirectorySettings& s) {
     const SecretRead read = m_store.read(key);
     if (read.password) return read.password;
     if (read.failure) {
-        services().show(
+        m_services.show(
             this, Notice{*read.failure, QStringLiteral("DIRECTORY"), MessageIcon::Exclamation});
     }
-    services().show(this, Notice{tr("Type the password for %1 on %2.").arg(key.user, key.serverUrl),
+    m_services.show(this, Notice{tr("Type the password for %1 on %2.").arg(key.user, key.serverUrl),
                                  QStringLiteral("DIRECTORY"), MessageIcon::Exclamation});
     control(ids::DirectoryDlg::kPassword)->setFocus();
     return std::nullopt;
@@ -203,14 +205,14 @@ void DirectoryDialog::syncNow() {
         failure = sync.prepare(s, *pass);
     }
     if (ending()) return;
-    for (const Notice& n : sync.notices()) services().show(this, n);
+    for (const Notice& n : sync.notices()) m_services.show(this, n);
     if (failure) {
         showResult(failure->message);
         return;
     }
     if (!sync.conflicts().empty()) {
-        ConflictsDialog conflicts(sync.conflicts(), this);
-        if (!services().runModal(conflicts)) {
+        ConflictsDialog conflicts(m_services, sync.conflicts(), this);
+        if (!m_services.runModal(conflicts)) {
             if (!ending()) showResult(tr("The sync was cancelled: nothing changed."));
             return;
         }
@@ -221,7 +223,7 @@ void DirectoryDialog::syncNow() {
         report = sync.run();
     }
     if (ending()) return;
-    for (const Notice& n : report.notices) services().show(this, n);
+    for (const Notice& n : report.notices) m_services.show(this, n);
     showResult(syncReportText(report));
 }
 
@@ -230,7 +232,7 @@ void DirectoryDialog::showResult(const QString& text) {
 }
 
 void DirectoryDialog::browseCaFile() {
-    const std::optional<QString> file = services().openFile(
+    const std::optional<QString> file = m_services.openFile(
         this, tr("CA file"), QStringLiteral("Certificates (*.pem *.crt);;All files (*)"));
     if (file) control<QLineEdit>(ids::DirectoryDlg::kCaFile)->setText(*file);
 }

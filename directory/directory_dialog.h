@@ -12,6 +12,7 @@
 namespace quillary {
 
 class BookDocument;
+class Services;
 
 // DIRECTORY_DLG: how the book reaches its directory server (saved beside the book on Close, on
 // Test connection and on Sync now), the password (into the desktop's secret store, never shown
@@ -22,8 +23,8 @@ class DirectoryDialog : public TemplateDialog {
 public:
     // `endRequested` tells whether the session is ending: a sync that comes back then shows
     // nothing more and asks nothing.
-    DirectoryDialog(BookDocument& document, PeerMaker maker, std::function<bool()> endRequested,
-                    QWidget* parent = nullptr);
+    DirectoryDialog(Services& services, BookDocument& document, PeerMaker maker,
+                    std::function<bool()> endRequested, QWidget* parent = nullptr);
 
     // The settings as the fields show them.
     DirectorySettings settings() const;
@@ -48,7 +49,9 @@ private:
     void showResult(const QString& text);
     void browseCaFile();
 
+    Services& m_services;
     BookDocument& m_document;
+
     PeerMaker m_maker;
     std::function<bool()> m_endRequested;
     SecretStore m_store;

@@ -23,9 +23,9 @@ char firstCharacter(const QLineEdit* edit) {
     return bytes.empty() ? 0 : bytes.front();
 }
 
-std::optional<ExchangeSettings> askSettings(QWidget* owner) {
+std::optional<ExchangeSettings> askSettings(Services& services, QWidget* owner) {
     ExchangeDialog dialog(owner);
-    if (!services().runModal(dialog)) return std::nullopt;
+    if (!services.runModal(dialog)) return std::nullopt;
     return dialog.settings();
 }
 
@@ -62,26 +62,26 @@ ExchangeSettings ExchangeDialog::settings() const {
 
 QString exchangeFilePattern() { return QStringLiteral("*.txt;;CSV (*.csv);;vCard (*.vcf)"); }
 
-void runExport(QWidget* owner, const Book& book) {
-    const std::optional<ExchangeSettings> settings = askSettings(owner);
+void runExport(Services& services, QWidget* owner, const Book& book) {
+    const std::optional<ExchangeSettings> settings = askSettings(services, owner);
     if (!settings) return;
     const std::optional<SaveChoice> choice =
-        services().saveFile(owner, QStringLiteral("Export To File"), exchangeFilePattern());
+        services.saveFile(owner, QStringLiteral("Export To File"), exchangeFilePattern());
     if (!choice) return;
     const ExportTarget target = exportTarget(choice->path, choice->filter);
-    if (!services().confirmReplace(target.path)) return;
+    if (!services.confirmReplace(target.path)) return;
     const Notice done = exportRecords(target.path, recordsInScope(book).visible, *settings,
                                       *target.format, QDir::currentPath());
-    services().show(owner, done);
+    services.show(owner, done);
 }
 
-bool runImport(QWidget* owner, BookDocument& document, int dateFormat,
+bool runImport(Services& services, QWidget* owner, BookDocument& document, int dateFormat,
                const std::function<bool()>& stopRequested) {
-    std::optional<ExchangeSettings> settings = askSettings(owner);
+    std::optional<ExchangeSettings> settings = askSettings(services, owner);
     if (!settings) return false;
     settings->dateFormat = dateFormat;
     const std::optional<QString> path =
-        services().openFile(owner, QStringLiteral("Import From File"), exchangeFilePattern());
+        services.openFile(owner, QStringLiteral("Import From File"), exchangeFilePattern());
     if (!path) return false;
     const ExchangeFormat& format = formatForPath(*path);
     ImportRead read = readImport(*path, *settings, format, stopRequested);
@@ -90,15 +90,15 @@ bool runImport(QWidget* owner, BookDocument& document, int dateFormat,
         findKnownRecords(document, read, *settings);
         // Asked once each, before anything is added; Cancel imports nothing.
         if (!read.updates.empty()) {
-            const MessageResult answer = services().show(
-                owner, matchingCardsQuestion(static_cast<int>(read.updates.size()),
-                                             static_cast<int>(read.records.size())));
+            const MessageResult answer =
+                services.show(owner, matchingCardsQuestion(static_cast<int>(read.updates.size()),
+                                                           static_cast<int>(read.records.size())));
             if (answer == MessageResult::Cancel) return true;
             choices.updateMatching = answer == MessageResult::Yes;
         }
         if (read.duplicateCount > 0) {
             const MessageResult answer =
-                services().show(owner, duplicatesQuestion(read.duplicateCount, read.toAdd()));
+                services.show(owner, duplicatesQuestion(read.duplicateCount, read.toAdd()));
             if (answer == MessageResult::Cancel) return true;
             choices.skipDuplicates = answer == MessageResult::Yes;
         }
@@ -109,7 +109,7 @@ bool runImport(QWidget* owner, BookDocument& document, int dateFormat,
     const ImportOutcome outcome = applyImport(document, std::move(read), choices, format);
     for (size_t i = 0; i < outcome.notices.size(); ++i) {
         if (i + 1 == outcome.notices.size()) held.release();
-        services().show(owner, outcome.notices[i]);
+        services.show(owner, outcome.notices[i]);
     }
     return true;
 }

@@ -9,6 +9,7 @@ namespace quillary {
 
 class Book;
 class BookDocument;
+class Services;
 
 // EXP_IMP_DLG: the separator, the delimiter and the fields of one export or import, starting
 // from the same choices every time.
@@ -26,13 +27,13 @@ QString exchangeFilePattern();
 
 // Export: the options, the file, the question before replacing it, the records the book shows
 // written in the format the file name asks for, and the closing message.
-void runExport(QWidget* owner, const Book& book);
+void runExport(Services& services, QWidget* owner, const Book& book);
 
 // Import: the options, the file, its records added to the document's book in one edit, dates
 // written in the book's `dateFormat` read as dates. The change reaches the windows before the
 // closing message. False when nothing was tried. An import stopped by `stopRequested` (the end
 // of the session) adds nothing and says nothing.
-bool runImport(QWidget* owner, BookDocument& document, int dateFormat,
+bool runImport(Services& services, QWidget* owner, BookDocument& document, int dateFormat,
                const std::function<bool()>& stopRequested = {});
 
 }  // namespace quillary

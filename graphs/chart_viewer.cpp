@@ -35,8 +35,8 @@ QString captionFor(const QString& name) {
 
 }  // namespace
 
-ChartViewer* ChartViewer::open(QWidget* parent) {
-    auto* viewer = new ChartViewer(parent);
+ChartViewer* ChartViewer::open(Services& services, QWidget* parent) {
+    auto* viewer = new ChartViewer(services, parent);
     // Placed before it is shown, so that the window manager keeps the place.
     viewer->move(0, 0);
     viewer->show();
@@ -65,7 +65,8 @@ bool ChartViewer::event(QEvent* event) {
     return handled;
 }
 
-ChartViewer::ChartViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
+ChartViewer::ChartViewer(Services& services, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_services(services) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("CHARTS WINDOW"));
     setAccessibleRole(this, QAccessible::Window);
@@ -92,7 +93,7 @@ bool ChartViewer::loadPicture(const QString& path, const QString& shownName) {
         picture = loadChartPicture(path);
     }
     if (!picture) {
-        services().show(this, chartUnreadableNotice());
+        m_services.show(this, chartUnreadableNotice());
         return false;
     }
     m_pane->setPicture(std::move(*picture));
@@ -104,7 +105,7 @@ bool ChartViewer::loadPicture(const QString& path, const QString& shownName) {
 
 void ChartViewer::onLoad() {
     const std::optional<QString> path =
-        services().openFile(this, QStringLiteral("Open Chart File"), QStringLiteral("*.bmp"));
+        m_services.openFile(this, QStringLiteral("Open Chart File"), QStringLiteral("*.bmp"));
     if (!path) return;
     loadPicture(*path, *path);
 }

@@ -8,6 +8,7 @@ class QPushButton;
 namespace quillary {
 
 class ChartPane;
+class Services;
 
 // A window showing a chart picture kept as a bitmap file: "chart1.bmp" from the working
 // directory at once, then any file the user loads. Several may be open at once; each deletes
@@ -19,9 +20,9 @@ public:
     static constexpr int kClose = 302;
 
     // Creates and shows a viewer owned by `parent` (a window of its own beside it).
-    static ChartViewer* open(QWidget* parent);
+    static ChartViewer* open(Services& services, QWidget* parent);
 
-    explicit ChartViewer(QWidget* parent = nullptr);
+    explicit ChartViewer(Services& services, QWidget* parent = nullptr);
 
     ChartPane* pane() const { return m_pane; }
     const QString& fileName() const { return m_fileName; }
@@ -38,7 +39,9 @@ private:
     void layOut();
     void fitOuterSize();
 
+    Services& m_services;
     ChartPane* m_pane;
+
     QPushButton* m_load;
     QPushButton* m_close;
     QString m_fileName;

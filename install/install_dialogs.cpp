@@ -39,9 +39,9 @@ QWidget* makeControl(const ControlTemplate& c, QWidget* parent) {
     return nullptr;
 }
 
-void tell(QWidget* owner, const Notice& notice) {
-    services().beep();
-    services().show(owner, notice);
+void tell(Services& services, QWidget* owner, const Notice& notice) {
+    services.beep();
+    services.show(owner, notice);
 }
 
 }  // namespace
@@ -59,8 +59,10 @@ void InstallProgress::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(0, 0, filled, height()), kNavy);
 }
 
-WelcomeWindow::WelcomeWindow(const InstallerSetup& setup, QWidget* parent)
-    : TemplateDialog(QStringLiteral("MAIN1_DLG"), parent, makeControl), m_setup(setup) {
+WelcomeWindow::WelcomeWindow(Services& services, const InstallerSetup& setup, QWidget* parent)
+    : TemplateDialog(QStringLiteral("MAIN1_DLG"), parent, makeControl),
+      m_services(services),
+      m_setup(setup) {
     paintCyan(*this);
 }
 
@@ -72,14 +74,14 @@ void WelcomeWindow::onCommand(int id) {
     if (id != ids::Main1Dlg::kOk) return;
     FileListResult read = readFileList(m_setup.sourceDirectory);
     if (!read.list) {
-        tell(this, fileListNotice(read));
+        tell(m_services, this, fileListNotice(read));
         reject();
         return;
     }
     InstallMode mode = InstallMode::FirstTime;
     if (read.list->offersUpgrade) {
         FirstMessageDialog question(this);
-        if (!services().runModal(question)) {
+        if (!m_services.runModal(question)) {
             reject();
             return;
         }
@@ -87,15 +89,15 @@ void WelcomeWindow::onCommand(int id) {
     }
     const std::string group = read.list->sections.front().group;
     Installation installation(std::move(*read.list), mode, m_setup.sourceDirectory, m_setup.drives);
-    InstallDialog dialog(installation, *m_setup.programManager, this);
-    if (!services().runModal(dialog)) {
-        tell(this, installationFailedNotice());
+    InstallDialog dialog(m_services, installation, *m_setup.programManager, this);
+    if (!m_services.runModal(dialog)) {
+        tell(m_services, this, installationFailedNotice());
     } else if (installation.copiedNothing()) {
-        tell(this, nothingCopiedNotice(installation.failures()));
+        tell(m_services, this, nothingCopiedNotice(installation.failures()));
     } else if (installation.failures().empty()) {
-        tell(this, installedNotice(group));
+        tell(m_services, this, installedNotice(group));
     } else {
-        tell(this, incompleteNotice(group, installation.failures()));
+        tell(m_services, this, incompleteNotice(group, installation.failures()));
     }
     accept();
 }
@@ -112,9 +114,10 @@ void FirstMessageDialog::onCommand(int id) {
     }
 }
 
-InstallDialog::InstallDialog(Installation& installation, ProgramManager& programManager,
-                             QWidget* parent)
+InstallDialog::InstallDialog(Services& services, Installation& installation,
+                             ProgramManager& programManager, QWidget* parent)
     : TemplateDialog(QStringLiteral("INSTALL_DLG"), parent, makeControl),
+      m_services(services),
       m_installation(installation),
       m_programManager(programManager) {
     paintCyan(*this);
@@ -152,7 +155,7 @@ void InstallDialog::showEvent(QShowEvent* event) {
         // The search runs once the dialog is on the screen, so that its caption says to wait.
         setWindowTitle(fromAnsi(Installation::searchingCaption()));
         button(ids::InstallDlg::kContinue)->setEnabled(false);
-        services().singleShot(this, 0, [this] {
+        m_services.singleShot(this, 0, [this] {
             if (m_ended) return;
             searchAndShow();
             button(ids::InstallDlg::kContinue)->setEnabled(true);
@@ -172,7 +175,7 @@ void InstallDialog::searchAndShow() {
     setWindowTitle(fromAnsi(Installation::searchingCaption()));
     repaint();
     showView(m_installation.searchAndShow());
-    services().beep();
+    m_services.beep();
 }
 
 void InstallDialog::onCommand(int id) {
@@ -185,13 +188,13 @@ void InstallDialog::onContinue() {
     const std::string text = toAnsi(edit->text());
     const Validation v = m_installation.confirm(text);
     if (v.verdict == Validation::Verdict::Refused) {
-        tell(this, v.notice);
+        tell(m_services, this, v.notice);
         reject();
         return;
     }
     if (v.verdict == Validation::Verdict::Exists) {
-        services().beep();
-        if (services().show(this, v.notice) != MessageResult::Ok) return;
+        m_services.beep();
+        if (m_services.show(this, v.notice) != MessageResult::Ok) return;
     }
     if (m_installation.advance()) {
         searchAndShow();
@@ -203,7 +206,7 @@ void InstallDialog::onContinue() {
     button(ids::InstallDlg::kContinue)->setEnabled(false);
     setWindowTitle(fromAnsi(m_installation.startCopying(text)));
     control<InstallProgress>(ids::InstallDlg::kProgress)->setValue(m_installation.progress());
-    services().singleShot(this, 1000, [this] { tick(); });
+    m_services.singleShot(this, 1000, [this] { tick(); });
 }
 
 void InstallDialog::tick() {
@@ -216,7 +219,7 @@ void InstallDialog::tick() {
         return;
     }
     control<InstallProgress>(ids::InstallDlg::kProgress)->setValue(t.progress);
-    services().singleShot(this, 1000, [this] { tick(); });
+    m_services.singleShot(this, 1000, [this] { tick(); });
 }
 
 void InstallDialog::addToProgramManager() {
@@ -225,7 +228,7 @@ void InstallDialog::addToProgramManager() {
     const std::vector<ProgramManagerCommand> commands =
         programManagerCommands(m_installation.programItems());
     if (commands.empty() || m_programManager.execute(commands)) return;
-    tell(this, programManagerNotice());
+    tell(m_services, this, programManagerNotice());
 }
 
 void InstallDialog::done(int result) {
@@ -233,15 +236,15 @@ void InstallDialog::done(int result) {
     TemplateDialog::done(result);
 }
 
-void runInstaller(const InstallerSetup& setup) {
+void runInstaller(Services& services, const InstallerSetup& setup) {
     QLockFile lock(setup.lockPath);
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
-        tell(nullptr, alreadyRunningNotice());
+        tell(services, nullptr, alreadyRunningNotice());
         return;
     }
-    WelcomeWindow welcome(setup);
-    services().runModal(welcome);
+    WelcomeWindow welcome(services, setup);
+    services.runModal(welcome);
 }
 
 }  // namespace quillary::install

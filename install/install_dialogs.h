@@ -6,6 +6,10 @@
 #include "installation.h"
 #include "kit/template_dialog.h"
 
+namespace quillary {
+class Services;
+}
+
 namespace quillary::install {
 
 class ProgramManager;
@@ -32,12 +36,13 @@ protected:
 class WelcomeWindow : public TemplateDialog {
     Q_OBJECT
 public:
-    explicit WelcomeWindow(const InstallerSetup& setup, QWidget* parent = nullptr);
+    WelcomeWindow(Services& services, const InstallerSetup& setup, QWidget* parent = nullptr);
 
 protected:
     void onCommand(int id) override;
 
 private:
+    Services& m_services;
     const InstallerSetup& m_setup;
 };
 
@@ -60,7 +65,7 @@ private:
 class InstallDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    InstallDialog(Installation& installation, ProgramManager& programManager,
+    InstallDialog(Services& services, Installation& installation, ProgramManager& programManager,
                   QWidget* parent = nullptr);
 
 protected:
@@ -75,6 +80,7 @@ private:
     void tick();
     void addToProgramManager();
 
+    Services& m_services;
     Installation& m_installation;
     ProgramManager& m_programManager;
     bool m_prepared = false;
@@ -83,6 +89,6 @@ private:
 };
 
 // The whole run: the single-instance check, the welcome window and what follows from it.
-void runInstaller(const InstallerSetup& setup);
+void runInstaller(Services& services, const InstallerSetup& setup);
 
 }  // namespace quillary::install

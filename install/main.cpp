@@ -12,7 +12,6 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quillary Installer"));
     quillary::installFaces();
     quillary::QtServices services;
-    quillary::Services::install(&services);
 
     using namespace quillary::install;
     InstallerSetup setup;
@@ -24,6 +23,7 @@ int main(int argc, char* argv[]) {
     setup.lockPath = QDir(runtime.isEmpty() ? QDir::tempPath() : runtime)
                          .filePath(QStringLiteral("quillary-install.lck"));
     QDir::setCurrent(setup.sourceDirectory);
-    runInstaller(setup);
+    runInstaller(services, setup);
+
     return 0;
 }

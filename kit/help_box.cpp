@@ -131,8 +131,8 @@ bool HelpBox::event(QEvent* event) {
 
 namespace {
 
-void runHelpBox(HelpBox& box, QWidget* owner) {
-    services().runModal(box);
+void runHelpBox(Services& services, HelpBox& box, QWidget* owner) {
+    services.runModal(box);
     // A window manager may leave no window active when a box over a dialog closes (its shadows
     // were the last windows above that dialog), and then no key works until a click: the window
     // it explains takes the activation back, and with it its own focus.
@@ -143,16 +143,16 @@ void runHelpBox(HelpBox& box, QWidget* owner) {
 
 }  // namespace
 
-void showHelpBox(QWidget* owner, const QString& templateName) {
+void showHelpBox(Services& services, QWidget* owner, const QString& templateName) {
     if (!findDialogTemplate(templateName)) return;
     HelpBox box(templateName, owner);
-    runHelpBox(box, owner);
+    runHelpBox(services, box, owner);
 }
 
-void showHelpBox(QWidget* owner, int boxId) {
+void showHelpBox(Services& services, QWidget* owner, int boxId) {
     if (!helpBoxTemplate(boxId)) return;
     HelpBox box(boxId, owner);
-    runHelpBox(box, owner);
+    runHelpBox(services, box, owner);
 }
 
 const DialogTemplate* helpBoxTemplate(int boxId) {

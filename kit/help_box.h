@@ -6,6 +6,8 @@
 
 namespace quillary {
 
+class Services;
+
 // A small modal box that explains a control: cyan with black text, with two grey shadows
 // along its bottom and right edges that follow it. OK or Escape closes it.
 class HelpBox : public TemplateDialog {
@@ -41,9 +43,9 @@ private:
 };
 
 // Shows the help box of that template name modally over `owner`; nothing when there is none.
-void showHelpBox(QWidget* owner, const QString& templateName);
+void showHelpBox(Services& services, QWidget* owner, const QString& templateName);
 // The same for a box of the help table, by its id.
-void showHelpBox(QWidget* owner, int boxId);
+void showHelpBox(Services& services, QWidget* owner, int boxId);
 
 // The dialog template of a help-table box: its caption, its texts one under the other in a
 // shaded panel, each as high as it needs in the box's font, and OK. Nullptr when there is none.

@@ -40,8 +40,8 @@ bool isRightButton(const QEvent* event) {
 
 }  // namespace
 
-RightClickHelp::RightClickHelp(QWidget& window, const WindowHelp& help)
-    : QObject(&window), m_window(window), m_help(help) {
+RightClickHelp::RightClickHelp(Services& services, QWidget& window, const WindowHelp& help)
+    : QObject(&window), m_services(services), m_window(window), m_help(help) {
     setObjectName(QStringLiteral("RightClickHelp"));
     watch(&window);
     // The press reaches the native window before any control: taken there, it never moves the
@@ -87,7 +87,7 @@ void RightClickHelp::show(int box) {
     // part) opens one box.
     if (m_showing || !box) return;
     m_showing = true;
-    showHelpBox(&m_window, box);
+    showHelpBox(m_services, &m_window, box);
     m_showing = false;
 }
 
@@ -140,9 +140,9 @@ bool RightClickHelp::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void enableRightClickHelp(QWidget& window, const QString& templateName) {
+void enableRightClickHelp(Services& services, QWidget& window, const QString& templateName) {
     if (const WindowHelp* help = HelpTable::program().window(templateName)) {
-        new RightClickHelp(window, *help);
+        new RightClickHelp(services, window, *help);
     }
 }
 

@@ -9,6 +9,7 @@ class QWindow;
 
 namespace quillary {
 
+class Services;
 struct WindowHelp;
 
 // The help of a window's controls: the right mouse button on a help-enabled control opens the
@@ -19,7 +20,7 @@ struct WindowHelp;
 class RightClickHelp : public QObject {
     Q_OBJECT
 public:
-    RightClickHelp(QWidget& window, const WindowHelp& help);
+    RightClickHelp(Services& services, QWidget& window, const WindowHelp& help);
 
     // The box a right click on `target` opens; 0 for none.
     int boxFor(QWidget* target) const;
@@ -33,6 +34,7 @@ private:
     bool takeFromNativeWindow(QWindow* native, QMouseEvent* event);
     void show(int box);
 
+    Services& m_services;
     QWidget& m_window;
     const WindowHelp& m_help;
     bool m_showing = false;
@@ -40,7 +42,7 @@ private:
 
 // Gives `window`, built from that template, the help of its controls from the program's help
 // table; nothing when the table has none for the template.
-void enableRightClickHelp(QWidget& window, const QString& templateName);
+void enableRightClickHelp(Services& services, QWidget& window, const QString& templateName);
 
 // The tooltip of a help box: its first text up to the first line break or sentence end.
 QString helpTooltip(const QString& firstText);

@@ -24,7 +24,9 @@ struct SaveChoice {
 Notice replaceFileNotice();
 
 // The only way windows reach the user: messages, file dialogs, modal runs, beeps, timers and
-// today's date. Production code installs QtServices; tests install ScriptedServices.
+// today's date. The program makes one QtServices at start-up and hands it to every window that
+// needs it (a constructor parameter kept as a member, or a parameter of a free function); tests
+// hand a ScriptedServices to what they build. There is no global instance.
 class Services {
 public:
     virtual ~Services() = default;
@@ -59,12 +61,6 @@ public:
     // True when `path` names no file, or the user answers Yes to replaceFileNotice() (shown
     // without an owner window).
     bool confirmReplace(const QString& path);
-
-    static Services& instance();
-    // Installs the services for the run; the caller keeps ownership.
-    static void install(Services* services);
 };
-
-inline Services& services() { return Services::instance(); }
 
 }  // namespace quillary

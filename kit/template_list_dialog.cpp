@@ -7,10 +7,11 @@
 
 namespace quillary {
 
-TemplateListDialog::TemplateListDialog(const std::vector<std::string>& names,
+TemplateListDialog::TemplateListDialog(Services& services, const std::vector<std::string>& names,
                                        TemplateListNotices notices, RemoveAndSave removeAndSave,
                                        QWidget* parent)
     : TemplateDialog(QStringLiteral("RPT_LOAD"), parent),
+      m_services(services),
       m_notices(std::move(notices)),
       m_removeAndSave(std::move(removeAndSave)) {
     m_list = control<QListWidget>(ids::RptLoad::kList);
@@ -36,12 +37,12 @@ void TemplateListDialog::onCommand(int id) {
 void TemplateListDialog::deleteSelected() {
     const int index = selectedIndex();
     if (index < 0) return;
-    if (services().show(this, m_notices.deleteQuestion) != MessageResult::Yes) {
+    if (m_services.show(this, m_notices.deleteQuestion) != MessageResult::Yes) {
         return;
     }
     delete m_list->takeItem(index);
     if (m_list->count() > 0) m_list->setCurrentRow(0);
-    if (!m_removeAndSave(index)) services().show(this, m_notices.deleteFailed);
+    if (!m_removeAndSave(index)) m_services.show(this, m_notices.deleteFailed);
 }
 
 }  // namespace quillary

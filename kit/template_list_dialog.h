@@ -22,8 +22,9 @@ class TemplateListDialog : public TemplateDialog {
 public:
     using RemoveAndSave = std::function<bool(int index)>;
 
-    TemplateListDialog(const std::vector<std::string>& names, TemplateListNotices notices,
-                       RemoveAndSave removeAndSave, QWidget* parent = nullptr);
+    TemplateListDialog(Services& services, const std::vector<std::string>& names,
+                       TemplateListNotices notices, RemoveAndSave removeAndSave,
+                       QWidget* parent = nullptr);
 
     int selectedIndex() const;
 
@@ -33,6 +34,7 @@ protected:
 private:
     void deleteSelected();
 
+    Services& m_services;
     TemplateListNotices m_notices;
     RemoveAndSave m_removeAndSave;
     QListWidget* m_list = nullptr;
@@ -41,16 +43,17 @@ private:
 // The whole Load operation on a template file: reads it, runs RPT_LOAD (whose deletes rewrite
 // the file) and gives the template chosen with OK, or nothing.
 template <typename T>
-std::optional<T> loadTemplate(QWidget* owner, const TemplateFile<T>& file) {
+std::optional<T> loadTemplate(Services& services, QWidget* owner, const TemplateFile<T>& file) {
     NamedTemplateList<T> list = file.read(file.path);
     TemplateListDialog dialog(
-        list.names(), file.notices,
+        services, list.names(), file.notices,
         [&](int index) {
             list.removeAt(index);
             return file.write(file.path, list);
         },
         owner);
-    if (!services().runModal(dialog)) return std::nullopt;
+    if (!services.runModal(dialog)) return std::nullopt;
+
     const int index = dialog.selectedIndex();
     if (index < 0) return std::nullopt;
     return list.at(index);

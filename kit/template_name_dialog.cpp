@@ -17,9 +17,10 @@ std::string TemplateNameDialog::name() const {
     return toAnsi(control<QLineEdit>(ids::RptSave::kName)->text());
 }
 
-std::optional<std::string> askTemplateName(QWidget* owner) {
+std::optional<std::string> askTemplateName(Services& services, QWidget* owner) {
     TemplateNameDialog dialog(owner);
-    if (!services().runModal(dialog)) return std::nullopt;
+    if (!services.runModal(dialog)) return std::nullopt;
+
     std::string name = dialog.name();
     if (name.empty()) return std::nullopt;
     return name;

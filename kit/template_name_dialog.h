@@ -19,22 +19,22 @@ public:
 };
 
 // Runs RPT_SAVE with an empty name; the name entered, or nothing when cancelled or left empty.
-std::optional<std::string> askTemplateName(QWidget* owner);
+std::optional<std::string> askTemplateName(Services& services, QWidget* owner);
 
 // Puts `item` into `list` at its place in name order and writes the list with `write`. A template
 // of the same name (a-z folded) is replaced only when the user answers Yes to the replace
 // question; otherwise nothing changes and false is returned. A failed write shows its notice.
 template <typename T>
-bool storeNamedTemplate(QWidget* owner, NamedTemplateList<T>& list, T item,
+bool storeNamedTemplate(Services& services, QWidget* owner, NamedTemplateList<T>& list, T item,
                         const TemplateListNotices& notices,
                         const std::function<bool(const NamedTemplateList<T>&)>& write) {
     if (list.find(item.name) >= 0 &&
-        services().show(owner, notices.replaceQuestion) != MessageResult::Yes) {
+        services.show(owner, notices.replaceQuestion) != MessageResult::Yes) {
         return false;
     }
     list.insert(std::move(item));
     if (!write(list)) {
-        services().show(owner, notices.saveFailed);
+        services.show(owner, notices.saveFailed);
         return false;
     }
     return true;
@@ -43,13 +43,13 @@ bool storeNamedTemplate(QWidget* owner, NamedTemplateList<T>& list, T item,
 // The whole Save operation on a template file: asks the name, reads the file, makes the template
 // with `make(name)` and stores it. True when the file now holds it.
 template <typename T>
-bool saveTemplateAs(QWidget* owner, const TemplateFile<T>& file,
+bool saveTemplateAs(Services& services, QWidget* owner, const TemplateFile<T>& file,
                     const std::function<T(const std::string& name)>& make) {
-    const std::optional<std::string> name = askTemplateName(owner);
+    const std::optional<std::string> name = askTemplateName(services, owner);
     if (!name) return false;
     NamedTemplateList<T> list = file.read(file.path);
     return storeNamedTemplate<T>(
-        owner, list, make(*name), file.notices,
+        services, owner, list, make(*name), file.notices,
         [&](const NamedTemplateList<T>& l) { return file.write(file.path, l); });
 }
 

@@ -14,8 +14,10 @@
 
 namespace quillary {
 
-CategoriesDialog::CategoriesDialog(CategoryLists& lists, const Book& book, QWidget* parent)
+CategoriesDialog::CategoriesDialog(Services& services, CategoryLists& lists, const Book& book,
+                                   QWidget* parent)
     : TemplateDialog(QStringLiteral("CATEGORIES_DLG"), parent),
+      m_services(services),
       m_lists(lists),
       m_book(book),
       m_copies(
@@ -42,7 +44,7 @@ void CategoriesDialog::onCommand(int id) {
             deleteItem();
             break;
         case ids::CategoriesDlg::kHelp:
-            showHelpBox(this, QStringLiteral("LIST_HLP"));
+            showHelpBox(m_services, this, QStringLiteral("LIST_HLP"));
             break;
         case ids::CategoriesDlg::kOk:
             storeListBox();
@@ -73,13 +75,13 @@ void CategoriesDialog::deleteItem() {
     if (!text.empty()) {
         for (int i = 0; i < m_book.count(); ++i) {
             if (m_book.at(i).text(list.field()) == text) {
-                services().beep();
-                services().show(this, itemInUseNotice());
+                m_services.beep();
+                m_services.show(this, itemInUseNotice());
                 return;
             }
         }
     }
-    const MessageResult answer = services().show(this, deleteItemQuestion());
+    const MessageResult answer = m_services.show(this, deleteItemQuestion());
     if (answer != MessageResult::Yes || !entry) return;
     delete m_listBox->takeItem(m_listBox->row(entry));
     m_lists.list(m_copies.shown()).selectedItems().erase(text);
@@ -102,9 +104,10 @@ void CategoriesDialog::storeListBox() {
     }
 }
 
-bool runCategoriesDialog(QWidget* owner, CategoryLists& lists, const Book& book) {
-    CategoriesDialog dialog(lists, book, owner);
-    return services().runModal(dialog);
+bool runCategoriesDialog(Services& services, QWidget* owner, CategoryLists& lists,
+                         const Book& book) {
+    CategoriesDialog dialog(services, lists, book, owner);
+    return services.runModal(dialog);
 }
 
 }  // namespace quillary

@@ -10,6 +10,7 @@ class QListWidget;
 namespace quillary {
 
 class Book;
+class Services;
 
 // The Lists dialog (CATEGORIES_DLG): edits working copies of the three lists' items and puts
 // them back on OK. A confirmed Delete takes the text out of that list's filter selection at once,
@@ -17,7 +18,8 @@ class Book;
 class CategoriesDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    CategoriesDialog(CategoryLists& lists, const Book& book, QWidget* parent = nullptr);
+    CategoriesDialog(Services& services, CategoryLists& lists, const Book& book,
+                     QWidget* parent = nullptr);
 
     int shownList() const { return m_copies.shown(); }
 
@@ -31,6 +33,7 @@ private:
     // The list box's entries into the working copy of the list shown (duplicates collapse).
     void storeListBox();
 
+    Services& m_services;
     CategoryLists& m_lists;
     const Book& m_book;
     QListWidget* m_listBox = nullptr;
@@ -39,6 +42,7 @@ private:
 };
 
 // Runs the Lists dialog modally; true when it ended with OK (the lists' items then replaced).
-bool runCategoriesDialog(QWidget* owner, CategoryLists& lists, const Book& book);
+bool runCategoriesDialog(Services& services, QWidget* owner, CategoryLists& lists,
+                         const Book& book);
 
 }  // namespace quillary

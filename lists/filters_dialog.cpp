@@ -40,9 +40,11 @@ bool holdsText(const QListWidget& box, const std::string& bytes) {
 
 }  // namespace
 
-FiltersDialog::FiltersDialog(CategoryLists& lists, FilterSettings& settings,
+FiltersDialog::FiltersDialog(Services& services, CategoryLists& lists, FilterSettings& settings,
                              std::function<int()> dateFormat, QWidget* parent)
-    : TemplateDialog(QStringLiteral("FILTERS_DLG"), parent, dateEditFactory(std::move(dateFormat))),
+    : TemplateDialog(QStringLiteral("FILTERS_DLG"), parent,
+                     dateEditFactory(services, std::move(dateFormat))),
+      m_services(services),
       m_lists(lists),
       m_settings(settings),
       m_opened(settings),
@@ -99,7 +101,7 @@ void FiltersDialog::onCommand(int id) {
             runCalendar(CalendarDialog::kRightOrTo);
             break;
         case ids::FiltersDlg::kHelp:
-            showHelpBox(this, QStringLiteral("FILTERS_HLP"));
+            showHelpBox(m_services, this, QStringLiteral("FILTERS_HLP"));
             break;
         case ids::FiltersDlg::kOk:
             finish();
@@ -190,12 +192,12 @@ void FiltersDialog::showPeriod() {
 }
 
 void FiltersDialog::runCalendar(int target) {
-    CalendarDialog calendar(this, target);
+    CalendarDialog calendar(m_services, this, target);
     connect(&calendar, &CalendarDialog::dateSent, this,
             [this](int to, const std::string& storedDate) {
                 (to == CalendarDialog::kLeftOrFrom ? m_from : m_to)->setStoredDate(storedDate);
             });
-    services().runModal(calendar);
+    m_services.runModal(calendar);
 }
 
 void FiltersDialog::finish() {
@@ -209,10 +211,10 @@ void FiltersDialog::finish() {
     accept();
 }
 
-bool runFiltersDialog(QWidget* owner, CategoryLists& lists, FilterSettings& settings,
-                      std::function<int()> dateFormat) {
-    FiltersDialog dialog(lists, settings, std::move(dateFormat), owner);
-    return services().runModal(dialog);
+bool runFiltersDialog(Services& services, QWidget* owner, CategoryLists& lists,
+                      FilterSettings& settings, std::function<int()> dateFormat) {
+    FiltersDialog dialog(services, lists, settings, std::move(dateFormat), owner);
+    return services.runModal(dialog);
 }
 
 }  // namespace quillary

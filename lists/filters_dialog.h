@@ -13,6 +13,7 @@ class QListWidget;
 namespace quillary {
 
 class DateEdit;
+class Services;
 
 // The Filters dialog (FILTERS_DLG): picks the items of each list whose records stay in view and
 // an optional period of entry dates. It edits a working copy of each list's selection and puts
@@ -20,8 +21,8 @@ class DateEdit;
 class FiltersDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    FiltersDialog(CategoryLists& lists, FilterSettings& settings, std::function<int()> dateFormat,
-                  QWidget* parent = nullptr);
+    FiltersDialog(Services& services, CategoryLists& lists, FilterSettings& settings,
+                  std::function<int()> dateFormat, QWidget* parent = nullptr);
 
     int shownList() const { return m_copies.shown(); }
 
@@ -45,6 +46,7 @@ private:
     void runCalendar(int target);
     void finish();
 
+    Services& m_services;
     CategoryLists& m_lists;
     FilterSettings& m_settings;
     const FilterSettings m_opened;
@@ -57,7 +59,7 @@ private:
 
 // Runs the Filters dialog modally; true when it ended with OK (each list's selectedItems and the
 // period then replaced; the caller applies the filter).
-bool runFiltersDialog(QWidget* owner, CategoryLists& lists, FilterSettings& settings,
-                      std::function<int()> dateFormat);
+bool runFiltersDialog(Services& services, QWidget* owner, CategoryLists& lists,
+                      FilterSettings& settings, std::function<int()> dateFormat);
 
 }  // namespace quillary

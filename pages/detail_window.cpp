@@ -73,7 +73,7 @@ DetailWindow::DetailWindow(BookDocument& document, int startIndex, RecordPagesCo
     fillDropDowns();
     showPages();
     focusFirstName(m_pages.startsOnRightPage() ? RecordPages::kRight : RecordPages::kLeft);
-    enableRightClickHelp(*this, QStringLiteral("DETAIL_DLG"));
+    enableRightClickHelp(m_context.services, *this, QStringLiteral("DETAIL_DLG"));
 }
 
 DetailWindow::~DetailWindow() = default;
@@ -81,7 +81,8 @@ DetailWindow::~DetailWindow() = default;
 void DetailWindow::buildFields() {
     const DialogTemplate& tmpl = dialogTemplate(QStringLiteral("DETAIL_DLG"));
     const Options& options = m_context.options;
-    const ControlFactory dates = dateEditFactory([&options] { return options.dateFormat(); });
+    const ControlFactory dates =
+        dateEditFactory(m_context.services, [&options] { return options.dateFormat(); });
     auto factory = [&dates](const ControlTemplate& c, QWidget* parent) -> QWidget* {
         if (c.kind == ControlKind::Edit) {
             if (c.hasFlag(ControlFlag::Multiline)) return new DescriptionEdit(c.limit, parent);
@@ -245,7 +246,7 @@ void DetailWindow::showPages() {
     updatePaging();
     if (m_handOver && !m_handOver->text.empty() && m_handOver->field >= 0 &&
         m_handOver->field < 2 * kFieldCount) {
-        services().singleShot(this, 200, [this] { showHandOver(); });
+        m_context.services.singleShot(this, 200, [this] { showHandOver(); });
     }
     static_cast<QLabel*>(m_controls.value(ids::DetailDlg::kLeftPageNumber))
         ->setText(QString::number(m_pages.leftIndex() + 1).rightJustified(4));
@@ -287,13 +288,13 @@ bool DetailWindow::leavePages() {
     const auto result =
         m_pages.commitPages({readPage(RecordPages::kLeft), readPage(RecordPages::kRight)});
     if (result.full) {
-        services().beep();
-        services().show(this, RecordPages::fullNotice());
+        m_context.services.beep();
+        m_context.services.show(this, RecordPages::fullNotice());
         return false;
     }
     if (result.accepted) return true;
-    services().beep();
-    if (services().show(this, RecordPages::incompleteNotice()) == MessageResult::Yes) {
+    m_context.services.beep();
+    if (m_context.services.show(this, RecordPages::incompleteNotice()) == MessageResult::Yes) {
         m_pages.discardRefused();
         return true;
     }
@@ -302,7 +303,7 @@ bool DetailWindow::leavePages() {
 
 void DetailWindow::editLists() {
     CategoryLists edited = m_document.lists();
-    const bool accepted = runCategoriesDialog(this, edited, m_book);
+    const bool accepted = runCategoriesDialog(m_context.services, this, edited, m_book);
     // What OK changed goes into the book as one step of the undo history. After Cancel only a
     // Delete's removal from the filter's selection stays, which is no change to the book.
     BookDocument::HistoryStep step(m_document);
@@ -317,8 +318,8 @@ void DetailWindow::editLists() {
 void DetailWindow::stepHistory(bool redo) {
     if (!leavePages()) return;
     const BookDocument::HistoryOutcome outcome = redo ? m_document.redo() : m_document.undo();
-    if (!outcome.done) services().beep();  // nothing to undo or redo
-    for (const Notice& n : outcome.notices) services().show(this, n);
+    if (!outcome.done) m_context.services.beep();  // nothing to undo or redo
+    for (const Notice& n : outcome.notices) m_context.services.show(this, n);
     int page = RecordPages::kLeft;
     const PersonRecord* shown = nullptr;
     for (RecordId id : outcome.touched) {
@@ -330,7 +331,7 @@ void DetailWindow::stepHistory(bool redo) {
     showPages();
     focusFirstName(page);
     if (!outcome.hidden.empty()) {
-        services().show(this, BookDocument::hiddenByFilterNotice(outcome.hidden.size()));
+        m_context.services.show(this, BookDocument::hiddenByFilterNotice(outcome.hidden.size()));
     }
 }
 
@@ -410,8 +411,8 @@ void DetailWindow::command(int id) {
         case kDialLeft:
         case kDialRight: {
             const int page = id == kDialLeft ? RecordPages::kLeft : RecordPages::kRight;
-            runCallDialog(this, fieldText(page * kFieldsPerPage + kPhone), m_context.options,
-                          m_context.dialer);
+            runCallDialog(m_context.services, this, fieldText(page * kFieldsPerPage + kPhone),
+                          m_context.options, m_context.dialer);
             return;
         }
         case kLists:
@@ -430,16 +431,18 @@ void DetailWindow::command(int id) {
             findNext();
             return;
         case kSave:
-            if (auto failed = m_document.save()) services().show(this, *failed);
+            if (auto failed = m_document.save()) m_context.services.show(this, *failed);
             return;
         case kTableOfContents:
             closePages();
             return;
         case kPrintLeft:
-            printRecordPage(this, m_context.printing, m_book, readPage(RecordPages::kLeft));
+            printRecordPage(m_context.services, this, m_context.printing, m_book,
+                            readPage(RecordPages::kLeft));
             return;
         case kPrintRight:
-            printRecordPage(this, m_context.printing, m_book, readPage(RecordPages::kRight));
+            printRecordPage(m_context.services, this, m_context.printing, m_book,
+                            readPage(RecordPages::kRight));
             return;
         default:
             return;
@@ -447,7 +450,7 @@ void DetailWindow::command(int id) {
 }
 
 void DetailWindow::deletePage(int page) {
-    if (services().show(this, RecordPages::deleteQuestion()) != MessageResult::Yes) {
+    if (m_context.services.show(this, RecordPages::deleteQuestion()) != MessageResult::Yes) {
         return;
     }
     m_pages.deletePage(page);
@@ -456,20 +459,21 @@ void DetailWindow::deletePage(int page) {
 }
 
 void DetailWindow::runCalendar(int page) {
-    CalendarDialog calendar(this, page == RecordPages::kLeft ? CalendarDialog::kLeftOrFrom
-                                                             : CalendarDialog::kRightOrTo);
+    CalendarDialog calendar(
+        m_context.services, this,
+        page == RecordPages::kLeft ? CalendarDialog::kLeftOrFrom : CalendarDialog::kRightOrTo);
     connect(
         &calendar, &CalendarDialog::dateSent, this, [this](int target, const std::string& stored) {
             const int page =
                 target == CalendarDialog::kLeftOrFrom ? RecordPages::kLeft : RecordPages::kRight;
             setFieldText(page * kFieldsPerPage + kDate, stored);
         });
-    services().runModal(calendar);
+    m_context.services.runModal(calendar);
     focusField(page * kFieldsPerPage + kDate);
 }
 
 void DetailWindow::putToday(int page) {
-    const QDate today = services().today();
+    const QDate today = m_context.services.today();
     setFieldText(page * kFieldsPerPage + kDate,
                  storedDateOf(today.year(), today.month(), today.day()));
 }
@@ -484,16 +488,18 @@ void DetailWindow::firstNameTyped(const QString& text) {
 
 void DetailWindow::search() {
     SearchState& s = m_context.search;
-    afterSearch(searchFromDialog(this, s, [&](const std::string& typed, int scope) {
-        takeSearchText(s, typed);
-        return runSearch(s, m_book, scope, [this] { return leavePages(); });
-    }));
+    afterSearch(
+        searchFromDialog(m_context.services, this, s, [&](const std::string& typed, int scope) {
+            takeSearchText(s, typed);
+            return runSearch(s, m_book, scope, [this] { return leavePages(); });
+        }));
 }
 
 void DetailWindow::findNext() {
     const SearchOutcome outcome = runSearch(m_context.search, m_book, m_context.search.lastScope,
                                             [this] { return leavePages(); });
-    showSearchOutcome(this, outcome);
+    showSearchOutcome(m_context.services, this, outcome);
+
     afterSearch(outcome);
 }
 
@@ -543,7 +549,7 @@ bool DetailWindow::phoneFieldAcceptable(int position) {
     auto* edit = static_cast<QLineEdit*>(field(position));
     if (CharacterFilter::accepts(edit->text(), &CharacterFilter::phone)) return true;
     m_checkingField = true;
-    services().show(this, RecordPages::invalidCharacterNotice());
+    m_context.services.show(this, RecordPages::invalidCharacterNotice());
     focusField(position);
     m_checkingField = false;
     return false;

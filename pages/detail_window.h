@@ -24,11 +24,14 @@ namespace quillary {
 class DescriptionEdit;
 
 class ModemDialer;
+class Services;
 struct PrintSetup;
 
 // What the record pages use of the run besides the document.
 struct RecordPagesContext {
+    Services& services;
     SearchState& search;
+
     const ColorScheme& colours;
     const Options& options;
     PrintSetup& printing;

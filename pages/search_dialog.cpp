@@ -32,17 +32,17 @@ int SearchDialog::scope() const {
     return 1;
 }
 
-void showSearchOutcome(QWidget* owner, SearchOutcome outcome) {
-    if (const auto notice = searchOutcomeNotice(outcome)) services().show(owner, *notice);
+void showSearchOutcome(Services& services, QWidget* owner, SearchOutcome outcome) {
+    if (const auto notice = searchOutcomeNotice(outcome)) services.show(owner, *notice);
 }
 
 SearchOutcome searchFromDialog(
-    QWidget* owner, const SearchState& state,
+    Services& services, QWidget* owner, const SearchState& state,
     const std::function<SearchOutcome(const std::string& typed, int scope)>& search) {
     SearchDialog dialog(state.text, owner);
-    if (!services().runModal(dialog)) return SearchOutcome::NothingSearched;
+    if (!services.runModal(dialog)) return SearchOutcome::NothingSearched;
     const SearchOutcome outcome = search(dialog.typedText(), dialog.scope());
-    showSearchOutcome(owner, outcome);
+    showSearchOutcome(services, owner, outcome);
     return outcome;
 }
 

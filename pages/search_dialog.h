@@ -8,6 +8,8 @@
 
 namespace quillary {
 
+class Services;
+
 // SEARCH_DLG: the text to find and the scope. Opens with the given text and "All Fields",
 // whatever scope was used before.
 class SearchDialog : public TemplateDialog {
@@ -20,13 +22,14 @@ public:
 };
 
 // Shows the message of a search's outcome over `owner`, when it has one.
-void showSearchOutcome(QWidget* owner, SearchOutcome outcome);
+void showSearchOutcome(Services& services, QWidget* owner, SearchOutcome outcome);
 
 // Runs the search dialog over `owner`, opening with the state's text; unless it is cancelled,
 // runs `search` with the typed text and scope and shows the message of its outcome. Cancelled:
 // NothingSearched.
 SearchOutcome searchFromDialog(
-    QWidget* owner, const SearchState& state,
+    Services& services, QWidget* owner, const SearchState& state,
+
     const std::function<SearchOutcome(const std::string& typed, int scope)>& search);
 
 }  // namespace quillary

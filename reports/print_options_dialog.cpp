@@ -28,9 +28,10 @@ constexpr int kDescription = toIndex(FieldId::Description);
 
 }  // namespace
 
-PrintOptionsDialog::PrintOptionsDialog(PrintSetup& printing, ReportOptions& working,
-                                       bool singleRecord, QWidget* parent)
+PrintOptionsDialog::PrintOptionsDialog(Services& services, PrintSetup& printing,
+                                       ReportOptions& working, bool singleRecord, QWidget* parent)
     : TemplateDialog(QStringLiteral("PRINT_OPT"), parent),
+      m_services(services),
       m_settings(printing.settings),
       m_working(working),
       m_single(singleRecord),
@@ -144,7 +145,7 @@ void PrintOptionsDialog::onCommand(int id) {
             loadTemplate();
             return;
         case ids::PrintOpt::kHelp:
-            showHelpBox(this, QStringLiteral("ID_PRTOPT"));
+            showHelpBox(m_services, this, QStringLiteral("ID_PRTOPT"));
             return;
         default:
             TemplateDialog::onCommand(id);
@@ -169,7 +170,7 @@ void PrintOptionsDialog::chooseFont() {
     start.setFamily(QFontInfo(start).family());
     QFontDialog chooser(start, this);
     chooser.setOption(QFontDialog::ScalableFonts);
-    if (services().runModal(chooser)) {
+    if (m_services.runModal(chooser)) {
         const QFont chosen = chooser.selectedFont();
         const int chosenHeight = chosen.pixelSize() > 0
                                      ? chosen.pixelSize()
@@ -192,19 +193,21 @@ void PrintOptionsDialog::saveTemplate() {
     const ReportOptions shown = shownOptions();
     const int groupBy = shownGroupBy();
     const int orderBy = shownOrderBy();
-    saveTemplateAs<ReportTemplate>(this, reportTemplateFile(), [&](const std::string& name) {
-        ReportTemplate t;
-        t.name = name;
-        t.options = shown;
-        t.group = storedGroup(groupBy);
-        t.order = static_cast<int16_t>(orderBy);
-        t.font = m_settings.font;
-        return t;
-    });
+    saveTemplateAs<ReportTemplate>(m_services, this, reportTemplateFile(),
+                                   [&](const std::string& name) {
+                                       ReportTemplate t;
+                                       t.name = name;
+                                       t.options = shown;
+                                       t.group = storedGroup(groupBy);
+                                       t.order = static_cast<int16_t>(orderBy);
+                                       t.font = m_settings.font;
+                                       return t;
+                                   });
 }
 
 void PrintOptionsDialog::loadTemplate() {
-    const std::optional<ReportTemplate> chosen = quillary::loadTemplate(this, reportTemplateFile());
+    const std::optional<ReportTemplate> chosen =
+        quillary::loadTemplate(m_services, this, reportTemplateFile());
     if (!chosen) return;
     const ReportOptions& flags = chosen->options;
     showOptions(flags);
@@ -229,7 +232,7 @@ void PrintOptionsDialog::accept() {
     const std::unique_ptr<ReportMeasure> measure = m_printer->measure(m_settings.font);
     ColumnsOutcome outcome = checkReportLayout(shown, *measure, m_printer->pageWidth());
     if (outcome.notice) {
-        services().show(this, *outcome.notice);
+        m_services.show(this, *outcome.notice);
         return;
     }
     m_columns = std::move(outcome.columns);
@@ -237,11 +240,12 @@ void PrintOptionsDialog::accept() {
     TemplateDialog::accept();
 }
 
-std::optional<PrintOptionsOutcome> runPrintOptions(QWidget* owner, PrintSetup& printing,
-                                                   bool singleRecord) {
+std::optional<PrintOptionsOutcome> runPrintOptions(Services& services, QWidget* owner,
+                                                   PrintSetup& printing, bool singleRecord) {
     ReportOptions working = printing.settings.options;
-    PrintOptionsDialog dialog(printing, working, singleRecord, owner);
-    if (!services().runModal(dialog)) return std::nullopt;
+    PrintOptionsDialog dialog(services, printing, working, singleRecord, owner);
+    if (!services.runModal(dialog)) return std::nullopt;
+
     printing.settings.options = working;
     return PrintOptionsOutcome{dialog.columns()};
 }

@@ -14,6 +14,8 @@ class QComboBox;
 
 namespace quillary {
 
+class Services;
+
 // PRINT_OPT: the fields, layout, orientation, font and (for a book report) grouping and order of
 // the next report. It shows a working copy of the options and writes it back on OK. Group By,
 // Order By, the orientation and the report font are the run's and change at once in the print
@@ -21,8 +23,8 @@ namespace quillary {
 class PrintOptionsDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    PrintOptionsDialog(PrintSetup& printing, ReportOptions& working, bool singleRecord,
-                       QWidget* parent = nullptr);
+    PrintOptionsDialog(Services& services, PrintSetup& printing, ReportOptions& working,
+                       bool singleRecord, QWidget* parent = nullptr);
     ~PrintOptionsDialog() override;
 
     // The flags as the controls show them.
@@ -47,6 +49,7 @@ private:
     void loadTemplate();
     void accept() override;
 
+    Services& m_services;
     ReportSettings& m_settings;
     ReportOptions& m_working;
     bool m_single;
@@ -62,7 +65,7 @@ struct PrintOptionsOutcome {
 };
 
 // Runs the dialog on a copy of the current options; on OK the copy becomes the current options.
-std::optional<PrintOptionsOutcome> runPrintOptions(QWidget* owner, PrintSetup& printing,
-                                                   bool singleRecord);
+std::optional<PrintOptionsOutcome> runPrintOptions(Services& services, QWidget* owner,
+                                                   PrintSetup& printing, bool singleRecord);
 
 }  // namespace quillary

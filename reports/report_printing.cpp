@@ -94,10 +94,10 @@ bool canHoldFile(const QString& path) {
 
 }  // namespace
 
-bool writePdfReport(QWidget* owner, const QString& path, Printout& printout, ReportPrinter& printer,
-                    const ReportFont& font, const AfterPage& afterPage) {
+bool writePdfReport(Services& services, QWidget* owner, const QString& path, Printout& printout,
+                    ReportPrinter& printer, const ReportFont& font, const AfterPage& afterPage) {
     if (!canHoldFile(path)) {
-        services().show(owner, couldNotCreateFileNotice());
+        services.show(owner, couldNotCreateFileNotice());
         return false;
     }
     // The pages are made in memory and written as every file is: whole or not at all, so a
@@ -114,20 +114,20 @@ bool writePdfReport(QWidget* owner, const QString& path, Printout& printout, Rep
     if (result == PrintResult::Printed && saveOutputFile(path, bytes.data(), QDir::currentPath())) {
         return true;
     }
-    services().show(owner, couldNotCreateFileNotice());
+    services.show(owner, couldNotCreateFileNotice());
     return false;
 }
 
-void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer, const ReportFont& font,
-                 const AfterPage& afterPage) {
+void printReport(Services& services, QWidget* owner, Printout& printout, ReportPrinter& printer,
+                 const ReportFont& font, const AfterPage& afterPage) {
     auto* system = dynamic_cast<SystemReportPrinter*>(&printer);
     if (!system || system->printsToPdfFile()) {
         // No printer installed: the report becomes a PDF file of the printed pages.
-        const std::optional<SaveChoice> choice = services().saveFile(
+        const std::optional<SaveChoice> choice = services.saveFile(
             owner, QStringLiteral("No printer is installed: save the report as PDF"),
             QStringLiteral("*.pdf"));
-        if (choice && !choice->path.isEmpty() && services().confirmReplace(choice->path)) {
-            writePdfReport(owner, choice->path, printout, printer, font, afterPage);
+        if (choice && !choice->path.isEmpty() && services.confirmReplace(choice->path)) {
+            writePdfReport(services, owner, choice->path, printout, printer, font, afterPage);
         }
         return;
     }
@@ -153,7 +153,7 @@ void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer, con
     }
     Notice notice = couldNotPrintNotice(system->name());
     if (!reason.isEmpty()) notice.text += QStringLiteral("\n") + reason;
-    services().show(owner, notice);
+    services.show(owner, notice);
 }
 
 }  // namespace quillary

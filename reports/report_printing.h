@@ -12,6 +12,8 @@ class QPagedPaintDevice;
 
 namespace quillary {
 
+class Services;
+
 // The progress display while a report prints: "Printing", the report's title, "on the <name>
 // Printer", "connected to <port>", the page being printed and Cancel, which stops printing
 // before the next page.
@@ -47,14 +49,15 @@ PrintResult printPages(QWidget* owner, Printout& printout, QPagedPaintDevice& de
 // printer's CUPS queue as one job once it is complete; when no printer is installed, into a PDF
 // file the user chooses. "Could not print on the <name> printer." with the server's reason when
 // the queue refuses the job or the job fails; a cancelled print sends nothing.
-void printReport(QWidget* owner, Printout& printout, ReportPrinter& printer, const ReportFont& font,
-                 const AfterPage& afterPage = {});
+void printReport(Services& services, QWidget* owner, Printout& printout, ReportPrinter& printer,
+                 const ReportFont& font, const AfterPage& afterPage = {});
 
 // Writes the report as a PDF of the pages the printer would print (same page area, resolution,
 // layout and pagination), through the atomic save. False, with "Could not create a file!" shown,
 // when it cannot be written (a FIFO or a device in the file's place among them); a cancelled or
 // failed PDF leaves the path as it was.
-bool writePdfReport(QWidget* owner, const QString& path, Printout& printout, ReportPrinter& printer,
-                    const ReportFont& font, const AfterPage& afterPage = {});
+bool writePdfReport(Services& services, QWidget* owner, const QString& path, Printout& printout,
+                    ReportPrinter& printer, const ReportFont& font,
+                    const AfterPage& afterPage = {});
 
 }  // namespace quillary

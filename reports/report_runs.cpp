@@ -24,9 +24,9 @@ ReportLayout takeOptions(ReportSettings& settings, const Book& book) {
 
 }  // namespace
 
-void printBookReport(QWidget* owner, PrintSetup& printing, const Book& book,
+void printBookReport(Services& services, QWidget* owner, PrintSetup& printing, const Book& book,
                      const CategoryLists& lists) {
-    std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, printing, false);
+    std::optional<PrintOptionsOutcome> chosen = runPrintOptions(services, owner, printing, false);
     if (!chosen) return;
     const ReportSettings& settings = printing.settings;
     takeOptions(printing.settings, book);
@@ -40,12 +40,12 @@ void printBookReport(QWidget* owner, PrintSetup& printing, const Book& book,
         printout = buildBookReport(book, lists, settings, *measure, printer->pageWidth(),
                                    std::move(chosen->columns));
     }
-    deliverReport(owner, *printout, *printer, settings.font);
+    deliverReport(services, owner, *printout, *printer, settings.font);
 }
 
-void printRecordPage(QWidget* owner, PrintSetup& printing, const Book& book,
+void printRecordPage(Services& services, QWidget* owner, PrintSetup& printing, const Book& book,
                      const PageTexts& texts) {
-    std::optional<PrintOptionsOutcome> chosen = runPrintOptions(owner, printing, true);
+    std::optional<PrintOptionsOutcome> chosen = runPrintOptions(services, owner, printing, true);
     if (!chosen) return;
     ReportLayout layout = takeOptions(printing.settings, book);
     const std::unique_ptr<ReportPrinter> printer = newReportPrinter(printing);
@@ -58,7 +58,7 @@ void printRecordPage(QWidget* owner, PrintSetup& printing, const Book& book,
     } else {
         printout = buildPageInColumnsReport(texts, layout, std::move(chosen->columns));
     }
-    deliverReport(owner, *printout, *printer, printing.settings.font);
+    deliverReport(services, owner, *printout, *printer, printing.settings.font);
 }
 
 }  // namespace quillary

@@ -8,16 +8,17 @@ namespace quillary {
 
 class Book;
 class CategoryLists;
+class Services;
 struct PrintSetup;
 
 // The book report (the book window's Print): print options for the whole book, then the report
 // of its visible records, grouped and ordered as chosen, to the printer or a file.
-void printBookReport(QWidget* owner, PrintSetup& printing, const Book& book,
+void printBookReport(Services& services, QWidget* owner, PrintSetup& printing, const Book& book,
                      const CategoryLists& lists);
 
 // The report of one record page (the record pages' Print) from the texts its controls show,
 // the date in stored order.
-void printRecordPage(QWidget* owner, PrintSetup& printing, const Book& book,
+void printRecordPage(Services& services, QWidget* owner, PrintSetup& printing, const Book& book,
                      const PageTexts& texts);
 
 }  // namespace quillary

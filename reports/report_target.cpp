@@ -19,33 +19,33 @@ bool ReportTargetDialog::fileChosen() const {
     return control<QAbstractButton>(ids::PrtTarget::kFile)->isChecked();
 }
 
-bool writeReportFile(QWidget* owner, const QString& path, Printout& printout,
+bool writeReportFile(Services& services, QWidget* owner, const QString& path, Printout& printout,
                      ReportPrinter& printer, const ReportFont& font) {
     if (path.isEmpty()) return false;
     if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-        return writePdfReport(owner, path, printout, printer, font);
+        return writePdfReport(services, owner, path, printout, printer, font);
     }
     if (!saveOutputFile(path, printout.text(), QDir::currentPath())) {
-        services().show(owner, couldNotCreateFileNotice());
+        services.show(owner, couldNotCreateFileNotice());
         return false;
     }
     return true;
 }
 
-void deliverReport(QWidget* owner, Printout& printout, ReportPrinter& printer,
+void deliverReport(Services& services, QWidget* owner, Printout& printout, ReportPrinter& printer,
                    const ReportFont& font) {
     ReportTargetDialog target(owner);
-    if (!services().runModal(target)) return;
+    if (!services.runModal(target)) return;
     if (!target.fileChosen()) {
-        printReport(owner, printout, printer, font);
+        printReport(services, owner, printout, printer, font);
         return;
     }
     const QString workingDirectory = QDir::currentPath();
     const std::optional<SaveChoice> choice =
-        services().saveFile(owner, QStringLiteral("File Save As"), QStringLiteral("*.txt"));
+        services.saveFile(owner, QStringLiteral("File Save As"), QStringLiteral("*.txt"));
     QDir::setCurrent(workingDirectory);
-    if (choice && services().confirmReplace(choice->path)) {
-        writeReportFile(owner, choice->path, printout, printer, font);
+    if (choice && services.confirmReplace(choice->path)) {
+        writeReportFile(services, owner, choice->path, printout, printer, font);
     }
 }
 

@@ -8,6 +8,8 @@
 
 namespace quillary {
 
+class Services;
+
 // PRT_TARGET: the printer or a file; it always opens with the printer chosen.
 class ReportTargetDialog : public TemplateDialog {
     Q_OBJECT
@@ -19,7 +21,7 @@ public:
 // Writes the report into the file, created or emptied without a question: a name ending in
 // ".pdf" gets the printed pages as PDF, any other name the report's text. An empty name writes
 // nothing. "Could not create a file!" when it cannot be written.
-bool writeReportFile(QWidget* owner, const QString& path, Printout& printout,
+bool writeReportFile(Services& services, QWidget* owner, const QString& path, Printout& printout,
                      ReportPrinter& printer, const ReportFont& font);
 
 // Any report ends here. A table report, for example:
@@ -27,10 +29,10 @@ bool writeReportFile(QWidget* owner, const QString& path, Printout& printout,
 //   resetReportFont(*printer, setup.settings);
 //   const auto measure = printer->measure(setup.settings.font);
 //   ColumnPrintout report("Printing Summary", {{"\x12Division", 24 * w, 24}, ...}, rows);
-//   deliverReport(owner, report, *printer, setup.settings.font);
+//   deliverReport(services, owner, report, *printer, setup.settings.font);
 // Asks where the finished report goes ("File Save As" for a file) and prints or writes it there;
 // cancelling either question drops the report. The working directory stays as it was.
-void deliverReport(QWidget* owner, Printout& printout, ReportPrinter& printer,
+void deliverReport(Services& services, QWidget* owner, Printout& printout, ReportPrinter& printer,
                    const ReportFont& font);
 
 }  // namespace quillary

@@ -35,9 +35,10 @@ QString columnText(const std::vector<SummaryItem>& items, std::string SummaryIte
 
 }  // namespace
 
-SummaryDialog::SummaryDialog(const BookDocument& document, PrintSetup& printing,
+SummaryDialog::SummaryDialog(Services& services, const BookDocument& document, PrintSetup& printing,
                              QWidget* bookWindow)
     : TemplateDialog(QStringLiteral("SUMMARY_DLG"), bookWindow),
+      m_services(services),
       m_book(document.book()),
       m_printing(printing),
       m_bookWindow(bookWindow) {
@@ -130,7 +131,7 @@ void SummaryDialog::print() {
     resetReportFont(*printer, m_printing.settings);
     const std::unique_ptr<ReportMeasure> measure = printer->measure(m_printing.settings.font);
     const std::unique_ptr<ColumnPrintout> printout = summaryPrintout(m_list, *measure);
-    deliverReport(this, *printout, *printer, m_printing.settings.font);
+    deliverReport(m_services, this, *printout, *printer, m_printing.settings.font);
 }
 
 void SummaryDialog::done(int result) {
@@ -148,10 +149,11 @@ void SummaryDialog::done(int result) {
     TemplateDialog::done(result);
 }
 
-SummaryDialog* openSummary(QWidget* bookWindow, const BookDocument& document,
+SummaryDialog* openSummary(Services& services, QWidget* bookWindow, const BookDocument& document,
                            PrintSetup& printing) {
     bookWindow->setEnabled(false);
-    auto* dialog = new SummaryDialog(document, printing, bookWindow);
+    auto* dialog = new SummaryDialog(services, document, printing, bookWindow);
+
     // A window of its own, usable while the book window is disabled.
     dialog->setEnabled(true);
     dialog->show();

@@ -13,6 +13,7 @@ namespace quillary {
 
 class Book;
 class BookDocument;
+class Services;
 
 // The summary (SUMMARY_DLG): the book's records counted by division, department or position,
 // with their shares, a graph window and a printout. It is modeless; the window it belongs to is
@@ -20,7 +21,8 @@ class BookDocument;
 class SummaryDialog : public TemplateDialog {
     Q_OBJECT
 public:
-    SummaryDialog(const BookDocument& document, PrintSetup& printing, QWidget* bookWindow);
+    SummaryDialog(Services& services, const BookDocument& document, PrintSetup& printing,
+                  QWidget* bookWindow);
     ~SummaryDialog() override;
 
     const SummaryList& list() const { return m_list; }
@@ -38,6 +40,7 @@ private:
     void followPercentScroll(int value);
     QPlainTextEdit* column(int id) const;
 
+    Services& m_services;
     const Book& m_book;
     PrintSetup& m_printing;
     QPointer<QWidget> m_bookWindow;
@@ -49,6 +52,7 @@ private:
 
 // Opens the summary over the book window, disabling it until the summary closes, and returns
 // at once.
-SummaryDialog* openSummary(QWidget* bookWindow, const BookDocument& document, PrintSetup& printing);
+SummaryDialog* openSummary(Services& services, QWidget* bookWindow, const BookDocument& document,
+                           PrintSetup& printing);
 
 }  // namespace quillary

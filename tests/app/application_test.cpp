@@ -28,7 +28,7 @@ class ApplicationTest : public testing::WidgetTest {};
 TEST_F(ApplicationTest, SecondCopyIsRefusedAndWritesNothing) {
     FolderLock running;
     ASSERT_EQ(running.lock(dirPath()), FolderLock::Outcome::Locked);
-    Application second(dirPath());
+    Application second(script(), dirPath());
     EXPECT_FALSE(second.start());
     ASSERT_EQ(script().messages().size(), 1u);
     EXPECT_EQ(script().messages()[0].notice(),
@@ -51,7 +51,7 @@ TEST_F(ApplicationTest, OnlyALiveCopyInThisFolderHoldsTheLock) {
     FolderLock elsewhere;
     ASSERT_EQ(elsewhere.lock(path("other")), FolderLock::Outcome::Locked);
     writeFile(path("quillary.lck"), "");
-    Application app(dirPath());
+    Application app(script(), dirPath());
     ASSERT_TRUE(app.start());
     script().takeMessages();  // the new-file warning
     FolderLock second;
@@ -99,7 +99,7 @@ TEST_F(ApplicationTest, LeftoversOfAKilledSaveAreRemovedAtTheNextStart) {
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     ASSERT_EQ(QDir(path("exports")).entryList(QDir::Files).size(), 2);
-    Application app(dirPath());
+    Application app(script(), dirPath());
     ASSERT_TRUE(app.start());
     script().takeMessages();  // the new-file warning
     app.frame()->close();
@@ -112,7 +112,7 @@ TEST_F(ApplicationTest, LeftoversOfAKilledSaveAreRemovedAtTheNextStart) {
 
 TEST_F(ApplicationTest, StartsWithACorruptedFileAndKeepsItAsTheBackup) {
     writeFile(path("DATA.dat"), "not a book");
-    Application app(dirPath());
+    Application app(script(), dirPath());
     ASSERT_TRUE(app.start());
     ASSERT_EQ(script().messages().size(), 1u);
     EXPECT_EQ(script().messages()[0].notice(),
@@ -129,7 +129,7 @@ TEST_F(ApplicationTest, StartsWithACorruptedFileAndKeepsItAsTheBackup) {
 TEST_F(ApplicationTest, ExitButtonWritesTheBook) {
     writeFile(path("DATA.dat"),
               Bytes().dataHeader().u16(1).u16(1).u16(1).record({"Ann", "Lee"}).u8(1));
-    Application app(dirPath());
+    Application app(script(), dirPath());
     ASSERT_TRUE(app.start());
     EXPECT_TRUE(script().messages().empty());
     EXPECT_EQ(app.frame()->bookWindow()->book().count(), 1);

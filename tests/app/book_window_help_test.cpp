@@ -63,7 +63,7 @@ protected:
         });
     }
 
-    AppContext m_context;
+    AppContext m_context{script()};
     std::unique_ptr<MainFrame> m_frame;
 };
 

@@ -72,7 +72,7 @@ protected:
         return out;
     }
 
-    AppContext m_context;
+    AppContext m_context{script()};
     std::unique_ptr<MainFrame> m_frame;
 };
 
@@ -438,7 +438,7 @@ TEST_F(BookWindowTest, StartUpReadsTheColourFileAndShutdownWritesItBack) {
     for (uint32_t v : {15, 11, 15, 3, 5, 1, 1, 15, 2, 15, 0, 12, 1, 1, 1, 1}) b.u32(v);
     writeFile(path("color.lst"), b);
     writeFile(path("DATA.dat"), bookOf(1));
-    Application app(dirPath());
+    Application app(script(), dirPath());
     ASSERT_TRUE(app.start());
     auto* left = app.frame()->findChild<ShadedPanel*>("id127");
     EXPECT_EQ(left->fillColour(), QColor(255, 0, 0));

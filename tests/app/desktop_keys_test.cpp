@@ -55,7 +55,7 @@ protected:
         return *pages();
     }
 
-    AppContext m_context;
+    AppContext m_context{script()};
     std::unique_ptr<MainFrame> m_frame;
 };
 

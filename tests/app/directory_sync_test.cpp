@@ -153,7 +153,7 @@ protected:
     static SlapdServer* s_server;
     SecretServiceFixture m_secrets;
     QString m_base;
-    AppContext m_context;
+    AppContext m_context{script()};
     std::unique_ptr<MainFrame> m_frame;
 };
 SlapdServer* DirectorySyncTest::s_server = nullptr;

@@ -102,7 +102,7 @@ protected:
     }
 
     SecretServiceFixture m_secrets;
-    AppContext m_context;
+    AppContext m_context{script()};
     std::unique_ptr<MainFrame> m_frame;
     std::vector<QString> m_passwordsUsed;
 };
@@ -343,7 +343,7 @@ TEST(DirectoryWindowWithoutSecretStore, ThePasswordTypedServesUntilTheWindowClos
         return PeerFailure{QStringLiteral("no server")};
     };
     {
-        DirectoryDialog d(document, maker, {});
+        DirectoryDialog d(*script, document, maker, {});
         d.show();
         type(d, D::kUrl, QStringLiteral("https://dav.example.org/"));
         type(d, D::kBindDn, QStringLiteral("ann"));
@@ -375,7 +375,7 @@ protected:
 };
 
 TEST_F(ConflictsDialogTest, ShowsBothVersionsSideBySideWithTheDifferencesMarked) {
-    ConflictsDialog d(m_conflicts);
+    ConflictsDialog d(script(), m_conflicts);
     EXPECT_EQ(d.windowTitle(), "SYNC CONFLICTS");
     EXPECT_EQ(child<QLabel>(d, C::kConflict)->text(),
               "Conflict 1 of 2: changed in the book and on the server");
@@ -414,7 +414,7 @@ TEST_F(ConflictsDialogTest, ShowsBothVersionsSideBySideWithTheDifferencesMarked)
 }
 
 TEST_F(ConflictsDialogTest, ValuesChosenOrTypedFieldByFieldMakeOneRecordAndKeepBothUndoesIt) {
-    ConflictsDialog d(m_conflicts);
+    ConflictsDialog d(script(), m_conflicts);
     child<QComboBox>(d, C::kKeep + 1)->setCurrentIndex(1);  // the server's last name
     child<QComboBox>(d, C::kKeep + 9)->setEditText(QStringLiteral("typed"));
     click(d, C::kUseChosen);

@@ -72,7 +72,7 @@ protected:
         return {};
     }
 
-    AppContext m_context;
+    AppContext m_context{script()};
     std::unique_ptr<MainFrame> m_frame;
 };
 

@@ -62,7 +62,7 @@ TEST_F(OptionsDialogTest, ControlIdsOfTheWords) {
         words[static_cast<size_t>(w)] = 1;
         Options one;
         one.setWords(words);
-        OptionsDialog dialog(one);
+        OptionsDialog dialog(script(), one);
         EXPECT_TRUE(find(dialog, ids[w])->isChecked()) << w;
         EXPECT_EQ(dialog.words(), words) << w;
     }
@@ -91,7 +91,7 @@ TEST_F(OptionsDialogTest, ShowsTheDefaultsAndCancelChangesNothing) {
         find(dialog, 100)->click();
         press(dialog, 2);
     });
-    const OptionsDialogOutcome outcome = showOptionsDialog(nullptr, options, *document);
+    const OptionsDialogOutcome outcome = showOptionsDialog(script(), nullptr, options, *document);
     EXPECT_FALSE(outcome.accepted);
     EXPECT_FALSE(outcome.refreshNeeded);
     EXPECT_EQ(options.words(), Options().words());
@@ -116,7 +116,7 @@ TEST_P(OptionsRefreshTest, OkRefreshesOnlyForColumnsSortAndDateFormat) {
         if (c.click) find(dialog, c.click)->click();
         press(dialog, 1);
     });
-    const OptionsDialogOutcome outcome = showOptionsDialog(nullptr, options, *document);
+    const OptionsDialogOutcome outcome = showOptionsDialog(script(), nullptr, options, *document);
     EXPECT_TRUE(outcome.accepted);
     EXPECT_EQ(outcome.columnsChanged, c.columnsChanged);
     EXPECT_EQ(outcome.refreshNeeded, c.refreshNeeded);
@@ -143,7 +143,7 @@ TEST_F(OptionsDialogTest, OkTakesTheWordsAndTheWorkingValues) {
         for (int id : {106, 102, 117, 122, 124, 113, 116}) find(dialog, id)->click();
         press(dialog, 1);
     });
-    showOptionsDialog(nullptr, options, *document);
+    showOptionsDialog(script(), nullptr, options, *document);
     EXPECT_EQ(options.sortChoice(), 4);
     EXPECT_EQ(options.dateFormat(), 2);
     EXPECT_TRUE(options.passwordEnabled());
@@ -160,7 +160,7 @@ TEST_F(OptionsDialogTest, StoredWordsWithNoSortFieldStayThatWay) {
         for (int id = 103; id <= 109; ++id) EXPECT_FALSE(find(dialog, id)->isChecked());
         press(dialog, 1);
     });
-    EXPECT_FALSE(showOptionsDialog(nullptr, options, *document).refreshNeeded);
+    EXPECT_FALSE(showOptionsDialog(script(), nullptr, options, *document).refreshNeeded);
     EXPECT_EQ(options.sortChoice(), 7);
     EXPECT_EQ(firstNames(book), kUntouched);
 }
@@ -185,17 +185,17 @@ void setPasswordThenPress(testing::ScriptedServices& script, const QString& text
 TEST_F(OptionsDialogTest, ANewPasswordTakesEffectOnlyThroughOk) {
     options.setPassword("old");
     setPasswordThenPress(script(), "new", 2);
-    showOptionsDialog(nullptr, options, *document);
+    showOptionsDialog(script(), nullptr, options, *document);
     EXPECT_EQ(options.password(), "old");
     EXPECT_FALSE(options.passwordEnabled());
 
     // The password of the cancelled run does not come back with a later OK.
     script().onNextModal([](QDialog& dialog) { press(dialog, 1); });
-    showOptionsDialog(nullptr, options, *document);
+    showOptionsDialog(script(), nullptr, options, *document);
     EXPECT_EQ(options.password(), "old");
 
     setPasswordThenPress(script(), "new", 1);
-    showOptionsDialog(nullptr, options, *document);
+    showOptionsDialog(script(), nullptr, options, *document);
     EXPECT_EQ(options.password(), "new");
     EXPECT_TRUE(options.passwordEnabled());
     EXPECT_EQ(options.pendingPassword(), "");

@@ -57,7 +57,7 @@ TEST_F(ChangePasswordTest, AFirstPasswordNeedsNoOldOne) {
         testing::grabAndKeep(dialog, "password_dialog");
         press(dialog, 1);
     });
-    EXPECT_TRUE(changePassword(nullptr, options));
+    EXPECT_TRUE(changePassword(script(), nullptr, options));
     EXPECT_EQ(options.pendingPassword(), "Tulip");
     EXPECT_EQ(options.password(), "");
     EXPECT_TRUE(script().messages().empty());
@@ -72,7 +72,7 @@ TEST_F(ChangePasswordTest, TheRightOldPasswordAllowsAChange) {
         edit(dialog, 102)->setText("Rose");
         press(dialog, 1);
     });
-    EXPECT_TRUE(changePassword(nullptr, options));
+    EXPECT_TRUE(changePassword(script(), nullptr, options));
     EXPECT_EQ(options.pendingPassword(), "Rose");
     EXPECT_EQ(options.password(), "Tulip");
 }
@@ -103,7 +103,7 @@ TEST_P(ChangePasswordRefusalTest, RefusalTellsEmptiesTheEditsAndStaysOpen) {
         for (int id : {100, 101, 102}) EXPECT_EQ(edit(dialog, id)->text(), "") << id;
         press(dialog, 2);
     });
-    EXPECT_FALSE(changePassword(nullptr, options));
+    EXPECT_FALSE(changePassword(script(), nullptr, options));
     EXPECT_EQ(options.pendingPassword(), "");
     EXPECT_EQ(options.password(), r.current);
 }
@@ -129,7 +129,7 @@ TEST_F(ChangePasswordTest, ARefusalCanBeFollowedByAGoodChange) {
         edit(dialog, 102)->setText("Rose");
         press(dialog, 1);
     });
-    EXPECT_TRUE(changePassword(nullptr, options));
+    EXPECT_TRUE(changePassword(script(), nullptr, options));
     EXPECT_EQ(options.pendingPassword(), "Rose");
     ASSERT_EQ(script().messages().size(), 1u);
 }
@@ -197,7 +197,7 @@ protected:
 TEST_F(StartupPasswordTest, NoQuestionWhenSwitchedOffOrNoneSet) {
     for (auto [enabled, password] : {std::pair{false, "Tulip"}, std::pair{true, ""}}) {
         writeOptions(enabled, password);
-        Application app(dirPath());
+        Application app(script(), dirPath());
         ASSERT_TRUE(app.start());
         EXPECT_TRUE(script().modalsRun().empty());
         script().takeMessages();  // the new-file warning
@@ -208,7 +208,7 @@ TEST_F(StartupPasswordTest, NoQuestionWhenSwitchedOffOrNoneSet) {
 TEST_F(StartupPasswordTest, TheRightPasswordOpensTheBook) {
     writeOptions(true, "Tulip");
     typeAndPressOk("Tulip");
-    Application app(dirPath());
+    Application app(script(), dirPath());
     ASSERT_TRUE(app.start());
     ASSERT_NE(app.frame(), nullptr);
     EXPECT_EQ(app.context().options.password(), "Tulip");
@@ -222,7 +222,7 @@ TEST_F(StartupPasswordTest, AWrongPasswordIsToldAndEndsTheProgram) {
         writeOptions(true, "Tulip");
         const QByteArray before = readFile(path("quillary.opt"));
         typeAndPressOk(typed);
-        Application app(dirPath());
+        Application app(script(), dirPath());
         EXPECT_FALSE(app.start());
         ASSERT_EQ(script().messages().size(), 1u);
         EXPECT_EQ(script().messages()[0].notice(), (Notice{"Incorrect PASSWORD!\rTry again.",
@@ -242,7 +242,7 @@ TEST_F(StartupPasswordTest, CloseIsIgnoredAndEscapeEndsTheProgramSilently) {
         QTest::keyClicks(edit(dialog, 100), "Tulip");
         QTest::keyClick(edit(dialog, 100), Qt::Key_Escape);
     });
-    Application app(dirPath());
+    Application app(script(), dirPath());
     EXPECT_FALSE(app.start());
     EXPECT_TRUE(script().messages().empty());
     expectEndedWithoutAWindowOrAFile(app);

@@ -37,7 +37,7 @@ protected:
         TempDirTest::SetUp();
         m_context.workingDirectory = dirPath();
     }
-    AppContext m_context;
+    AppContext m_context{script()};
 };
 
 TEST_F(SessionTest, StartUpReadsTheOptionsBeforeThePasswordAndTheColoursAfterIt) {

@@ -23,7 +23,7 @@ protected:
     // Runs the dialog on m_scheme with the script; true when it ended with OK.
     bool run(std::function<void(ColorsDialog&)> steps) {
         script().onNextModal([steps](QDialog& d) { steps(static_cast<ColorsDialog&>(d)); });
-        return runColorsDialog(nullptr, m_scheme);
+        return runColorsDialog(script(), nullptr, m_scheme);
     }
     static QListWidget* list(ColorsDialog& d, int id) { return d.control<QListWidget>(id); }
     static void click(ColorsDialog& d, int id, int row) {
@@ -179,7 +179,7 @@ TEST_F(ColorTemplatesTest, SavesTheWorkingCopyInNameOrder) {
         press(dialog, 2);
     });
     nameNext("day");
-    EXPECT_FALSE(runColorsDialog(nullptr, m_scheme));
+    EXPECT_FALSE(runColorsDialog(script(), nullptr, m_scheme));
     std::array<uint32_t, 16> day = kDefaults;
     day[3] = 5;
     EXPECT_EQ(file(), templateFile({{"day", day}, {"Night", kNight}}));
@@ -198,7 +198,7 @@ TEST_F(ColorTemplatesTest, NameDifferingOnlyInCaseReplacesAfterYes) {
     script().answerNext(MessageResult::No);
     nameNext("nighT");
     script().answerNext(MessageResult::Yes);
-    EXPECT_FALSE(runColorsDialog(nullptr, m_scheme));
+    EXPECT_FALSE(runColorsDialog(script(), nullptr, m_scheme));
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 2u);
     for (const auto& m : messages) {
@@ -218,7 +218,7 @@ TEST_F(ColorTemplatesTest, SaveThatCannotBeWrittenSaysSo) {
         press(static_cast<ColorsDialog&>(d), 2);
     });
     nameNext("day");
-    runColorsDialog(nullptr, m_scheme);
+    runColorsDialog(script(), nullptr, m_scheme);
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].notice(), (Notice{"Could not save the report to the disk!", "ERROR",
@@ -239,7 +239,7 @@ TEST_F(ColorTemplatesTest, LoadingChangesTheWorkingCopyOnly) {
         press(dialog, 2);
     });
     chooseNext({"day", "Night"}, 1, 1);
-    EXPECT_FALSE(runColorsDialog(nullptr, m_scheme));
+    EXPECT_FALSE(runColorsDialog(script(), nullptr, m_scheme));
     EXPECT_EQ(m_scheme, ColorScheme());
 }
 
@@ -253,7 +253,7 @@ TEST_F(ColorTemplatesTest, LoadedTemplateBecomesTheSchemeOnOk) {
     });
     chooseNext({"day", "Night"}, 1, 1);
     chooseNext({"day", "Night"}, -1, 2);  // cancelled: the loaded values stay
-    EXPECT_TRUE(runColorsDialog(nullptr, m_scheme));
+    EXPECT_TRUE(runColorsDialog(script(), nullptr, m_scheme));
     EXPECT_EQ(m_scheme.values(), kNight);
 }
 
@@ -268,7 +268,7 @@ TEST_F(ColorTemplatesTest, DeleteRewritesTheFile) {
         d.findChild<QPushButton*>("id2")->click();
     });
     script().answerNext(MessageResult::Yes);
-    runColorsDialog(nullptr, m_scheme);
+    runColorsDialog(script(), nullptr, m_scheme);
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].notice(), (Notice{"Do you want to Delete the selected item?", "Question",
@@ -291,7 +291,7 @@ TEST_F(ColorTemplatesTest, DeleteThatCannotBeWrittenSaysSo) {
         d.findChild<QPushButton*>("id2")->click();
     });
     script().answerNext(MessageResult::Yes);
-    runColorsDialog(nullptr, m_scheme);
+    runColorsDialog(script(), nullptr, m_scheme);
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].notice(),
@@ -306,7 +306,7 @@ TEST_F(ColorTemplatesTest, DamagedFileListsNothing) {
         press(static_cast<ColorsDialog&>(d), 2);
     });
     chooseNext({}, -1, 1);
-    runColorsDialog(nullptr, m_scheme);
+    runColorsDialog(script(), nullptr, m_scheme);
     EXPECT_EQ(m_scheme, ColorScheme());
 }
 

@@ -29,12 +29,12 @@ protected:
     // Opens the calendar on `today`, lets `steps` work on it, and returns whether it was accepted.
     bool run(const QDate& today, int target, const std::function<void(CalendarDialog&)>& steps) {
         script().setToday(today);
-        CalendarDialog dialog(nullptr, target);
+        CalendarDialog dialog(script(), nullptr, target);
         QObject::connect(&dialog, &CalendarDialog::dateSent, [this](int t, const std::string& d) {
             sent.push_back({t, d});
         });
         script().onNextModal([&](QDialog& d) { steps(static_cast<CalendarDialog&>(d)); });
-        return services().runModal(dialog);
+        return script().runModal(dialog);
     }
     static void press(CalendarDialog& d, int id) {
         d.findChild<QPushButton*>(QStringLiteral("id%1").arg(id))->click();

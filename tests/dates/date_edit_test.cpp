@@ -20,7 +20,8 @@ protected:
         WidgetTest::SetUp();
         window = std::make_unique<QDialog>();
         window->setObjectName("host");
-        date = new DateEdit([this] { return format; }, window.get());
+        date = new DateEdit(
+            script(), [this] { return format; }, window.get());
         date->setObjectName("id208");
         other = new QLineEdit(window.get());
         other->setObjectName("id204");
@@ -204,7 +205,8 @@ TEST_F(DateEditTest, TemplateBuilderMakesDateFieldsThroughTheFactory) {
     ASSERT_TRUE(tmpl);
     format = 2;
     QWidget host;
-    const auto controls = buildControls(host, *tmpl, dateEditFactory([this] { return format; }));
+    const auto controls =
+        buildControls(host, *tmpl, dateEditFactory(script(), [this] { return format; }));
     auto* from = qobject_cast<DateEdit*>(controls.value(250));
     ASSERT_NE(from, nullptr);
     EXPECT_EQ(from->objectName(), "id250");

@@ -40,9 +40,9 @@ protected:
     // Runs the dialog over `dialer` with the phone text; `steps` work on it while it is open.
     bool run(ModemDialer& dialer, const std::string& phone, const Options& options,
              const std::function<void(CallDialog&)>& steps) {
-        CallDialog dialog(phone, options, dialer);
+        CallDialog dialog(script(), phone, options, dialer);
         script().onNextModal([&](QDialog& d) { steps(static_cast<CallDialog&>(d)); });
-        return services().runModal(dialog);
+        return script().runModal(dialog);
     }
     static void press(CallDialog& d, int id) {
         d.findChild<QPushButton*>(QStringLiteral("id%1").arg(id))->click();
@@ -209,10 +209,9 @@ TEST_F(CallDialogTest, OwnerDeletedWhileOpenEndsTheDialogCleanly) {
     QPointer<QWidget> owner = new QWidget;
     owner->show();
     OwnerDeletingServices deleting(owner);
-    Services::install(&deleting);
     ModemDialer dialer(std::make_unique<QtSerialLine>());
-    runCallDialog(owner, "555", optionsFor(1, DialType::Tone), dialer);
-    Services::install(&script());
+    runCallDialog(deleting, owner, "555", optionsFor(1, DialType::Tone), dialer);
+
     EXPECT_TRUE(owner.isNull());
     EXPECT_TRUE(deleting.takeMessages().empty());
 }

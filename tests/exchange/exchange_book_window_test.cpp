@@ -44,7 +44,7 @@ protected:
     }
     std::string firstColumn(int k) { return window().tocButton(k)->columns().at(0).text; }
 
-    AppContext m_context;
+    AppContext m_context{script()};
     std::unique_ptr<MainFrame> m_frame;
 };
 

@@ -110,7 +110,7 @@ TEST_F(ExchangeDialogTest, SettingsFollowTheControls) {
 TEST_F(ExchangeDialogTest, ExportWritesTheFileAndSaysSo) {
     script().onNextModal(choose({133, 135, 102, 103, 104, 105, 106, 107, 108, 109}));
     script().answerNextSaveFile(path("staff.txt"));
-    runExport(nullptr, book);
+    runExport(script(), nullptr, book);
     EXPECT_EQ(readFile(path("staff.txt")), QByteArray("\"Ann\",\"Lee\",\r\n\"Bob\",\"Ray\",\r\n"));
     EXPECT_EQ(script().fileDialogsRun(),
               (std::vector<std::pair<QString, QString>>{
@@ -126,7 +126,7 @@ TEST_F(ExchangeDialogTest, ExportAsksBeforeReplacingAFile) {
         script().onNextModal(choose({101, 102, 103, 104, 105, 106, 107, 108, 109}));
         script().answerNextSaveFile(path("staff.txt"));
         script().answerNext(answer);
-        runExport(nullptr, book);
+        runExport(script(), nullptr, book);
         const std::vector<testing::RecordedMessage> messages = script().takeMessages();
         ASSERT_GE(messages.size(), 1u);
         EXPECT_EQ(messages[0].notice(),
@@ -165,7 +165,7 @@ TEST_F(ExchangeDialogTest, ExportWritesTheFileTypeChosenUnderTheNameItGives) {
         for (const QString& f : QDir(dirPath()).entryList(QDir::Files)) QFile::remove(path(f));
         script().onNextModal(choose({102, 103, 104, 105, 106, 107, 108, 109}));
         script().answerNextSaveFile(path(c.typed), c.filter);
-        runExport(nullptr, book);
+        runExport(script(), nullptr, book);
         EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), QStringList{c.written})
             << c.typed.toStdString();
         EXPECT_TRUE(readFile(path(c.written)).startsWith(c.begins)) << c.written.toStdString();
@@ -178,7 +178,7 @@ TEST_F(ExchangeDialogTest, ExportAsksOnceAboutTheFileItWillReplace) {
     script().onNextModal(choose({}));
     script().answerNextSaveFile(path("people"), "CSV (*.csv)");
     script().answerNext(MessageResult::No);
-    runExport(nullptr, book);
+    runExport(script(), nullptr, book);
     const std::vector<testing::RecordedMessage> messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "File Exists. Overwrite?");
@@ -188,16 +188,16 @@ TEST_F(ExchangeDialogTest, ExportAsksOnceAboutTheFileItWillReplace) {
 
 TEST_F(ExchangeDialogTest, CancelEndsExportAndImport) {
     script().onNextModal([](QDialog& d) { press(d, 2); });
-    runExport(nullptr, book);
+    runExport(script(), nullptr, book);
     script().onNextModal(choose({}));
     script().answerNextSaveFile(std::nullopt);
-    runExport(nullptr, book);
+    runExport(script(), nullptr, book);
     redraws = 0;
     script().onNextModal([](QDialog& d) { press(d, 2); });
-    EXPECT_FALSE(runImport(nullptr, document, 1));
+    EXPECT_FALSE(runImport(script(), nullptr, document, 1));
     script().onNextModal(choose({}));
     script().answerNextOpenFile(std::nullopt);
-    EXPECT_FALSE(runImport(nullptr, document, 1));
+    EXPECT_FALSE(runImport(script(), nullptr, document, 1));
     EXPECT_EQ(redraws, 0);
     EXPECT_TRUE(script().messages().empty());
     EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files), QStringList());
@@ -208,7 +208,7 @@ TEST_F(ExchangeDialogTest, ImportAddsRecordsRedrawsAndSaysSo) {
     script().onNextModal(choose({102, 103, 104, 105, 106, 107, 108, 109}));
     script().answerNextOpenFile(path("in.txt"));
     redraws = 0;
-    EXPECT_TRUE(runImport(nullptr, document, 1));
+    EXPECT_TRUE(runImport(script(), nullptr, document, 1));
     EXPECT_EQ(redraws, 1);
     EXPECT_EQ(messagesAtRedraw, 0);
     EXPECT_EQ(book.count(), 3);
@@ -225,7 +225,7 @@ TEST_F(ExchangeDialogTest, ImportReadsDatesInTheBooksFormatAndTellsOfTheRest) {
               "First Name,Last Name,Date\r\nCy,Dee,20/04/84\r\nEd,Fox,04/20/84\r\n");
     script().onNextModal(choose({}));
     script().answerNextOpenFile(path("in.csv"));
-    EXPECT_TRUE(runImport(nullptr, document, 2));
+    EXPECT_TRUE(runImport(script(), nullptr, document, 2));
     const std::vector<testing::RecordedMessage> messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text,
@@ -247,7 +247,7 @@ TEST_F(ExchangeDialogTest, ImportOfAMissingFileFailsWithoutRedrawing) {
     script().onNextModal(choose({}));
     script().answerNextOpenFile(path("absent.txt"));
     redraws = 0;
-    runImport(nullptr, document, 1);
+    runImport(script(), nullptr, document, 1);
     EXPECT_EQ(redraws, 0);
     ASSERT_EQ(script().messages().size(), 1u);
     EXPECT_EQ(
@@ -272,7 +272,7 @@ TEST_P(ImportDuplicatesAsks, OnceBeforeAdding) {
     script().answerNextOpenFile(path("in.csv"));
     script().answerNext(c.answer);
     redraws = 0;
-    EXPECT_TRUE(runImport(nullptr, document, 1));
+    EXPECT_TRUE(runImport(script(), nullptr, document, 1));
     const std::vector<testing::RecordedMessage> messages = script().takeMessages();
     ASSERT_EQ(messages.size(), *c.message ? 2u : 1u);
     EXPECT_EQ(messages[0].notice(), (Notice{"1 of the 2 records to import are already in the book.",
@@ -310,7 +310,7 @@ TEST_P(ImportOwnCardsAsks, OnceForAllChangedCards) {
     ASSERT_EQ(book.at(0).text(FieldId::FirstName), "Ann");
     script().onNextModal(choose({}));
     script().answerNextSaveFile(path("book.vcf"));
-    runExport(nullptr, book);
+    runExport(script(), nullptr, book);
     script().takeMessages();
     QByteArray cards = readFile(path("book.vcf"));
     ASSERT_TRUE(cards.contains("\r\nORG:;Sales;\r\n"));
@@ -319,7 +319,7 @@ TEST_P(ImportOwnCardsAsks, OnceForAllChangedCards) {
     script().onNextModal(choose({}));
     script().answerNextOpenFile(path("book.vcf"));
     script().answerNext(c.answer);
-    EXPECT_TRUE(runImport(nullptr, document, 1));
+    EXPECT_TRUE(runImport(script(), nullptr, document, 1));
     const std::vector<testing::RecordedMessage> messages = script().takeMessages();
     ASSERT_EQ(messages.size(), *c.message ? 2u : 1u);
     EXPECT_EQ(messages[0].notice(),

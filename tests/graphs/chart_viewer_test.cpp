@@ -32,7 +32,7 @@ protected:
         WidgetTest::TearDown();
     }
     ChartViewer& open() {
-        m_viewer = ChartViewer::open(nullptr);
+        m_viewer = ChartViewer::open(script(), nullptr);
         return *m_viewer;
     }
     void load(const QString& name) {
@@ -265,7 +265,7 @@ TEST_F(ChartViewerTest, CloseButtonClosesTheWindowFromTheEventLoop) {
 TEST_F(ChartViewerTest, EachOpeningMakesAnotherWindow) {
     writeFile(path("chart1.bmp"), testing::bitmap24());
     open();
-    std::unique_ptr<ChartViewer> second(ChartViewer::open(nullptr));
+    std::unique_ptr<ChartViewer> second(ChartViewer::open(script(), nullptr));
     EXPECT_NE(second.get(), m_viewer.data());
     EXPECT_TRUE(second->isVisible());
     EXPECT_TRUE(m_viewer->isVisible());

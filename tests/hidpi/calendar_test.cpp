@@ -17,7 +17,7 @@ class DenseScreenCalendar : public testing::WidgetTest {};
 
 TEST_F(DenseScreenCalendar, HeadingsAndDayCellsAreDrawnAtTheScreensPixels) {
     script().setToday({1993, 9, 29});
-    CalendarDialog dialog(nullptr, 1);
+    CalendarDialog dialog(script(), nullptr, 1);
     script().onNextModal([](QDialog& d) {
         auto& calendar = static_cast<CalendarDialog&>(d);
         const QImage image = grabAndKeep(calendar, QStringLiteral("dense_calendar"));
@@ -47,7 +47,7 @@ TEST_F(DenseScreenCalendar, HeadingsAndDayCellsAreDrawnAtTheScreensPixels) {
         EXPECT_TRUE(fillsWindowPixel(image, cell + QPoint(2, 8), grey));
         d.reject();
     });
-    EXPECT_FALSE(services().runModal(dialog));
+    EXPECT_FALSE(script().runModal(dialog));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_F(DenseScreenGraphs, ChartOutlinesAndAxisAreOneWindowPixelOnWholePixels) {
 
 TEST_F(DenseScreenGraphs, ChartPictureShowsEachOfItsPixelsAsAWholeWindowPixel) {
     testing::writeFile(path("chart1.bmp"), testing::bitmap24());
-    QPointer<ChartViewer> viewer = ChartViewer::open(nullptr);
+    QPointer<ChartViewer> viewer = ChartViewer::open(script(), nullptr);
     const QImage image = grabAndKeep(*viewer, "dense_chart_viewer");
     const QImage& picture = viewer->pane()->picture();
     ASSERT_EQ(picture.size(), QSize(4, 2));

@@ -13,7 +13,7 @@ class DenseScreenInstaller : public testing::WidgetTest {};
 TEST_F(DenseScreenInstaller, WelcomePictureIsShownFromItsDrawingAtTwiceTheSize) {
     InstallerSetup setup;
     setup.sourceDirectory = dirPath();
-    WelcomeWindow welcome(setup);
+    WelcomeWindow welcome(script(), setup);
     welcome.show();
     const QImage image = testing::grabAndKeep(welcome, "dense_install_welcome");
     QLabel* picture = nullptr;

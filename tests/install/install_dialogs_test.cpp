@@ -100,7 +100,7 @@ protected:
 TEST_F(InstallerTest, ASecondInstallerIsRefused) {
     QLockFile other(path("install.lck"));
     ASSERT_TRUE(other.tryLock(0));
-    runInstaller(setup);
+    runInstaller(script(), setup);
     EXPECT_EQ(notices(), (std::vector<Notice>{{"Install Program is already running.", "INFO",
                                                MessageIcon::Information}}));
 }
@@ -129,13 +129,13 @@ TEST_F(InstallerTest, TheWelcomeWindowIsCyanWithItsPictureAndCancelEnds) {
             << "static texts on cyan";
         press(welcome, 2);
     });
-    runInstaller(setup);
+    runInstaller(script(), setup);
     EXPECT_TRUE(script().messages().empty());
 }
 
 TEST_F(InstallerTest, AMissingListEndsTheRun) {
     pressOkOnWelcome();
-    runInstaller(setup);
+    runInstaller(script(), setup);
     EXPECT_EQ(notices(),
               (std::vector<Notice>{{"Corrupted or missing file!", "ERROR", MessageIcon::Stop}}));
 }
@@ -168,7 +168,7 @@ TEST_F(InstallerTest, AFirstTimeInstallationCopiesAndAddsTheMenuItem) {
         script().fireTimers();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
-    runInstaller(setup);
+    runInstaller(script(), setup);
     EXPECT_EQ(notices(), std::vector<Notice>{kInstalled});
     EXPECT_EQ(readFile(path("c/QUILLARY/quillary")), "program");
     EXPECT_EQ(readFile(path("c/QUILLARY/README.md")), "read me");
@@ -182,7 +182,7 @@ TEST_F(InstallerTest, ARefusedDirectoryFailsTheInstallation) {
     writeList(kList);
     pressOkOnWelcome();
     installTo("A:\\QUILL\\");
-    runInstaller(setup);
+    runInstaller(script(), setup);
     EXPECT_EQ(notices(), (std::vector<Notice>{
                              {"Invalid disk drive letter!", "INFO", MessageIcon::Stop}, kFailed}));
     EXPECT_TRUE(programManager.texts.empty());
@@ -203,7 +203,7 @@ TEST_F(InstallerTest, CancelOnAnExistingDirectoryAsksForAnother) {
         press(dialog, 1);  // the same directory, and OK this time
         script().fireTimers();
     });
-    runInstaller(setup);
+    runInstaller(script(), setup);
     const Notice exists{
         "Directory that you have specified already exists.\rPress CANCEL button to "
         "specify the different directory.\rPress OK button to continue "
@@ -218,7 +218,7 @@ TEST_F(InstallerTest, AMenuFailureWarnsOnceAndTheInstallationStillSucceeds) {
     programManager.succeeds = false;
     pressOkOnWelcome();
     installTo("C:\\Q\\");
-    runInstaller(setup);
+    runInstaller(script(), setup);
     EXPECT_EQ(notices(),
               (std::vector<Notice>{{"Could not install the application into the Program Manager! "
                                     "Try to do it manually (File/New in Program Manager).",
@@ -231,7 +231,7 @@ TEST_F(InstallerTest, FilesNotCopiedAreToldInsteadOfSuccess) {
     QFile::remove(path("dist/README.md"));
     pressOkOnWelcome();
     installTo("C:\\Q\\");
-    runInstaller(setup);
+    runInstaller(script(), setup);
     EXPECT_EQ(notices(),
               (std::vector<Notice>{{"The application was installed on your hard disk, but these "
                                     "files could not be copied:\rREADME.md (cannot be read)\rRun "
@@ -245,7 +245,7 @@ TEST_F(InstallerTest, WhenNoFileCouldBeCopiedNothingSaysInstalled) {
     for (const char* f : {"dist/quillary", "dist/README.md"}) QFile::remove(path(f));
     pressOkOnWelcome();
     installTo("C:\\Q\\");
-    runInstaller(setup);
+    runInstaller(script(), setup);
     EXPECT_EQ(notices(),
               (std::vector<Notice>{{"The application could not be installed: none of its files "
                                     "could be copied:\rquillary (cannot be read)\rREADME.md "
@@ -263,7 +263,7 @@ TEST_F(InstallerTest, ExitDuringCopyingEndsAsFailedAndKeepsWhatWasCopied) {
         press(dialog, 2);
         script().fireTimers();  // a tick still pending does nothing
     });
-    runInstaller(setup);
+    runInstaller(script(), setup);
     EXPECT_EQ(notices(), std::vector<Notice>{kFailed});
     EXPECT_TRUE(programManager.texts.empty());
     EXPECT_TRUE(QDir(path("c/Q")).isEmpty());
@@ -295,7 +295,7 @@ TEST_F(InstallerTest, TheQuestionOffersFirstTimeUpgradeOrExit) {
         EXPECT_EQ(question.findChild<QPushButton*>("id2")->text(), "&Exit Installation");
         press(question, 2);
     });
-    runInstaller(setup);
+    runInstaller(script(), setup);
     EXPECT_TRUE(script().messages().empty());
 }
 
@@ -317,7 +317,7 @@ TEST_F(InstallerTest, AnUpgradeInPlaceBacksUpTheOldProgramAndAddsNoItem) {
         press(dialog, 1);
         script().fireTimers();
     });
-    runInstaller(setup);
+    runInstaller(script(), setup);
     EXPECT_EQ(notices(), std::vector<Notice>{kInstalled});
     EXPECT_EQ(readFile(path("c/apps/Quill/quillary.ex$")), "old program");
     EXPECT_EQ(readFile(path("c/apps/Quill/quillary")), "program");
@@ -344,7 +344,7 @@ TEST_F(InstallerTest, AnUpgradeConfirmsEverySectionInTurn) {
         press(dialog, 1);
         script().fireTimers();
     });
-    runInstaller(setup);
+    runInstaller(script(), setup);
     EXPECT_EQ(notices(), std::vector<Notice>{kInstalled});
     EXPECT_EQ(readFile(path("c/QUILLARY/quillary")), "program");
     EXPECT_EQ(readFile(path("c/QUILLARY/DOCS/README.md")), "read me");
@@ -380,7 +380,7 @@ TEST_F(InstallerTest, TheDistributionsFilesInstall) {
     pressOkOnWelcome();
     script().onNextModal([](QDialog& question) { press(question, 101); });
     installTo("C:\\QUILLARY\\");
-    runInstaller(setup);
+    runInstaller(script(), setup);
     EXPECT_EQ(notices(), std::vector<Notice>{kInstalled});
     EXPECT_TRUE(readFile(path("c/QUILLARY/quillary")) == program);
     EXPECT_TRUE(QFileInfo(path("c/QUILLARY/quillary")).isExecutable());

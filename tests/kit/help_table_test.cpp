@@ -186,7 +186,7 @@ TEST_F(RightClickHelpTest, APartAddedToAControlLaterOpensTheControlsBox) {
     field->setGeometry(10, 10, 80, 20);
     WindowHelp help;
     help.boxOf.insert(5, 110);
-    new RightClickHelp(window, help);
+    new RightClickHelp(script(), window, help);
     auto* part = new GreedyPart(field);
     part->setGeometry(0, 0, 40, 20);
     window.show();

@@ -45,7 +45,7 @@ protected:
     // Runs the dialog with the script; returns what runCategoriesDialog returned.
     bool run(std::function<void(CategoriesDialog&)> steps) {
         script().onNextModal([steps](QDialog& d) { steps(static_cast<CategoriesDialog&>(d)); });
-        return runCategoriesDialog(nullptr, m_lists, m_book);
+        return runCategoriesDialog(script(), nullptr, m_lists, m_book);
     }
 
     static QListWidget* box(CategoriesDialog& d) { return d.control<QListWidget>(101); }
@@ -242,7 +242,7 @@ TEST_F(CategoriesDialogTest, HelpShowsTheListsHelpBox) {
         for (QLabel* label : help.findChildren<QLabel*>()) texts << label->text();
         help.findChild<QPushButton*>("id1")->click();
     });
-    runCategoriesDialog(nullptr, m_lists, m_book);
+    runCategoriesDialog(script(), nullptr, m_lists, m_book);
     EXPECT_EQ(script().modalsRun(), (std::vector<QString>{"LISTS", "LISTS - HELP"}));
     EXPECT_EQ(texts.size(), 6);
     EXPECT_EQ(texts.value(0),

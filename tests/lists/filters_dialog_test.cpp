@@ -47,7 +47,8 @@ protected:
     // takes; on OK applies the filter, as the book window does.
     bool run(std::function<void(FiltersDialog&)> steps) {
         script().onNextModal([steps](QDialog& d) { steps(static_cast<FiltersDialog&>(d)); });
-        const bool ok = runFiltersDialog(nullptr, m_lists, m_settings, [this] { return m_format; });
+        const bool ok =
+            runFiltersDialog(script(), nullptr, m_lists, m_settings, [this] { return m_format; });
         m_document.chooseFilter(m_lists, m_settings);
         for (int n = 1; n <= 3; ++n) {
             EXPECT_EQ(m_document.lists().list(n).selectedItems(), m_lists.list(n).selectedItems());

@@ -62,7 +62,9 @@ protected:
     DetailWindow& open(int index, std::optional<SearchHandOver> handOver = std::nullopt) {
         window.reset();
         window = std::make_unique<DetailWindow>(
-            document, index, RecordPagesContext{search, colours, options, printing, dialer},
+            document, index,
+            RecordPagesContext{script(), search, colours, options, printing, dialer},
+
             std::move(handOver));
         window->show();
         window->activateWindow();

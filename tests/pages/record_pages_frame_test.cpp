@@ -23,6 +23,37 @@ using testing::Bytes;
 using testing::readFile;
 using testing::writeFile;
 
+// The services the frame is made with, passing everything on to the ones in use: the script,
+// or for a while real ones.
+class SwitchedServices : public Services {
+public:
+    explicit SwitchedServices(Services& to) : m_to(&to) {}
+    void use(Services& to) { m_to = &to; }
+
+    MessageResult messageBox(QWidget* owner, const QString& text, const QString& caption,
+                             MessageIcon icon, MessageButtons buttons, const QString& yesText,
+                             const QString& noText) override {
+        return m_to->messageBox(owner, text, caption, icon, buttons, yesText, noText);
+    }
+    std::optional<QString> openFile(QWidget* owner, const QString& caption,
+                                    const QString& pattern) override {
+        return m_to->openFile(owner, caption, pattern);
+    }
+    std::optional<SaveChoice> saveFile(QWidget* owner, const QString& caption,
+                                       const QString& pattern) override {
+        return m_to->saveFile(owner, caption, pattern);
+    }
+    bool runModal(QDialog& dialog) override { return m_to->runModal(dialog); }
+    void beep() override { m_to->beep(); }
+    QDate today() override { return m_to->today(); }
+    void singleShot(QObject* context, int ms, std::function<void()> action) override {
+        m_to->singleShot(context, ms, std::move(action));
+    }
+
+private:
+    Services* m_to;
+};
+
 class RecordPagesInFrame : public testing::WidgetTest {
 protected:
     void open() {
@@ -49,7 +80,8 @@ protected:
     DetailWindow* pages() { return qobject_cast<DetailWindow*>(m_frame->recordPages()); }
     QLineEdit* edit(int position) { return qobject_cast<QLineEdit*>(pages()->field(position)); }
 
-    AppContext m_context;
+    SwitchedServices m_services{script()};
+    AppContext m_context{m_services};
     std::unique_ptr<MainFrame> m_frame;
 };
 
@@ -131,10 +163,10 @@ TEST_P(SessionEndWithADialogOpen, WritesThePagesAndEveryFile) {
     edit(11)->setText("Zeller");
     {
         QtServices real;  // dialogs and messages with their own event loops
-        Services::install(&real);
+        m_services.use(real);
         QTimer::singleShot(50, m_frame.get(), [this] { m_frame->endSession(); });
         pages()->command(GetParam());
-        Services::install(&script());
+        m_services.use(script());
     }
     QTRY_VERIFY(m_frame->hasShutDown());
     EXPECT_EQ(pages(), nullptr);

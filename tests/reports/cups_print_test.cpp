@@ -182,7 +182,7 @@ TEST_F(CupsPrintTest, AQueueThatRejectsJobsSaysItCouldNotPrint) {
     SystemReportPrinter printer;
     LinePrintout printout = report(2);
     const size_t jobs = queueJobs().size();
-    printReport(nullptr, printout, printer, m_font);
+    printReport(script(), nullptr, printout, printer, m_font);
     ASSERT_TRUE(run(QStringLiteral("cupsaccept"), {kQueue}));
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
@@ -198,7 +198,7 @@ TEST_F(CupsPrintTest, AJobTheServerStopsSaysItCouldNotPrint) {
     ASSERT_TRUE(run(QStringLiteral("lpadmin"), {"-d", kQueue}));
     ASSERT_EQ(printer.name(), kBrokenQueue);
     LinePrintout printout = report(1);
-    printReport(nullptr, printout, printer, m_font);
+    printReport(script(), nullptr, printout, printer, m_font);
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].notice(), (Notice{"Could not print on the quillary-broken printer.\n"
@@ -218,7 +218,7 @@ TEST_F(CupsPrintTest, CancelSendsNoJob) {
     for (const int cancelAt : {0, 1, 2}) {
         LinePrintout printout = report(4);
         std::vector<int> seen;
-        printReport(nullptr, printout, printer, m_font,
+        printReport(script(), nullptr, printout, printer, m_font,
                     [&](PrintProgressDialog& progress, int page) {
                         seen.push_back(page);
                         if (page == cancelAt) progress.findChild<QPushButton*>("id2")->click();
@@ -264,7 +264,7 @@ TEST_F(CupsPrintTest, ASmallBookPrintsOnTheDefaultQueueAndReadsBack) {
         d.findChild<QPushButton*>("id1")->click();
     });
     script().onNextModal([](QDialog& d) { d.findChild<QPushButton*>("id1")->click(); });
-    printBookReport(nullptr, m_printing, book, lists);
+    printBookReport(script(), nullptr, m_printing, book, lists);
 
     QString text;
     QString found;

@@ -65,7 +65,7 @@ TEST_F(PrintOptionsDialogTest, OpensWithFieldNamesOnSeparatePagesOffAndTheListsS
     m_printing.settings.groupBy = 4;
     m_printing.settings.orderBy = 2;
     m_printing.settings.font.faceName = "Arial";
-    PrintOptionsDialog d(m_printing, working, false);
+    PrintOptionsDialog d(script(), m_printing, working, false);
     testing::grabAndKeep(d, "PRINT_OPT");
     EXPECT_EQ(d.windowTitle(), "PRINT OPTIONS");
     EXPECT_EQ(box(d, 109)->text(), "Descritpion");
@@ -91,7 +91,7 @@ TEST_F(PrintOptionsDialogTest, UnknownGroupAndOrderShowNoneAndDate) {
     m_printing.settings.groupBy = 7;
     m_printing.settings.orderBy = 0;
     ReportOptions working;
-    PrintOptionsDialog d(m_printing, working, false);
+    PrintOptionsDialog d(script(), m_printing, working, false);
     EXPECT_EQ(list(d, 123)->currentText(), "NONE");
     EXPECT_EQ(list(d, 124)->currentText(), "Date");
 }
@@ -99,7 +99,7 @@ TEST_F(PrintOptionsDialogTest, UnknownGroupAndOrderShowNoneAndDate) {
 TEST_F(PrintOptionsDialogTest, LandscapeIsDisabledWhenThePrinterCannotTurn) {
     m_printing.use({false, 1000, 600});
     ReportOptions working;
-    PrintOptionsDialog d(m_printing, working, false);
+    PrintOptionsDialog d(script(), m_printing, working, false);
     EXPECT_FALSE(box(d, 128)->isEnabled());
     box(d, 128)->setEnabled(true);
     box(d, 128)->click();
@@ -121,7 +121,7 @@ TEST_F(PrintOptionsDialogTest, SingleRecordModeKeepsGroupAndOrderAndDisablesThem
         box(d, 101)->click();
         press(d, 1);
     });
-    ASSERT_TRUE(runPrintOptions(nullptr, m_printing, true));
+    ASSERT_TRUE(runPrintOptions(script(), nullptr, m_printing, true));
     EXPECT_EQ(m_printing.settings.groupBy, 5);
     EXPECT_EQ(m_printing.settings.orderBy, 3);
     EXPECT_FALSE(m_printing.settings.options.flags[1]);
@@ -129,7 +129,7 @@ TEST_F(PrintOptionsDialogTest, SingleRecordModeKeepsGroupAndOrderAndDisablesThem
 
 TEST_F(PrintOptionsDialogTest, InColumnsAllFieldsKeepsDescriptionOffAndInRowsBringsItBack) {
     ReportOptions working;
-    PrintOptionsDialog d(m_printing, working, false);
+    PrintOptionsDialog d(script(), m_printing, working, false);
     press(d, 133);
     EXPECT_EQ(fieldBoxes(d), "0000000000");
     box(d, 119)->click();
@@ -148,7 +148,7 @@ TEST_F(PrintOptionsDialogTest, InColumnsAllFieldsKeepsDescriptionOffAndInRowsBri
 // layout's rules hold all the same.
 TEST_F(PrintOptionsDialogTest, TheLayoutRulesHoldWhenAnAssistiveToolTogglesTheButtons) {
     ReportOptions working;
-    PrintOptionsDialog d(m_printing, working, false);
+    PrintOptionsDialog d(script(), m_printing, working, false);
     d.show();
     auto toggle = [&](int id) {
         QAccessibleInterface* button = QAccessible::queryAccessibleInterface(box(d, id));
@@ -196,7 +196,7 @@ TEST_P(RefusedOkTest, ShowsWhyAndStaysOpenWithGroupAndOrderTaken) {
         EXPECT_TRUE(d.result() != QDialog::Accepted);
         d.reject();
     });
-    EXPECT_FALSE(runPrintOptions(nullptr, m_printing, false));
+    EXPECT_FALSE(runPrintOptions(script(), nullptr, m_printing, false));
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].notice(), (Notice{c.message, "Warning", MessageIcon::Stop}));
@@ -224,7 +224,8 @@ TEST_F(PrintOptionsDialogTest, OkInColumnsTakesTheCopyAndGivesTheColumnsOfTheWid
         list(d, 124)->setCurrentIndex(1);
         press(d, 1);
     });
-    const std::optional<PrintOptionsOutcome> outcome = runPrintOptions(nullptr, m_printing, false);
+    const std::optional<PrintOptionsOutcome> outcome =
+        runPrintOptions(script(), nullptr, m_printing, false);
     ASSERT_TRUE(outcome);
     ASSERT_EQ(outcome->columns.size(), 8u);
     EXPECT_EQ(outcome->columns[0], (ReportColumn{"\x12"
@@ -245,10 +246,10 @@ TEST_F(PrintOptionsDialogTest, OrientationChangesAtOnceAndStaysWhenCancelled) {
         EXPECT_FALSE(m_printing.settings.portrait);
         d.reject();
     });
-    EXPECT_FALSE(runPrintOptions(nullptr, m_printing, false));
+    EXPECT_FALSE(runPrintOptions(script(), nullptr, m_printing, false));
     EXPECT_FALSE(m_printing.settings.portrait);
     ReportOptions working;
-    PrintOptionsDialog d(m_printing, working, false);
+    PrintOptionsDialog d(script(), m_printing, working, false);
     box(d, 127)->click();
     EXPECT_TRUE(m_printing.settings.portrait);
 }
@@ -268,13 +269,13 @@ TEST_F(PrintOptionsDialogTest, HelpShowsThePrintOptionsHelpBox) {
         help.accept();
     });
     ReportOptions working;
-    PrintOptionsDialog d(m_printing, working, false);
+    PrintOptionsDialog d(script(), m_printing, working, false);
     press(d, 998);
 }
 
 TEST_F(PrintOptionsDialogTest, TheFontChooserWorksInScreenPixelsAndTheFontKeepsPrinterPixels) {
     ReportOptions working;
-    PrintOptionsDialog d(m_printing, working, false);
+    PrintOptionsDialog d(script(), m_printing, working, false);
     script().onNextModal([](QDialog& dialog) {
         auto& chooser = dynamic_cast<QFontDialog&>(dialog);
         // 81 x 96 / 600, rounded; the chooser may hold it as points.
@@ -307,7 +308,7 @@ TEST_F(PrintOptionsDialogTest, TheFontChooserWorksInScreenPixelsAndTheFontKeepsP
 TEST_F(PrintOptionsDialogTest, OkOnTheFontTheChooserOpenedOnKeepsTheReportFont) {
     for (const char* face : {"Times New Roman", "Nonexistent Grotesque"}) {
         ReportOptions working;
-        PrintOptionsDialog d(m_printing, working, false);
+        PrintOptionsDialog d(script(), m_printing, working, false);
         m_printing.settings.font.faceName = face;
         m_printing.settings.font.weight = 700;
         const ReportFont before = m_printing.settings.font;
@@ -327,7 +328,7 @@ TEST_F(PrintOptionsDialogTest, OkOnTheFontTheChooserOpenedOnKeepsTheReportFont) 
 
 TEST_F(PrintOptionsDialogTest, ATemplateSavedWithGroupNoneLoadsBackAsShown) {
     ReportOptions working;
-    PrintOptionsDialog d(m_printing, working, false);
+    PrintOptionsDialog d(script(), m_printing, working, false);
     box(d, 109)->click();  // Description off, in rows
     box(d, 125)->click();  // separate pages on
     list(d, 123)->setCurrentIndex(0);

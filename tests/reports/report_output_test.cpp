@@ -91,7 +91,7 @@ TEST_F(ReportOutputTest, AGroupedInRowsReportOnSeparatePagesWrittenToAFile) {
     chooseOptions({0, 3}, 1, 118, true);
     chooseFile(path("report.txt"));
     const QString before = QDir::currentPath();
-    printBookReport(nullptr, m_printing, m_book, m_lists);
+    printBookReport(script(), nullptr, m_printing, m_book, m_lists);
     EXPECT_EQ(QDir::currentPath(), before);
     EXPECT_EQ(testing::readFile(path("report.txt")),
               QByteArray("<EMPTY>\r\n   First Name\r\n      Bob\r\n \r\n\r\n"
@@ -131,7 +131,7 @@ TEST_F(ReportOutputTest, TheBookIsLaidOutUnderTheBusyCursor) {
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         d.reject();
     });
-    printBookReport(nullptr, m_printing, m_book, m_lists);
+    printBookReport(script(), nullptr, m_printing, m_book, m_lists);
     EXPECT_EQ(cursors, std::vector<int>(8, Qt::WaitCursor));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -143,7 +143,7 @@ TEST_F(ReportOutputTest, AnInColumnsReportReplacesAnExistingFileWhenTheUserSaysS
         chooseOptions({1, 2}, 0, 119);
         chooseFile(path("report.txt"));
         script().answerNext(answer);
-        printBookReport(nullptr, m_printing, m_book, m_lists);
+        printBookReport(script(), nullptr, m_printing, m_book, m_lists);
         const auto messages = script().takeMessages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].notice(),
@@ -163,7 +163,7 @@ TEST_F(ReportOutputTest, AnInColumnsReportReplacesAnExistingFileWhenTheUserSaysS
 TEST_F(ReportOutputTest, AFileThatCannotBeCreatedSaysSoAndCancelsDropTheReport) {
     chooseOptions({0}, 0, 118);
     chooseFile(path("missing/report.txt"));
-    printBookReport(nullptr, m_printing, m_book, m_lists);
+    printBookReport(script(), nullptr, m_printing, m_book, m_lists);
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].notice(),
@@ -171,16 +171,16 @@ TEST_F(ReportOutputTest, AFileThatCannotBeCreatedSaysSoAndCancelsDropTheReport) 
 
     chooseOptions({0}, 0, 118);
     script().onNextModal([](QDialog& d) { d.reject(); });
-    printBookReport(nullptr, m_printing, m_book, m_lists);
+    printBookReport(script(), nullptr, m_printing, m_book, m_lists);
     chooseOptions({0}, 0, 118);
     script().onNextModal([](QDialog& d) {
         button(d, 102)->click();
         d.accept();
     });
     script().answerNextSaveFile(std::nullopt);
-    printBookReport(nullptr, m_printing, m_book, m_lists);
+    printBookReport(script(), nullptr, m_printing, m_book, m_lists);
     script().onNextModal([](QDialog& d) { d.reject(); });
-    printBookReport(nullptr, m_printing, m_book, m_lists);
+    printBookReport(script(), nullptr, m_printing, m_book, m_lists);
     EXPECT_TRUE(QDir(dirPath()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(script().messages().empty());
 }
@@ -191,7 +191,7 @@ TEST_F(ReportOutputTest, ARecordPageReportPrintsTheShownTexts) {
     PageTexts texts;
     texts[1] = "Edited";
     texts[2] = "07/03/05";
-    printRecordPage(nullptr, m_printing, m_book, texts);
+    printRecordPage(script(), nullptr, m_printing, m_book, texts);
     EXPECT_EQ(testing::readFile(path("page.txt")),
               QByteArray("Last Name\r\n   Edited\r\nDate\r\n   07/03/05\r\nDescription\r\n \r\n"));
 }
@@ -200,7 +200,7 @@ TEST_F(ReportOutputTest, AFileNameEndingInPdfGetsThePrintedPages) {
     m_printing.makePrinter = {};  // measured on the system printer, as the PDF is drawn
     chooseOptions({0, 1}, 0, 119);
     chooseFile(path("report.pdf"));
-    printBookReport(nullptr, m_printing, m_book, m_lists);
+    printBookReport(script(), nullptr, m_printing, m_book, m_lists);
     const QString text = pdfText(path("report.pdf"));
     EXPECT_TRUE(text.contains(QRegularExpression("First Name +Last Name\n"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("Ann +Zeller\n"))) << text.toStdString();
@@ -227,12 +227,14 @@ TEST_F(SystemPrinterTest, WithoutAPrinterTheReportGoesIntoTheChosenPdfFile) {
     report.addLine("   Zeller");
     script().answerNextSaveFile(path("printed.pdf"));
     std::vector<QString> shown;
-    printReport(nullptr, report, printer, m_font, [&](PrintProgressDialog& progress, int page) {
-        if (page == 0) return;
-        testing::grabAndKeep(progress, "PRINT_PROGRESS");
-        EXPECT_EQ(progress.windowTitle(), "Print");
-        for (QLabel* label : progress.findChildren<QLabel*>()) shown.push_back(label->text());
-    });
+    printReport(script(), nullptr, report, printer, m_font,
+                [&](PrintProgressDialog& progress, int page) {
+                    if (page == 0) return;
+                    testing::grabAndKeep(progress, "PRINT_PROGRESS");
+                    EXPECT_EQ(progress.windowTitle(), "Print");
+                    for (QLabel* label : progress.findChildren<QLabel*>())
+                        shown.push_back(label->text());
+                });
     EXPECT_EQ(shown, (std::vector<QString>{"Printing", "Printing Data", "on the PDF file Printer",
                                            "connected to " + path("printed.pdf"), "Page 1 of 1"}));
     const QString text = pdfText(path("printed.pdf"));
@@ -245,7 +247,7 @@ TEST_F(SystemPrinterTest, WithoutAPrinterTheReportGoesIntoTheChosenPdfFile) {
     script().answerNextSaveFile(path("printed.pdf"));
     script().answerNext(MessageResult::No);
     report.addLine("   Young");
-    printReport(nullptr, report, printer, m_font);
+    printReport(script(), nullptr, report, printer, m_font);
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "File Exists. Overwrite?");
@@ -262,7 +264,8 @@ TEST_F(SystemPrinterTest, CancelStopsBetweenPagesAndLeavesNoFile) {
         printed = page;
         progress.findChild<QPushButton*>("id2")->click();
     };
-    EXPECT_FALSE(writePdfReport(nullptr, path("cancelled.pdf"), report, printer, m_font, cancel));
+    EXPECT_FALSE(
+        writePdfReport(script(), nullptr, path("cancelled.pdf"), report, printer, m_font, cancel));
     EXPECT_EQ(printed, 1);
     EXPECT_FALSE(QFile::exists(path("cancelled.pdf")));
     EXPECT_TRUE(script().messages().empty());
@@ -283,7 +286,7 @@ TEST_F(SystemPrinterTest, CancelLeavesTheFileThatWasThereUntouched) {
             seen.push_back(page);
             if (page == cancelAt) progress.findChild<QPushButton*>("id2")->click();
         };
-        EXPECT_FALSE(writePdfReport(nullptr, old, report, printer, m_font, cancel));
+        EXPECT_FALSE(writePdfReport(script(), nullptr, old, report, printer, m_font, cancel));
         EXPECT_EQ(seen, cancelAt == 0 ? std::vector<int>{0} : (std::vector<int>{0, 1}));
         EXPECT_EQ(testing::readFile(old), "%PDF-1.4 the earlier report\n");
         EXPECT_EQ(modeOf(old), 0400);
@@ -300,7 +303,7 @@ TEST_F(SystemPrinterTest, AFinishedPdfReplacesTheFileThatWasThereKeepingItsMode)
     const QString old = path("old.pdf");
     testing::writeFile(old, "%PDF-1.4 the earlier report\n");
     QFile::setPermissions(old, QFile::ReadOwner | QFile::ReadGroup);
-    EXPECT_TRUE(writePdfReport(nullptr, old, report, printer, m_font));
+    EXPECT_TRUE(writePdfReport(script(), nullptr, old, report, printer, m_font));
     EXPECT_TRUE(pdfText(old).contains("Zeller"));
     EXPECT_EQ(modeOf(old), 0440);
     EXPECT_EQ(QDir(dirPath()).entryList(QDir::Files | QDir::Hidden | QDir::System),
@@ -320,7 +323,7 @@ TEST_F(SystemPrinterTest, APdfInPlaceOfAFifoADeviceOrAFolderIsRefused) {
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString missing = path("missing/report.pdf");
     for (const QString& target : {fifo, zero, folder, missing}) {
-        EXPECT_FALSE(writePdfReport(nullptr, target, report, printer, m_font))
+        EXPECT_FALSE(writePdfReport(script(), nullptr, target, report, printer, m_font))
             << target.toStdString();
         const auto messages = script().takeMessages();
         ASSERT_EQ(messages.size(), 1u) << target.toStdString();
@@ -389,7 +392,7 @@ TEST_F(SystemPrinterTest, APdfKilledAsItTakesItsNameLeavesNothingAfterTheNextSta
         SystemReportPrinter printer;
         LinePrintout report("Printing Data");
         report.addLine("   Zeller");
-        writePdfReport(nullptr, target, report, printer, m_font);
+        writePdfReport(script(), nullptr, target, report, printer, m_font);
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     ASSERT_EQ(QDir(dirPath()).entryList(QDir::Files).size(), 3) << "the copy and its note";

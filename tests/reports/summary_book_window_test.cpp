@@ -48,7 +48,7 @@ protected:
     BookWindow& window() { return *m_frame->bookWindow(); }
     SummaryDialog* summary() { return window().findChild<SummaryDialog*>("SUMMARY_DLG"); }
 
-    AppContext m_context;
+    AppContext m_context{script()};
     std::unique_ptr<MainFrame> m_frame;
 };
 

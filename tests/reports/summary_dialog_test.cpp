@@ -58,7 +58,7 @@ protected:
         }
         testing::addRecords(m_document, records);
         m_bookWindow->show();
-        m_dialog = openSummary(m_bookWindow.get(), m_document, m_printing);
+        m_dialog = openSummary(script(), m_bookWindow.get(), m_document, m_printing);
         return *m_dialog;
     }
 

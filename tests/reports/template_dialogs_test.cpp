@@ -39,15 +39,15 @@ TEST_F(TemplateDialogsTest, TheNameDialogGivesTheNameOrNothingWhenCancelledOrEmp
         edit->setText(QString::fromUtf8("Caf\xC3\xA9 staff"));
         d.findChild<QPushButton*>("id1")->click();
     });
-    EXPECT_EQ(askTemplateName(nullptr), std::optional<std::string>("Caf\xE9 staff"));
+    EXPECT_EQ(askTemplateName(script(), nullptr), std::optional<std::string>("Caf\xE9 staff"));
 
     script().onNextModal([](QDialog& d) { d.findChild<QPushButton*>("id1")->click(); });
-    EXPECT_EQ(askTemplateName(nullptr), std::nullopt);
+    EXPECT_EQ(askTemplateName(script(), nullptr), std::nullopt);
     script().onNextModal([](QDialog& d) {
         d.findChild<QLineEdit*>("id101")->setText("Staff");
         d.findChild<QPushButton*>("id2")->click();
     });
-    EXPECT_EQ(askTemplateName(nullptr), std::nullopt);
+    EXPECT_EQ(askTemplateName(script(), nullptr), std::nullopt);
     EXPECT_TRUE(script().messages().empty());
 }
 
@@ -69,7 +69,7 @@ TEST_P(StoreTest, InsertsInNameOrderAndReplacesOnlyOnYes) {
     if (c.answer) script().answerNext(*c.answer);
     int writes = 0;
     const bool stored = storeNamedTemplate<ReportTemplate>(
-        nullptr, list, named(c.newName, 4), kNotices, [&](const ReportTemplateList& l) {
+        script(), nullptr, list, named(c.newName, 4), kNotices, [&](const ReportTemplateList& l) {
             ++writes;
             EXPECT_EQ(l.names(), c.names);
             return true;
@@ -97,8 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TemplateDialogsTest, AFailedWriteShowsTheOwnersMessage) {
     ReportTemplateList list;
-    EXPECT_FALSE(storeNamedTemplate<ReportTemplate>(
-        nullptr, list, named("x"), kNotices, [](const ReportTemplateList&) { return false; }));
+    EXPECT_FALSE(
+        storeNamedTemplate<ReportTemplate>(script(), nullptr, list, named("x"), kNotices,
+                                           [](const ReportTemplateList&) { return false; }));
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].notice(), (Notice{"Not saved!", "E", MessageIcon::Information}));
@@ -114,7 +115,7 @@ protected:
 };
 
 TEST_F(TemplateListDialogTest, ShowsTheNamesWithTheFirstSelectedAndGivesTheChosenOne) {
-    TemplateListDialog dialog(Names{"alpha", "B\xE9ta", "Staff"}, kNotices,
+    TemplateListDialog dialog(script(), Names{"alpha", "B\xE9ta", "Staff"}, kNotices,
                               [](int) { return true; });
     EXPECT_EQ(dialog.windowTitle(), "LOAD TEMPLATE");
     auto* box = dialog.control<QListWidget>(101);
@@ -126,7 +127,7 @@ TEST_F(TemplateListDialogTest, ShowsTheNamesWithTheFirstSelectedAndGivesTheChose
     box->clearSelection();
     EXPECT_EQ(dialog.selectedIndex(), -1);
 
-    TemplateListDialog empty(Names{}, kNotices, [](int) { return true; });
+    TemplateListDialog empty(script(), Names{}, kNotices, [](int) { return true; });
     EXPECT_EQ(empty.selectedIndex(), -1);
 }
 
@@ -142,7 +143,7 @@ class DeleteTest : public TemplateListDialogTest,
 TEST_P(DeleteTest, AsksThenRemovesTheLineAndSelectsTheFirstAgain) {
     const DeleteCase& c = GetParam();
     std::vector<int> removed;
-    TemplateListDialog dialog(Names{"alpha", "beta", "gamma"}, kNotices, [&](int index) {
+    TemplateListDialog dialog(script(), Names{"alpha", "beta", "gamma"}, kNotices, [&](int index) {
         removed.push_back(index);
         return c.saved;
     });
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeleteTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TemplateListDialogTest, DeleteWithNothingSelectedAsksNothing) {
-    TemplateListDialog dialog(Names{"alpha"}, kNotices, [](int) {
+    TemplateListDialog dialog(script(), Names{"alpha"}, kNotices, [](int) {
         ADD_FAILURE() << "nothing to remove";
         return true;
     });
@@ -198,10 +199,10 @@ protected:
 
 TEST_F(ReportTemplateFileDialogsTest, SavingUnderACaseDifferentNameAsksAndLeavesOneEntry) {
     enterName("STAFF");
-    ASSERT_TRUE(saveTemplateAs<ReportTemplate>(nullptr, file(), kMake));
+    ASSERT_TRUE(saveTemplateAs<ReportTemplate>(script(), nullptr, file(), kMake));
     enterName("Staff");
     script().answerNext(MessageResult::Yes);
-    ASSERT_TRUE(saveTemplateAs<ReportTemplate>(nullptr, file(), kMake));
+    ASSERT_TRUE(saveTemplateAs<ReportTemplate>(script(), nullptr, file(), kMake));
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].notice(),
@@ -214,13 +215,13 @@ TEST_F(ReportTemplateFileDialogsTest, SavingUnderACaseDifferentNameAsksAndLeaves
 
 TEST_F(ReportTemplateFileDialogsTest, AFileThatCannotBeWrittenSaysSoAndAnEmptyNameSavesNothing) {
     script().onNextModal([](QDialog& d) { d.findChild<QPushButton*>("id1")->click(); });
-    EXPECT_FALSE(saveTemplateAs<ReportTemplate>(nullptr, file(), kMake));
+    EXPECT_FALSE(saveTemplateAs<ReportTemplate>(script(), nullptr, file(), kMake));
     EXPECT_TRUE(script().messages().empty());
     EXPECT_FALSE(QFile::exists(path("data.rpt")));
 
     enterName("Staff");
     EXPECT_FALSE(saveTemplateAs<ReportTemplate>(
-        nullptr, reportTemplateFile(path("missing/data.rpt")), kMake));
+        script(), nullptr, reportTemplateFile(path("missing/data.rpt")), kMake));
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].notice(), (Notice{"Could not save the report to the disk!", "ERROR",
@@ -239,7 +240,7 @@ TEST_F(ReportTemplateFileDialogsTest, LoadGivesTheChosenTemplateAndDeleteRewrite
         box->setCurrentRow(1);
         d.findChild<QPushButton*>("id1")->click();
     });
-    const std::optional<ReportTemplate> chosen = loadTemplate(nullptr, file());
+    const std::optional<ReportTemplate> chosen = loadTemplate(script(), nullptr, file());
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->name, "gamma");
     EXPECT_EQ(
@@ -248,7 +249,7 @@ TEST_F(ReportTemplateFileDialogsTest, LoadGivesTheChosenTemplateAndDeleteRewrite
     EXPECT_EQ(readReportTemplates(path("data.rpt")).names(), (Names{"beta", "gamma"}));
 
     script().onNextModal([](QDialog& d) { d.findChild<QPushButton*>("id2")->click(); });
-    EXPECT_EQ(loadTemplate(nullptr, file()), std::nullopt);
+    EXPECT_EQ(loadTemplate(script(), nullptr, file()), std::nullopt);
 }
 
 TEST_F(ReportTemplateFileDialogsTest, ADeleteThatCannotBeWrittenKeepsTheFileAsItWas) {
@@ -264,7 +265,7 @@ TEST_F(ReportTemplateFileDialogsTest, ADeleteThatCannotBeWrittenKeepsTheFileAsIt
         EXPECT_EQ(d.findChild<QListWidget*>("id101")->count(), 0);
         d.findChild<QPushButton*>("id1")->click();
     });
-    EXPECT_EQ(loadTemplate(nullptr, failing), std::nullopt);
+    EXPECT_EQ(loadTemplate(script(), nullptr, failing), std::nullopt);
     const auto messages = script().takeMessages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].notice(),

@@ -129,11 +129,6 @@ void ScriptedServices::verifyAndReset() {
     m_beepPending = false;
 }
 
-ScopedScriptedServices::ScopedScriptedServices() { Services::install(&m_services); }
-
-ScopedScriptedServices::~ScopedScriptedServices() {
-    m_services.verifyAndReset();
-    Services::install(nullptr);
-}
+ScopedScriptedServices::~ScopedScriptedServices() { m_services.verifyAndReset(); }
 
 }  // namespace quillary::testing

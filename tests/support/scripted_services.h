@@ -101,11 +101,13 @@ private:
     bool m_beepPending = false;
 };
 
-// Installs a ScriptedServices for the scope of a test.
+// A ScriptedServices for the scope of a test, which the test hands to what it builds; its
+// leftover answers fail the test when the scope ends.
 class ScopedScriptedServices {
 public:
-    ScopedScriptedServices();
+    ScopedScriptedServices() = default;
     ~ScopedScriptedServices();
+
     ScriptedServices& operator*() { return m_services; }
     ScriptedServices* operator->() { return &m_services; }
 

@@ -75,7 +75,8 @@ private:
     QByteArray m_written;
 };
 
-// Runs each test in a fresh temporary working directory, with scripted services installed.
+// Runs each test in a fresh temporary working directory, with scripted services (script()) to
+// hand to what it builds.
 class TempDirTest : public ::testing::Test {
 protected:
     void SetUp() override;
