@@ -4,9 +4,15 @@
 
 using namespace quillary;
 
+// A record can take as little as two bytes of the file ("a" and a line end) and holds ten
+// strings (320 bytes); the records' vector, growing by doubling, has allocated up to four times
+// what it holds by the end. That is 640 bytes for each byte read, and the budget leaves room
+// for the row being read beside it.
+constexpr size_t kBudgetPerByte = 1024;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return fuzz::exchangeRoundTrip(
-        data, size, 256,
+        data, size, kBudgetPerByte,
         [](QByteArrayView in, const ExchangeSettings& s) { return parseCsv(in, s); },
         [](const std::vector<const PersonRecord*>& r, const ExchangeSettings& s) {
             return writeCsv(r, s);
