@@ -119,7 +119,16 @@ void appendCard(CardLines& lines, const PersonRecord& r, const ExchangeSettings&
     const std::string_view division = text(FieldId::Division);
     const std::string_view department = text(FieldId::Department);
     if (!division.empty() || !department.empty()) {
-        lines.start("ORG").raw(";").text(division).raw(";").text(department).end();
+        // The division is the organisation's name and the department its unit, as address books
+        // show them and write them back; without a division, both are units of no name.
+        lines.start("ORG");
+        if (division.empty()) {
+            lines.raw(";;");
+        } else {
+            lines.text(division);
+            if (!department.empty()) lines.raw(";");
+        }
+        lines.text(department).end();
     }
     const std::string_view position = text(FieldId::Position);
     if (!position.empty()) lines.start("TITLE").text(position).end();
@@ -617,11 +626,11 @@ bool recordOf(Card& card, const ExchangeSettings& s, FieldViews& f, ReadTally& t
     f[0] = first;
     f[1] = last;
 
-    // An organisation's name with units: the units are the division and department; a name
-    // alone is the division.
-    const bool units = card.org.has && card.org.count > 1;
-    f[3] = card.org.at(units ? 1 : 0);
-    f[4] = units ? card.org.at(2) : std::string_view();
+    // The organisation's name is the division and its first unit the department; an
+    // organisation of no name (";Sales;North") gives them as its first two units.
+    const bool unitsOnly = card.org.count > 1 && card.org.at(0).empty();
+    f[3] = card.org.at(unitsOnly ? 1 : 0);
+    f[4] = card.org.at(unitsOnly ? 2 : 1);
     set(FieldId::Position, card.title);
     set(FieldId::Phone, card.workPhone.has ? card.workPhone : card.phone);
     set(FieldId::Fax, card.fax);

@@ -120,7 +120,7 @@ const MergeCase kMergeCases[] = {
      4,
      2,
      {"FN:Anton\xC3\xADn Dvorak", "N:Dvorak;Anton\xC3\xADn;;;"}},
-    {"TheOrganisation", 4, "Brass", 6, 1, {"ORG:;Music;Brass"}},
+    {"TheOrganisation", 4, "Brass", 6, 1, {"ORG:Music;Brass"}},
     {"ANewDateBeforeEnd",
      2,
      "93/01/02",
@@ -179,7 +179,7 @@ TEST(MergeCardEdges, TheBooksOwnCategoriesFollowTheirFields) {
                          "UID:urn:uuid:e99571e8-647f-563a-a281-d85f281bd1dc\r\n"
                          "FN:Ann Lee\r\n"
                          "N:Lee;Ann;;;\r\n"
-                         "ORG:;Sales;North\r\n"
+                         "ORG:Sales;North\r\n"
                          "TITLE:Lead\r\n"
                          "CATEGORIES:Sales,North,Lead\r\n"
                          "ADR:;;1 Main St;;;;\r\n"

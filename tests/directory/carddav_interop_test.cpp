@@ -50,11 +50,15 @@ protected:
                                           "path = \"%3/\"\nfileext = \".vcf\"\n")
                                .arg(path("status"), remote, path("cards"))
                                .toUtf8());
+        // The user's edit in khard's editor: Ann becomes a manager.
+        testing::writeFile(path("retitle.sh"),
+                           "#!/bin/sh\nsed -i 's/^Title: Clerk$/Title: Manager/' \"$1\"\n");
+        QFile::setPermissions(path("retitle.sh"), QFile::ReadOwner | QFile::ExeOwner);
         testing::writeFile(path("khard.conf"),
                            QStringLiteral("[addressbooks]\n[[book]]\npath = %1/\n\n[general]\n"
-                                          "default_action = list\neditor = /bin/false\n"
+                                          "default_action = list\neditor = %2\n"
                                           "merge_editor = /bin/false\n")
-                               .arg(path("cards"))
+                               .arg(path("cards"), path("retitle.sh"))
                                .toUtf8());
     }
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -67,6 +71,7 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
         process.setProcessEnvironment(env);
         process.start(program, arguments);
+        process.closeWriteChannel();  // nobody at the keyboard
         EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
         const QByteArray out = process.readAllStandardOutput();
         EXPECT_EQ(process.exitCode(), 0)
@@ -119,13 +124,16 @@ TEST_P(WithVdirsyncerAndKhard, ReadTheBooksCardsAndTheirEditsComeBackWithAnAddre
               (QList<QByteArray>{"555-9\tAnn Lee\twork, fax", "555-1234\tAnn Lee\twork, voice"}));
     EXPECT_EQ(khard(QStringLiteral("email")), (QList<QByteArray>{"ann@x.org\tAnn Lee\twork"}));
 
-    // On the desktop, Ann gets a new title and a home address, and goes back to the server.
+    // On the desktop, Ann gets a home address, then a new title in khard's editor, which
+    // writes the whole card again in its own way; it goes back to the server.
     const QString file = cardFileOf("e99571e8-647f-563a-a281-d85f281bd1dc");
     ASSERT_FALSE(file.isEmpty());
     QByteArray card = testing::readFile(file);
-    card.replace("TITLE:Clerk", "TITLE:Manager");
     card.replace("END:VCARD", "ADR;TYPE=home:;;1 Elm St;Springfield;;;\r\nEND:VCARD");
     testing::writeFile(file, card);
+    run(QStringLiteral("khard"),
+        {QStringLiteral("-c"), path("khard.conf"), QStringLiteral("edit"), QStringLiteral("Ann")});
+    ASSERT_TRUE(testing::readFile(file).contains("TITLE:Manager"));
     vdirsyncer(QStringLiteral("sync"));
 
     const PeerChanges since = std::get<PeerChanges>(peer.fetch(first.cookie));

@@ -313,8 +313,8 @@ TEST_P(ImportOwnCardsAsks, OnceForAllChangedCards) {
     runExport(script(), nullptr, book);
     script().takeMessages();
     QByteArray cards = readFile(path("book.vcf"));
-    ASSERT_TRUE(cards.contains("\r\nORG:;Sales;\r\n"));
-    writeFile(path("book.vcf"), cards.replace("\r\nORG:;Sales;\r\n", "\r\nORG:;Stock;\r\n"));
+    ASSERT_TRUE(cards.contains("\r\nORG:Sales\r\n"));
+    writeFile(path("book.vcf"), cards.replace("\r\nORG:Sales\r\n", "\r\nORG:Stock\r\n"));
 
     script().onNextModal(choose({}));
     script().answerNextOpenFile(path("book.vcf"));

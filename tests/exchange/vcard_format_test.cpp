@@ -32,7 +32,7 @@ TEST(WriteVCards, WritesEveryFieldAsItsProperty) {
                                           "UID:urn:uuid:48b25438-704c-52d3-9f10-62869631b039\r\n"
                                           "FN:Ann Lee\r\n"
                                           "N:Lee;Ann;;;\r\n"
-                                          "ORG:;Sales;North\r\n"
+                                          "ORG:Sales;North\r\n"
                                           "TITLE:Clerk\r\n"
                                           "TEL;TYPE=work,voice;VALUE=text:555-1234\r\n"
                                           "TEL;TYPE=work,fax;VALUE=text:555-9\r\n"
@@ -166,6 +166,17 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(2038, 'n') + "\r\nDate: soon"})},
             0,
             1},
+        // The division is the organisation's name, as an address book writes it back; with no
+        // name, the units are the division and department.
+        ReadCase{"TheOrganisationsNameAndUnits",
+                 "BEGIN:VCARD\r\nFN:Al\r\nORG:Sales;North\r\nEND:VCARD\r\n"
+                 "BEGIN:VCARD\r\nFN:Bo\r\nORG:Acme;Sales;North\r\nEND:VCARD\r\n"
+                 "BEGIN:VCARD\r\nFN:Cy\r\nORG:;Sales;North\r\nEND:VCARD\r\n"
+                 "BEGIN:VCARD\r\nFN:Di\r\nORG:;;North\r\nEND:VCARD\r\n",
+                 {fields({"Al", "Unknown", "99/99/99", "Sales", "North"}),
+                  fields({"Bo", "Unknown", "99/99/99", "Acme", "Sales"}),
+                  fields({"Cy", "Unknown", "99/99/99", "Sales", "North"}),
+                  fields({"Di", "Unknown", "99/99/99", "", "North"})}},
         ReadCase{"AgentCardsInsideAreNotCardsOfTheirOwn",
                  "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nAGENT:\r\nBEGIN:VCARD\r\nN:Spy;Sam\r\n"
                  "END:VCARD\r\nTITLE:Boss\r\nEND:VCARD\r\nEND:VCARD\r\nN:Stray;Line\r\n",

@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "UID:urn:uuid:3fb43b71-f0ef-5f8c-9382-496329b148a0\r\n"
                    "FN:Bob Jones\r\n"
                    "N:Jones;Bob;;;\r\n"
-                   "ORG:;Stock;\r\n"
+                   "ORG:Stock\r\n"
                    "TITLE:Boss\r\n"
                    "TEL;TYPE=work,voice;VALUE=text:555-2000\r\n"
                    "X-QUILLARY-DATE:94/03/04\r\n"
