@@ -626,11 +626,12 @@ bool recordOf(Card& card, const ExchangeSettings& s, FieldViews& f, ReadTally& t
     f[0] = first;
     f[1] = last;
 
-    // The organisation's name is the division and its first unit the department; an
-    // organisation of no name (";Sales;North") gives them as its first two units.
-    const bool unitsOnly = card.org.count > 1 && card.org.at(0).empty();
-    f[3] = card.org.at(unitsOnly ? 1 : 0);
-    f[4] = card.org.at(unitsOnly ? 2 : 1);
+    // An organisation with two units or more (";Sales;North", "Acme;Sales;North") gives the
+    // division and department as its first two units; otherwise they are its name and its unit
+    // ("Sales;North", as address books write a card again without an empty name).
+    const bool units = card.org.count > 2 || (card.org.count == 2 && card.org.at(0).empty());
+    f[3] = card.org.at(units ? 1 : 0);
+    f[4] = card.org.at(units ? 2 : 1);
     set(FieldId::Position, card.title);
     set(FieldId::Phone, card.workPhone.has ? card.workPhone : card.phone);
     set(FieldId::Fax, card.fax);

@@ -91,13 +91,13 @@ print(json.dumps(cards, ensure_ascii=False, sort_keys=True))
         QString::fromUtf8(r.out).trimmed().toStdString(),
         R"([{"anniversary": "19930102", "categories": ["Sales", "North", "Clerk"], )"
         R"("date": "93/01/02", "email": "ann@x.org", "family": "Lee", "fn": "Ann Lee", )"
-        R"("given": "Ann", "note": "One line", "org": ["", "Sales", "North"], )"
+        R"("given": "Ann", "note": "One line", "org": ["Sales", "North"], )"
         R"("tel": [["555-1234", ["work", "voice"]]], "title": "Clerk", "uid": true, )"
         R"("version": "4.0"}, {"anniversary": "20011231", "categories": ["R;D", "Lab\\2", "Chef"], )"
         R"("date": "01/12/31", "email": "r@x.fr", "family": "O\"Neil, Jr", "fn": "René O\"Neil, Jr", )"
         R"("given": "René", "note": "Café € 5\nsecond, line; )" +
             std::string(80, 'z') +
-            R"(", "org": ["", "R;D", "Lab\\2"], "tel": [["12", ["work", "voice"]], )"
+            R"(", "org": ["R;D", "Lab\\2"], "tel": [["12", ["work", "voice"]], )"
             R"(["13", ["work", "fax"]]], "title": "Chef", "uid": true, "version": "4.0"}])");
 }
 

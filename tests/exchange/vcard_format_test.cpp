@@ -166,15 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(2038, 'n') + "\r\nDate: soon"})},
             0,
             1},
-        // The division is the organisation's name, as an address book writes it back; with no
-        // name, the units are the division and department.
+        // Two units or more are the division and department; otherwise the name and unit are.
         ReadCase{"TheOrganisationsNameAndUnits",
                  "BEGIN:VCARD\r\nFN:Al\r\nORG:Sales;North\r\nEND:VCARD\r\n"
                  "BEGIN:VCARD\r\nFN:Bo\r\nORG:Acme;Sales;North\r\nEND:VCARD\r\n"
                  "BEGIN:VCARD\r\nFN:Cy\r\nORG:;Sales;North\r\nEND:VCARD\r\n"
                  "BEGIN:VCARD\r\nFN:Di\r\nORG:;;North\r\nEND:VCARD\r\n",
                  {fields({"Al", "Unknown", "99/99/99", "Sales", "North"}),
-                  fields({"Bo", "Unknown", "99/99/99", "Acme", "Sales"}),
+                  fields({"Bo", "Unknown", "99/99/99", "Sales", "North"}),
                   fields({"Cy", "Unknown", "99/99/99", "Sales", "North"}),
                   fields({"Di", "Unknown", "99/99/99", "", "North"})}},
         ReadCase{"AgentCardsInsideAreNotCardsOfTheirOwn",
