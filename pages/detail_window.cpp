@@ -566,8 +566,10 @@ bool DetailWindow::checkPhoneFields() {
 
 bool DetailWindow::closePages() {
     if (m_closed) return true;
-    if (!leavePages()) return false;
+    // The phone fields first: pages that stay open store nothing, so that leaving them is one
+    // step of the undo history however many tries it takes.
     if (!checkPhoneFields()) return false;
+    if (!leavePages()) return false;
     for (int page = 0; page < 2; ++page) {
         if (!static_cast<DateEdit*>(field(page * kFieldsPerPage + kDate))->checkBeforeClose()) {
             m_focusTarget = field(page * kFieldsPerPage + kDate);

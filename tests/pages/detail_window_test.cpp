@@ -365,9 +365,14 @@ TEST_F(DetailWindowTest, PhoneFieldsTakeOnlyTheirCharactersAndAreCheckedOnClose)
     EXPECT_EQ(script().takeMessages()[0].notice(),
               (Notice{"Invalid character in input", "Validator", MessageIcon::Exclamation}));
     EXPECT_EQ(window->focusTarget(), window->field(6));
+    EXPECT_EQ(book.at(0).text(FieldId::Phone), "555 1234 ext");
     setText(6, "555-1234");
     EXPECT_TRUE(window->closePages());
     EXPECT_TRUE(window->isClosed());
+    // Both tries are one step back.
+    EXPECT_EQ(book.at(0).text(FieldId::Phone), "555-1234");
+    EXPECT_TRUE(document.undo().done);
+    EXPECT_EQ(book.at(0).text(FieldId::Phone), "555 1234 ext");
 }
 
 TEST_F(DetailWindowTest, DescriptionKeepsItsLineBreaksAndLimit) {
