@@ -168,6 +168,82 @@ const std::unordered_map<std::string, int>& headingFields() {
     return table;
 }
 
+// Reads the records of `bytes` one at a time, handing each to `take` (which may move its
+// texts away); what was left out.
+template <typename Take>
+ReadTally readCsvRecords(QByteArrayView bytes, const ExchangeSettings& settings, StopCheck& stop,
+                         Take take) {
+    ReadTally skipped;
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
+    const bool utf8 = isValidUtf8(bytes);
+    if (stop.now()) return skipped;
+    bool transliterated = false;  // in the record's row
+    auto ansi = [utf8, &transliterated](std::string& value) {
+        if (utf8 && !isAscii(value)) value = ansiOfValidUtf8(value, &transliterated);
+    };
+
+    CsvRows rows(bytes, stop);
+    std::vector<std::string> row;
+    if (!rows.next(row)) return skipped;
+    // Which field each column goes to (-1: skipped).
+    std::vector<int> columns;
+    columns.reserve(row.size());
+    std::array<bool, kFieldCount> taken{};
+    bool named = false;
+    for (const std::string& heading : row) {
+        int field = csvFieldOfHeading(heading);
+        if (field >= 0) {
+            if (taken[static_cast<size_t>(field)])
+                field = -1;  // the first column of a name wins
+            else
+                taken[static_cast<size_t>(field)] = named = true;
+        }
+        columns.push_back(field);
+    }
+    bool pending = false;
+    if (!named) {
+        columns.clear();
+        for (int f = 0; f < kFieldCount; ++f) {
+            if (settings.included[static_cast<size_t>(f)]) columns.push_back(f);
+        }
+        pending = true;  // the first row is a record
+    }
+    const bool needsFirstName = settings.isIncluded(FieldId::FirstName);
+    const int dateField = toIndex(FieldId::EntryDate);
+    RecordFields fields;  // kept from record to record, with the room its texts took
+    while (pending || rows.next(row)) {
+        pending = false;
+        for (std::string& field : fields) field.clear();
+        transliterated = false;
+        for (size_t c = 0; c < row.size() && c < columns.size(); ++c) {
+            const int f = columns[c];
+            if (f < 0 || !settings.included[static_cast<size_t>(f)]) continue;  // emptied anyway
+            std::string& slot = fields[static_cast<size_t>(f)];
+            slot = std::move(row[c]);
+            ansi(slot);
+            cutToFieldLimit(slot, f);
+        }
+        if (needsFirstName && fields[0].empty()) {
+            ++skipped.withoutFirstName;
+            continue;
+        }
+        if (transliterated) ++skipped.transliterated;
+        if (std::string& date = fields[static_cast<size_t>(dateField)];
+            settings.isIncluded(FieldId::EntryDate)) {
+            if (std::optional<std::string> stored = importedDate(date, settings.dateFormat)) {
+                date = std::move(*stored);
+            } else {
+                keepUnreadDate(date, fields[static_cast<size_t>(toIndex(FieldId::Description))]);
+                date.clear();
+                ++skipped.unreadDates;
+            }
+        }
+        completeRecordFields(fields, settings);
+        take(fields);
+    }
+    return skipped;
+}
+
 class CsvReader : public WholeFileReader {
 public:
     using WholeFileReader::WholeFileReader;
@@ -175,10 +251,12 @@ public:
 protected:
     ReadTally parse(const QByteArray& bytes, const ExchangeSettings& settings, const Sink& sink,
                     StopCheck& stop) override {
-        const CsvContent content = parseCsv(bytes, settings, stop);
+        // Each record goes to the sink as it is read; a read that stops is dropped whole by
+        // the import.
+        const ReadTally skipped = readCsvRecords(
+            bytes, settings, stop, [&sink](const RecordFields& fields) { sink(viewsOf(fields)); });
         if (stop.stopped()) return {};
-        for (const RecordFields& r : content.records) sink(viewsOf(r));
-        return content.skipped;
+        return skipped;
     }
 };
 
@@ -237,72 +315,9 @@ CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings) {
 
 CsvContent parseCsv(QByteArrayView bytes, const ExchangeSettings& settings, StopCheck& stop) {
     CsvContent content;
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
-    const bool utf8 = isValidUtf8(bytes);
-    if (stop.now()) return content;
-    bool transliterated = false;  // in the record's row
-    auto ansi = [utf8, &transliterated](std::string& value) {
-        if (utf8 && !isAscii(value)) value = ansiOfValidUtf8(value, &transliterated);
-    };
-
-    CsvRows rows(bytes, stop);
-    std::vector<std::string> row;
-    if (!rows.next(row)) return content;
-    // Which field each column goes to (-1: skipped).
-    std::vector<int> columns;
-    columns.reserve(row.size());
-    std::array<bool, kFieldCount> taken{};
-    bool named = false;
-    for (const std::string& heading : row) {
-        int field = csvFieldOfHeading(heading);
-        if (field >= 0) {
-            if (taken[static_cast<size_t>(field)])
-                field = -1;  // the first column of a name wins
-            else
-                taken[static_cast<size_t>(field)] = named = true;
-        }
-        columns.push_back(field);
-    }
-    bool pending = false;
-    if (!named) {
-        columns.clear();
-        for (int f = 0; f < kFieldCount; ++f) {
-            if (settings.included[static_cast<size_t>(f)]) columns.push_back(f);
-        }
-        pending = true;  // the first row is a record
-    }
-    const bool needsFirstName = settings.isIncluded(FieldId::FirstName);
-    const int dateField = toIndex(FieldId::EntryDate);
-    while (pending || rows.next(row)) {
-        pending = false;
-        RecordFields fields;
-        transliterated = false;
-        for (size_t c = 0; c < row.size() && c < columns.size(); ++c) {
-            const int f = columns[c];
-            if (f < 0 || !settings.included[static_cast<size_t>(f)]) continue;  // emptied anyway
-            std::string& slot = fields[static_cast<size_t>(f)];
-            slot = std::move(row[c]);
-            ansi(slot);
-            cutToFieldLimit(slot, f);
-        }
-        if (needsFirstName && fields[0].empty()) {
-            ++content.skipped.withoutFirstName;
-            continue;
-        }
-        if (transliterated) ++content.skipped.transliterated;
-        if (std::string& date = fields[static_cast<size_t>(dateField)];
-            settings.isIncluded(FieldId::EntryDate)) {
-            if (std::optional<std::string> stored = importedDate(date, settings.dateFormat)) {
-                date = std::move(*stored);
-            } else {
-                keepUnreadDate(date, fields[static_cast<size_t>(toIndex(FieldId::Description))]);
-                date.clear();
-                ++content.skipped.unreadDates;
-            }
-        }
-        completeRecordFields(fields, settings);
+    content.skipped = readCsvRecords(bytes, settings, stop, [&content](RecordFields& fields) {
         content.records.push_back(std::move(fields));
-    }
+    });
     return content;
 }
 
