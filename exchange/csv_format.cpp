@@ -210,6 +210,8 @@ ReadTally readCsvRecords(QByteArrayView bytes, const ExchangeSettings& settings,
     }
     const bool needsFirstName = settings.isIncluded(FieldId::FirstName);
     const int dateField = toIndex(FieldId::EntryDate);
+    const int descriptionField = toIndex(FieldId::Description);
+    std::string room;
     RecordFields fields;  // kept from record to record, with the room its texts took
     while (pending || rows.next(row)) {
         pending = false;
@@ -221,6 +223,12 @@ ReadTally readCsvRecords(QByteArrayView bytes, const ExchangeSettings& settings,
             std::string& slot = fields[static_cast<size_t>(f)];
             slot = std::move(row[c]);
             ansi(slot);
+            // The description's line breaks as the book keeps them, CR LF, so that the record
+            // pages store it again as it is.
+            if (f == descriptionField &&
+                withLineBreaksAs(slot, "\r\n", room).data() != slot.data()) {
+                slot.swap(room);
+            }
             cutToFieldLimit(slot, f);
         }
         if (needsFirstName && fields[0].empty()) {

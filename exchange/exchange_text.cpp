@@ -221,6 +221,25 @@ bool isValidUtf8(QByteArrayView bytes) {
     return true;
 }
 
+std::string_view withLineBreaksAs(std::string_view text, std::string_view lineBreak,
+                                  std::string& room) {
+    if (text.find('\r') == std::string_view::npos && text.find('\n') == std::string_view::npos) {
+        return text;
+    }
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out.append(lineBreak);
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    room = std::move(out);
+    return room;
+}
+
 size_t cutLength(std::string_view text, size_t limit) {
     if (text.size() <= limit) return text.size();
     // A line break is kept whole or not at all: a CR left alone would read back as a break

@@ -27,6 +27,11 @@ bool appendAnsiOfWellFormedUtf8(std::string& out, std::string_view utf8, bool* c
 bool isAscii(std::string_view bytes);
 bool isValidUtf8(QByteArrayView bytes);
 
+// `text` with each of its line breaks (CR LF, a CR or an LF alone) as `lineBreak`: the text
+// itself when it has none, otherwise the result, written to `room`.
+std::string_view withLineBreaksAs(std::string_view text, std::string_view lineBreak,
+                                  std::string& room);
+
 // How much of `text` is kept when it may hold at most `limit` bytes: all of it, `limit`, or one
 // less where the cut would fall inside a CR LF.
 size_t cutLength(std::string_view text, size_t limit);

@@ -379,26 +379,6 @@ std::string_view ansiText(const Property& p, bool ascii, std::string& room, bool
     return room;
 }
 
-// Line breaks a value holds as they are (quoted-printable ones): CR LF in a note, a space in
-// any other text, as their escaped forms read.
-std::string_view rawLineBreaks(std::string_view text, std::string_view lineBreak,
-                               std::string& room) {
-    if (text.find('\r') == std::string_view::npos && text.find('\n') == std::string_view::npos) {
-        return text;
-    }
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out.append(lineBreak);
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    room = std::move(out);
-    return room;
-}
-
 // Writes a TEXT value to `out` with its escapes undone; a line break becomes `lineBreak`.
 void unescapeTo(std::string& out, std::string_view t, std::string_view lineBreak) {
     out.clear();
@@ -577,7 +557,7 @@ private:
         const std::string_view ansi = ansiText(p, !(kinds & kHigh), m_converted, &changed);
         // Converting from UTF-8 keeps every line break where it was.
         if (p.charset.empty() && !(kinds & kBreak)) return ansi;
-        return rawLineBreaks(ansi, lineBreak, m_broken);
+        return withLineBreaksAs(ansi, lineBreak, m_broken);
     }
 
     std::string_view m_file;

@@ -34,12 +34,20 @@ DescriptionEdit::DescriptionEdit(int limit, QWidget* parent)
     connect(this, &QPlainTextEdit::textChanged, this, &DescriptionEdit::enforceRules);
 }
 
-std::string DescriptionEdit::storedText() const { return storedFromShown(toPlainText()); }
+std::string DescriptionEdit::storedText() const {
+    // A text shown as it was set is the record's own bytes, whatever its line breaks: looking
+    // at a record never changes it.
+    const QString shown = toPlainText();
+    if (shown == m_setShown) return m_setStored;
+    return storedFromShown(shown);
+}
 
 void DescriptionEdit::setStoredText(const std::string& text) {
     // Kept whole even beyond the typing limit: the next change is measured against it.
     m_previousStored = static_cast<qsizetype>(text.size());
     setPlainText(shownFromStored(text));
+    m_setStored = text;
+    m_setShown = toPlainText();  // a CR alone is a break of the shown text too
 }
 
 void DescriptionEdit::insertFromMimeData(const QMimeData* source) {

@@ -37,6 +37,8 @@ private:
 
     int m_limit;
     qsizetype m_previousStored = 0;  // stored length of the text after the last change
+    std::string m_setStored;         // the text last set, and as it was shown
+    QString m_setShown;
     bool m_enforcing = false;
 };
 

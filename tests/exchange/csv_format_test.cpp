@@ -128,11 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                  only({FieldId::FirstName, FieldId::Description}),
                  "First Name,Date\r\nAnn,soon\r\n",
                  {fields({"Ann", "Unknown", "99/99/99"})}},
-        ReadCase{
-            "QuotedCommasQuotesAndLineBreaks",
-            {},
-            "First Name,Last Name,Description\n\"A,nn\",\"O\"\"Neil\",\"one\r\ntwo\nthree\"\n",
-            {fields({"A,nn", "O\"Neil", "99/99/99", "", "", "", "", "", "", "one\r\ntwo\nthree"})}},
+        ReadCase{"QuotedCommasQuotesAndLineBreaks",
+                 {},
+                 "First Name,Last "
+                 "Name,Description\n\"A,nn\",\"O\"\"Neil\",\"one\r\ntwo\nthree\rfour\"\n",
+                 // The description's line breaks are the book's, CR LF.
+                 {fields({"A,nn", "O\"Neil", "99/99/99", "", "", "", "", "", "",
+                          "one\r\ntwo\r\nthree\r\nfour"})}},
         ReadCase{"ByteOrderMarkAndUtf8",
                  {},
                  "\xEF\xBB\xBF\"First Name\",Email\r\nRen\xc3\xa9,\xe2\x82\xac@x\r\n",

@@ -200,7 +200,7 @@ with open(sys.argv[1], 'w', encoding='utf-8-sig', newline='') as f:
     EXPECT_EQ(
         fromPython.records,
         std::vector<RecordFields>{fields({"J\xfcrgen", "M\xfcller", "", "Acme", "",
-                                          "Head, \"Sales\"", "", "", "j@acme.de", "a\nb \x80"})});
+                                          "Head, \"Sales\"", "", "", "j@acme.de", "a\r\nb \x80"})});
     EXPECT_EQ(fromPython.skipped.withoutFirstName, 1);
 
     const PeerRun sqlite = run(QStringLiteral("sqlite3"),

@@ -375,6 +375,17 @@ TEST_F(DetailWindowTest, PhoneFieldsTakeOnlyTheirCharactersAndAreCheckedOnClose)
     EXPECT_EQ(book.at(0).text(FieldId::Phone), "555 1234 ext");
 }
 
+TEST_F(DetailWindowTest, ARecordOnlyLookedAtKeepsItsBytes) {
+    // Line breaks of other programs (LF, a CR alone) are shown as breaks and stored back as
+    // they were: leaving the pages changes nothing and adds no step to the history.
+    fill({{"Ann", "Lee", "93/09/29", "", "", "", "", "", "", "one\ntwo\rthree"}});
+    open(0);
+    EXPECT_TRUE(window->closePages());
+    EXPECT_EQ(book.at(0).text(FieldId::Description), "one\ntwo\rthree");
+    EXPECT_TRUE(document.undo().done);  // the records put in before
+    EXPECT_EQ(book.count(), 0);
+}
+
 TEST_F(DetailWindowTest, DescriptionKeepsItsLineBreaksAndLimit) {
     fill({{"Ann", "Lee", "93/09/29", "", "", "", "", "", "", "one\r\ntwo"}});
     open(0);
