@@ -148,7 +148,29 @@ std::vector<Notice> BookDocument::readBook(bool keepRefused,
     } else {
         m_deleted.inspect(m_book.filePath());
     }
+    forgetDeletedStillInBook(keepRefused);
     return notices;
+}
+
+void BookDocument::forgetDeletedStillInBook(bool write) {
+    // A Delete the book was never saved after (the program killed first) left its records in
+    // both files. The book still holds them, so they are no deleted records: restored, they
+    // would be there twice. A record edited before its Delete differs and stays.
+    const std::vector<DeletedRecord>& deleted = m_deleted.records();
+    if (deleted.empty()) return;
+    std::unordered_map<RecordId, int> placeOf;
+    for (int p = 0; p < static_cast<int>(deleted.size()); ++p) {
+        if (deleted[static_cast<size_t>(p)].id != 0) placeOf.emplace(deleted[size_t(p)].id, p);
+    }
+    std::vector<int> held;
+    for (const PersonRecord* r : m_book.allRecordsInKeyOrder()) {
+        const auto it = placeOf.find(r->id());
+        if (it == placeOf.end()) continue;
+        if (r->texts() == deleted[static_cast<size_t>(it->second)].record->texts()) {
+            held.push_back(it->second);
+        }
+    }
+    m_deleted.forget(held, write);
 }
 
 void BookDocument::readIds(std::vector<uint64_t> hashes) {

@@ -187,6 +187,9 @@ private:
     // Applies the edits in their order, keeping the filter's choice of hidden records for the
     // records they touch; the edits are not recorded when `inverses` takes their inverses.
     HistoryOutcome applyUnderFilter(std::vector<BookEdit> edits, std::vector<BookEdit>* inverses);
+    // Forgets the deleted records the book read holds as they are; the files learn it when
+    // `write`.
+    void forgetDeletedStillInBook(bool write);
     // Keeps copies of the records about to be deleted; false (with the notice in `result`)
     // when they could not be kept.
     bool keepDeleted(const std::vector<RecordId>& ids, ApplyResult& result);

@@ -261,6 +261,18 @@ bool DeletedRecords::keep(const std::vector<const PersonRecord*>& records, const
     return true;
 }
 
+void DeletedRecords::forget(const std::vector<int>& places, bool write) {
+    bool any = false;
+    for (int p : places) {
+        if (p < 0 || p >= static_cast<int>(m_records.size())) continue;
+        any = any || m_records[static_cast<size_t>(p)].record;
+        m_records[static_cast<size_t>(p)].record.reset();
+    }
+    if (!any) return;
+    std::erase_if(m_records, [](const DeletedRecord& r) { return !r.record; });
+    if (write) writeAll();
+}
+
 std::vector<DeletedRecord> DeletedRecords::take(const std::vector<int>& places) {
     std::vector<bool> chosen(m_records.size(), false);
     std::vector<int> order;

@@ -78,6 +78,10 @@ public:
     // order asked; a place out of range or asked twice is skipped. The files keep those that
     // the book's file on the disk does not hold until bookSaved().
     std::vector<DeletedRecord> take(const std::vector<int>& places);
+    // Forgets the records at those places, which the book's file holds as they are (the book
+    // was not saved after their Delete); the files learn it at once when `write`, otherwise
+    // with the next change.
+    void forget(const std::vector<int>& places, bool write);
     // The book's file holds what the book holds: the records taken out leave the files too.
     void bookSaved();
     // Puts the files on the disk, written there again where what the system held was lost;

@@ -107,6 +107,31 @@ TEST_F(UndoHistoryTest, ARecordUndoneBackAfterASaveStaysAmongTheDeletedUntilTheN
     EXPECT_TRUE(after.records().empty());
 }
 
+TEST_F(UndoHistoryTest, ADeleteTheBookWasNeverSavedAfterIsForgottenAtTheNextOpen) {
+    // Bob is edited, then Bob and Cy are deleted, and the program is killed: the book's file
+    // still holds both as they were.
+    const RecordId bob = idOf(document, "Bob");
+    const PersonRecord* was = nullptr;
+    for (const PersonRecord* r : document.book().allRecordsInKeyOrder()) {
+        if (r->id() == bob) was = r;
+    }
+    ASSERT_NE(was, nullptr);
+    document.apply(edits::Replace{{{bob, was->loadOrder(), Texts{"Bob", "Mid", "", "North"}}}});
+    document.apply(edits::Delete{{bob, idOf(document, "Cy")}});
+    ASSERT_EQ(document.deletedRecords().records().size(), 2u);
+
+    BookDocument reopened;
+    reopened.open(dirPath());
+    EXPECT_EQ(firstNames(reopened.book()), "Ann Bob Cy ");
+    // Cy is in the book as he was deleted, so he is no deleted record; Bob's edit is kept.
+    ASSERT_EQ(reopened.deletedRecords().records().size(), 1u);
+    EXPECT_EQ(reopened.deletedRecords().records()[0].record->text(3), "North");
+    DeletedRecords onDisk;
+    onDisk.open(path("DATA.dat"));
+    ASSERT_EQ(onDisk.records().size(), 1u);
+    EXPECT_EQ(onDisk.records()[0].id, bob);
+}
+
 TEST_F(UndoHistoryTest, TheBooksSavePutsTheDeletedRecordsOnTheDiskFirst) {
     document.apply(edits::Delete{{idOf(document, "Cy")}});
     const QByteArray kept = readFile(path("DATA.del"));
