@@ -63,6 +63,8 @@ std::optional<std::string> importedDate(std::string_view text, int dateFormat) {
 }
 
 void keepUnreadDate(std::string_view text, std::string& description) {
+    std::string room;
+    text = withLineBreaksAs(text, "\r\n", room);  // the description's line breaks
     const std::string note =
         (description.empty() ? "Date: " : "\r\nDate: ") +
         std::string(text.substr(0, cutLength(text, importLimit(toIndex(FieldId::EntryDate)))));
