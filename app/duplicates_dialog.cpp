@@ -88,7 +88,14 @@ void DuplicatesDialog::showPair() {
             keep->addItem(a);
             if (b != a) keep->addItem(b);
         }
-        keep->setCurrentIndex(any ? 0 : -1);
+        // The first record's value, unless it holds nothing where the second has one ("",
+        // or the marks of no name and no date): Merge as the choices come loses no value.
+        auto holdsNothing = [field](const QString& v) {
+            return v.isEmpty() || (field == FieldId::LastName && v == u"Unknown") ||
+                   (field == FieldId::EntryDate && v == u"99/99/99");
+        };
+        const bool takeSecond = b != a && holdsNothing(a) && !holdsNothing(b);
+        keep->setCurrentIndex(!any ? -1 : takeSecond ? 1 : 0);
         keep->setEnabled(any);
     }
     for (int id : {ids::DuplicatesDlg::kMerge, ids::DuplicatesDlg::kNotSame})

@@ -89,9 +89,10 @@ TEST_F(DuplicatesDialogTest, ShowsThePairSideBySideWithTheDifferencesMarked) {
             EXPECT_EQ(child<QLabel>(d, D::kSecondValue + f)->text(), second[f]) << f;
             EXPECT_EQ(child<QLabel>(d, D::kDiffers + f)->text(), first[f] == second[f] ? "" : "*")
                 << f;
-            // The kept record's value by default, the other offered beside it.
+            // The kept record's value by default, the other offered beside it; where the kept
+            // record holds nothing, the other's value.
             auto* keep = child<QComboBox>(d, D::kKeep + f);
-            EXPECT_EQ(keep->currentText(), first[f]) << f;
+            EXPECT_EQ(keep->currentText(), first[f].isEmpty() ? second[f] : first[f]) << f;
             EXPECT_EQ(keep->count(), first[f] == second[f] ? 1 : 2) << f;
         }
         EXPECT_EQ(child(d, D::kKeep + 3)->accessibleName(), "Division to keep");
