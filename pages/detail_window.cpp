@@ -360,10 +360,18 @@ void DetailWindow::endForSession() {
     if (m_closed) return;
     std::array<PageTexts, 2> pages{readPage(RecordPages::kLeft), readPage(RecordPages::kRight)};
     for (int page = 0; page < 2; ++page) {
-        // No one is there to answer the incomplete-page question.
-        if (!isPageAcceptable(pages[static_cast<size_t>(page)])) {
-            pages[static_cast<size_t>(page)] = m_pages.texts(page);
+        // No one is there to answer the incomplete-page question. A new record keeps what was
+        // typed, its missing last name and date marked as an import marks them; a record of
+        // the book stays as it was.
+        PageTexts& typed = pages[static_cast<size_t>(page)];
+        if (isPageAcceptable(typed)) continue;
+        if (!m_pages.record(page) && !typed[toIndex(FieldId::FirstName)].empty()) {
+            std::string& last = typed[toIndex(FieldId::LastName)];
+            std::string& date = typed[toIndex(FieldId::EntryDate)];
+            if (last.empty()) last = "Unknown";
+            if (date.empty()) date = "99/99/99";
         }
+        if (!isPageAcceptable(typed)) typed = m_pages.texts(page);
     }
     addTypedValues();
     const auto result = m_pages.commitPages(pages);

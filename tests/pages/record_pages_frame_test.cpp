@@ -206,6 +206,23 @@ TEST_F(RecordPagesInFrame, AnIncompletePageAtSessionEndLeavesItsRecordAsItWas) {
     EXPECT_TRUE(saved.contains("Zeller"));
 }
 
+TEST_F(RecordPagesInFrame, ANewRecordWithoutItsLastNameOrDateKeepsItsTextsAtSessionEnd) {
+    open();
+    window().command(160);
+    pages()->command(DetailWindow::kNew);
+    const int first = pages()->focusTarget() == pages()->field(0) ? 0 : 10;
+    ASSERT_EQ(pages()->focusTarget(), pages()->field(first));
+    edit(first)->setText("Newton");
+    qobject_cast<QPlainTextEdit*>(pages()->field(first + 9))->setPlainText("typed, not stored");
+    m_frame->endSession();
+    QTRY_VERIFY(m_frame->hasShutDown());
+    const QByteArray saved = readFile(path("DATA.dat"));
+    EXPECT_TRUE(saved.contains("Newton")) << "the new record is kept";
+    EXPECT_TRUE(saved.contains("typed, not stored"));
+    EXPECT_TRUE(saved.contains("Unknown"));
+    EXPECT_TRUE(saved.contains("99/99/99"));
+}
+
 TEST_F(RecordPagesInFrame, PageKeysBelongToTheBookWindow) {
     open();
     m_frame->activateWindow();  // shortcuts work in the active window only
