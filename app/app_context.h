@@ -46,7 +46,7 @@ struct AppContext {
         if (peerMaker) return peerMaker;
         return [this](const DirectorySettings& s, const QString& password)
                    -> std::variant<std::unique_ptr<SyncPeer>, PeerFailure> {
-            PeerMade made = makeSyncPeer(s, password, options.dateFormat());
+            PeerMade made = makeSyncPeer(s, password, options.dateFormat(), endRequested);
             if (!made.peer) return PeerFailure{made.failure};
             return std::move(made.peer);
         };

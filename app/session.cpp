@@ -38,7 +38,8 @@ std::vector<Notice> syncWithDirectory(AppContext& context, SyncMoment moment,
     QString password;
     if (needsPassword(settings)) {
         const SecretKey account = secretKeyFor(settings);
-        const SecretRead stored = SecretStore().read(account);
+        const SecretRead stored =
+            SecretStore(SecretStore::kAnswerWithinMs, context.endRequested).read(account);
         if (stored.failure) notices.push_back({*stored.failure, caption, MessageIcon::Exclamation});
         if (stored.password) {
             password = *stored.password;

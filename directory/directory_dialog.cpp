@@ -47,7 +47,8 @@ DirectoryDialog::DirectoryDialog(Services& services, BookDocument& document, Pee
       m_services(services),
       m_document(document),
       m_maker(std::move(maker)),
-      m_endRequested(std::move(endRequested)) {
+      m_endRequested(std::move(endRequested)),
+      m_store(SecretStore::kAnswerWithinMs, m_endRequested) {
     using namespace ids::DirectoryDlg;
     const std::pair<int, int> buddies[] = {{kUrlLabel, kUrl},       {kBaseDnLabel, kBaseDn},
                                            {kBindDnLabel, kBindDn}, {kFilterLabel, kFilter},

@@ -9,6 +9,9 @@
 namespace quillary {
 namespace {
 
+// How often a wait for the store's answer asks whether it is to stop.
+constexpr int kStopCheckMs = 100;
+
 // A job of the store, run to its end in a loop of its own so that the callers read as plain
 // calls. One the store does not answer in time is left to end on its own and delete itself:
 // deleting it while its call is under way would leave the reply nowhere to go.
@@ -35,14 +38,22 @@ public:
     J* operator->() const { return m_job; }
     const J& job() const { return *m_job; }
 
-    // False when the store gave no answer within `answerWithinMs`.
-    bool run(int answerWithinMs) {
+    // False when the store gave no answer within `answerWithinMs`, or before `stopRequested`
+    // (asked every few tenths of a second while waiting) said to stop.
+    bool run(int answerWithinMs, const std::function<bool()>& stopRequested) {
         QEventLoop loop;
         QObject::connect(m_job, &QKeychain::Job::finished, &loop, [&] {
             m_answered = true;
             loop.quit();
         });
         QTimer::singleShot(answerWithinMs, &loop, &QEventLoop::quit);
+        QTimer stopCheck;
+        if (stopRequested) {
+            QObject::connect(&stopCheck, &QTimer::timeout, &loop, [&] {
+                if (stopRequested()) loop.quit();
+            });
+            stopCheck.start(kStopCheckMs);
+        }
         m_job->start();
         if (!m_answered) loop.exec(QEventLoop::ExcludeUserInputEvents);
         return m_answered;
@@ -76,7 +87,7 @@ QString SecretStore::entryName(const SecretKey& key) {
 
 SecretRead SecretStore::read(const SecretKey& key) const {
     StoreJob<QKeychain::ReadPasswordJob> job(key);
-    if (!job.run(m_answerWithinMs)) return {std::nullopt, noAnswerText(key)};
+    if (!job.run(m_answerWithinMs, m_stopRequested)) return {std::nullopt, noAnswerText(key)};
     switch (job->error()) {
         case QKeychain::NoError:
             return {job->textData(), std::nullopt};
@@ -90,14 +101,14 @@ SecretRead SecretStore::read(const SecretKey& key) const {
 std::optional<QString> SecretStore::write(const SecretKey& key, const QString& password) const {
     StoreJob<QKeychain::WritePasswordJob> job(key);
     job->setTextData(password);
-    if (!job.run(m_answerWithinMs)) return noAnswerText(key);
+    if (!job.run(m_answerWithinMs, m_stopRequested)) return noAnswerText(key);
     if (job->error() == QKeychain::NoError) return std::nullopt;
     return failureText(job.job(), key);
 }
 
 std::optional<QString> SecretStore::remove(const SecretKey& key) const {
     StoreJob<QKeychain::DeletePasswordJob> job(key);
-    if (!job.run(m_answerWithinMs)) return noAnswerText(key);
+    if (!job.run(m_answerWithinMs, m_stopRequested)) return noAnswerText(key);
     if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace quillary {
@@ -31,7 +32,10 @@ public:
     static constexpr int kAnswerWithinMs = 60 * 1000;
 
     SecretStore() = default;
-    explicit SecretStore(int answerWithinMs) : m_answerWithinMs(answerWithinMs) {}
+    // `stopRequested`, where given, is asked while the store has not answered: true stops the
+    // wait (the session is ending), as if the store gave no answer.
+    explicit SecretStore(int answerWithinMs, std::function<bool()> stopRequested = {})
+        : m_answerWithinMs(answerWithinMs), m_stopRequested(std::move(stopRequested)) {}
 
     SecretRead read(const SecretKey& key) const;
     // nullopt when stored; otherwise why not, for the user.
@@ -45,6 +49,7 @@ public:
 
 private:
     int m_answerWithinMs = kAnswerWithinMs;
+    std::function<bool()> m_stopRequested;
 };
 
 }  // namespace quillary

@@ -7,7 +7,8 @@
 
 namespace quillary {
 
-PeerMade makeSyncPeer(const DirectorySettings& settings, const QString& password, int dateFormat) {
+PeerMade makeSyncPeer(const DirectorySettings& settings, const QString& password, int dateFormat,
+                      std::function<bool()> stopRequested) {
     if (settings.isLdap()) {
         LdapSettings ldap;
         ldap.url = settings.url;
@@ -25,6 +26,7 @@ PeerMade makeSyncPeer(const DirectorySettings& settings, const QString& password
         dav.server.user = settings.user;
         dav.server.password = password;
         dav.server.caFile = settings.caFile;
+        dav.server.stopRequested = std::move(stopRequested);
         dav.dateFormat = dateFormat;
         return {std::make_unique<CardDavPeer>(std::move(dav)), {}};
     }

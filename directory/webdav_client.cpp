@@ -10,12 +10,15 @@
 #include <QSslError>
 #include <QSslSocket>
 #include <QStringList>
+#include <QTimer>
 
 namespace quillary {
 namespace {
 
 // Redirects followed for one request (a server's /.well-known/carddav leads to its DAV root).
 constexpr int kMostRedirects = 5;
+// How often a request waiting for its answer asks whether it is to be given up.
+constexpr int kStopCheckMs = 100;
 
 bool isLoopback(const QString& host) {
     if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
@@ -122,14 +125,26 @@ std::variant<DavReply, PeerFailure> WebDavClient::send(const QByteArray& method,
                      [&sslErrors](const QList<QSslError>& errors) {
                          for (const QSslError& e : errors) sslErrors << e.errorString();
                      });
+    bool stopped = false;
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer stopCheck;
+        if (m_settings.stopRequested) {
+            QObject::connect(&stopCheck, &QTimer::timeout, reply, [this, reply, &stopped] {
+                if (!stopped && m_settings.stopRequested()) {
+                    stopped = true;
+                    reply->abort();
+                }
+            });
+            stopCheck.start(kStopCheckMs);
+        }
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
         reply, [](QNetworkReply* r) { r->deleteLater(); });
 
+    if (stopped) return failure(QStringLiteral("the request was given up as the session ends"));
     if (tooLarge) {
         return failure(
             QStringLiteral("the answer is larger than %1 MB").arg(kMostDavAnswerBytes >> 20));

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -22,6 +23,9 @@ struct WebDavSettings {
     QString password;  // kept in memory only, never written or shown
     QString caFile;    // a PEM file of certificates trusted beside the system's
     int timeoutSeconds = 30;
+    // Asked while a request waits for its answer: true gives the request up (the session is
+    // ending). None: every request waits for its answer or its timeout.
+    std::function<bool()> stopRequested;
 };
 
 // What the server answered to one request.

@@ -116,6 +116,23 @@ TEST_F(SecretStoreTest, AStoreThatDoesNotAnswerFailsInItsTime) {
     EXPECT_EQ(m_store.read(m_admin).password, QStringLiteral("kept"));
 }
 
+// The session ends while the store keeps silent: the wait stops when asked, long before its time.
+TEST_F(SecretStoreTest, AWaitForAStoreThatDoesNotAnswerStopsWhenAsked) {
+    const qint64 keyring = SecretServiceFixture::keyringPid();
+    ASSERT_GT(keyring, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(keyring), SIGSTOP), 0);
+    int asked = 0;
+    const SecretStore store(SecretStore::kAnswerWithinMs, [&asked] { return ++asked == 2; });
+    const SecretRead read = store.read(m_admin);
+    ASSERT_EQ(::kill(static_cast<pid_t>(keyring), SIGCONT), 0);
+    EXPECT_EQ(read.password, std::nullopt);
+    ASSERT_TRUE(read.failure.has_value());
+    EXPECT_TRUE(
+        read.failure->startsWith(QStringLiteral("The desktop's secret store did not answer")))
+        << read.failure->toStdString();
+    EXPECT_EQ(asked, 2);
+}
+
 // A bus with no secret service on it: every call says so, and nothing is kept anywhere else.
 TEST(SecretStoreWithoutService, EveryCallFailsWithAClearMessageAndNothingIsWritten) {
     SecretServiceFixture bus(SecretServiceFixture::Keyring::None);

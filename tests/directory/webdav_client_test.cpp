@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
+#include <variant>
+
 #include "support/test_support.h"
 
 namespace quillary {
@@ -68,6 +72,22 @@ TEST(WebDavClient, HrefsBecomePathsAndBack) {
               QStringLiteral("/a/d.vcf"));
     EXPECT_EQ(WebDavClient::hrefOfPath(QStringLiteral("/a/b c&d.vcf")),
               QByteArray("/a/b%20c&d.vcf"));
+}
+
+TEST(WebDavClient, ARequestTheServerDoesNotAnswerIsGivenUpWhenAsked) {
+    QTcpServer silent;  // takes the connection and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    WebDavSettings settings;
+    settings.url = QUrl(QStringLiteral("http://127.0.0.1:%1/dav/").arg(silent.serverPort()));
+    int asked = 0;
+    settings.stopRequested = [&asked] { return ++asked == 3; };
+    WebDavClient client(settings);
+    const auto reply = client.send("PROPFIND", QStringLiteral("/dav/"));
+    ASSERT_TRUE(std::holds_alternative<PeerFailure>(reply));
+    EXPECT_EQ(std::get<PeerFailure>(reply).message,
+              QStringLiteral("http://127.0.0.1:%1: the request was given up as the session ends")
+                  .arg(silent.serverPort()));
+    EXPECT_EQ(asked, 3);
 }
 
 }  // namespace
