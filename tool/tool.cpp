@@ -915,7 +915,7 @@ const std::vector<Command>& commands() {
          "                         likely in the book already, or earlier in IN; their count\n"
          "                         is told on standard error either way\n"
          "  --update-matching      cards whose UID is that of a record of the book (written by\n"
-         "                         its export) and whose names are that record's update it;\n"
+         "                         its export) update that record, whatever its names became;\n"
          "                         without this they are left out. Never added again.\n"
          "  --verbose              print the program's closing message\n",
          withOptions(kExchangeOptions, {{QStringLiteral("verbose")},
